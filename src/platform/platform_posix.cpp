@@ -1,0 +1,95 @@
+#include "platform/Platform.h"
+#include "platform/Opener.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quavette::platform {
+
+std::string ExecutablePath() {
+    std::vector<char> buf(PATH_MAX + 1);
+    for (;;) {
+        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0) return {};
+        if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::string ExecutableDir() {
+    std::string p = ExecutablePath();
+    auto pos = p.rfind(kSeparator);
+    return pos == std::string::npos ? std::string() : p.substr(0, pos + 1);
+}
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string CurrentDir() {
+    std::vector<char> buf(PATH_MAX + 1);
+    for (;;) {
+        if (::getcwd(buf.data(), buf.size())) return std::string(buf.data());
+        if (errno != ERANGE) return {};
+        buf.resize(buf.size() * 2);
+    }
+}
+
+bool SetCurrentDir(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+std::string HomeDir() {
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h) {
+        home = h;
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+        home = pw->pw_dir;
+    }
+    while (home.size() > 1 && home.back() == kSeparator) home.pop_back();
+    return home;
+}
+
+namespace {
+
+class XdgOpener final : public IOpener {
+public:
+    bool Open(const std::string& target, const std::string& workingDir) override {
+        // Double fork: the intermediate child exits at once and is reaped here, so the player
+        // is never our child, never a zombie, and never waited for. The target is passed as one
+        // argument vector entry: no shell ever sees it.
+        pid_t mid = ::fork();
+        if (mid < 0) return false;
+        if (mid == 0) {
+            ::setsid();
+            if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0) ::_exit(127);
+            pid_t grandchild = ::fork();
+            if (grandchild == 0) {
+                const char* argv[] = {"xdg-open", target.c_str(), nullptr};
+                ::execvp("xdg-open", const_cast<char* const*>(argv));
+                ::_exit(127);
+            }
+            ::_exit(grandchild < 0 ? 127 : 0);
+        }
+        int status = 0;
+        while (::waitpid(mid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+}  // namespace
+
+IOpener& SystemOpener() {
+    static XdgOpener opener;
+    return opener;
+}
+
+}  // namespace quavette::platform

@@ -1,0 +1,92 @@
+#pragma once
+// The settings store: an INI file object with the behaviour of the classic Windows profile
+// functions (case-insensitive names, in-place replacement, new keys at the end of their section,
+// trimming and quote removal on reading), built on our own parser.
+//
+// Cost and durability: every open TIniFile on the same path shares one parsed document kept in
+// memory, so opening does not re-read a file that has not changed since we last read or wrote it,
+// and every key lookup goes through a per-section index. Writes change the shared document at
+// once (every reader in the program sees them) and reach the disk by writing a temporary file and
+// renaming it over set.ini, so a crash leaves either the old or the new file, whole.
+//
+// All functions run on the main thread.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quavette {
+
+// A write that the system refused. what() is "Unable to write to <full path>".
+class EIniWriteError : public std::runtime_error {
+public:
+    explicit EIniWriteError(const std::string& path);
+};
+
+// A key, section or value that cannot be stored as one line (it holds CR or LF).
+class EIniValueError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+namespace ini_detail { struct Document; }
+
+class TIniFile {
+public:
+    // Binds to the path; does no input or output beyond a stat of the file.
+    explicit TIniFile(std::string path);
+    // Releases without throwing; a failure to write is lost here, so handlers call Release().
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    const std::string& FileName() const { return path_; }
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+    // Empties lines, then adds "key=value" for every key of the section in file order.
+    void ReadSectionValues(std::string_view section, std::vector<std::string>& lines) const;
+    void EraseSection(std::string_view section);
+
+    // Makes sure every write made so far is in the file (unless a WriteBatch defers it).
+    // Throws EIniWriteError when the system refuses.
+    void Release();
+
+private:
+    std::string path_;
+    std::shared_ptr<ini_detail::Document> doc_;
+    bool released_ = false;
+};
+
+// While a WriteBatch on a path is alive, releases of file objects on that path may leave the
+// file trailing the in-memory document by at most ~100 ms; the batch's Finish() (or destructor)
+// writes everything. Used by long bursts of small writes, such as a scan.
+class WriteBatch {
+public:
+    explicit WriteBatch(std::string path);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    // Writes what is pending; throws EIniWriteError when refused.
+    void Finish();
+
+private:
+    std::string path_;
+    bool finished_ = false;
+};
+
+// Writes whatever is pending for every path (due timers, program exit). Throws EIniWriteError.
+void FlushAllIniFiles();
+// Writes pending data whose deferral time has passed. Cheap when nothing is due.
+void FlushDueIniFiles();
+
+// Keeps the text after the first '=' of each line; a line without '=' stays whole.
+void KeepValues(std::vector<std::string>& lines);
+
+}  // namespace quavette
