@@ -1,0 +1,243 @@
+#include "app/main.h"
+
+#include "app/AppGlobals.h"
+#include "app/CheckListBox.h"
+#include "app/Dialogs.h"
+#include "app/ErrorReport.h"
+#include "app/FontLook.h"
+#include "app/WinColor.h"
+#include "platform/Platform.h"
+#include "settings/Appearance.h"
+#include "settings/IniFile.h"
+#include "windows/Unit2.h"
+#include "windows/tool.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+namespace quavette {
+
+namespace {
+
+constexpr int kClientWidth = 423;
+constexpr int kClientHeight = 408;
+
+QFont designFont(const char* family, int points, bool bold, bool underline = false) {
+    QFont f(QString::fromLatin1(family));
+    f.setPointSize(points);
+    f.setBold(bold);
+    f.setUnderline(underline);
+    return f;
+}
+
+}  // namespace
+
+Thead::Thead(std::string exeDir, QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QString::fromUtf8(kAppTitle));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(designFont("MS Sans Serif", 8, false));
+    SetMainWindowWidget(this);
+    buildControls();
+    buildMenu();
+    SetExeDir(exeDir.empty() ? platform::ExecutableDir() : std::move(exeDir));
+    FormCreate();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        adjustSize();
+        move(desk.center() - rect().center());
+    }
+}
+
+Thead::~Thead() {
+    if (MainWindowWidget() == this) SetMainWindowWidget(nullptr);
+}
+
+void Thead::buildControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    const QFont frameFont = designFont("MS Sans Serif", 8, true, true);
+    const QFont listFont = designFont("MS Sans Serif", 8, true);
+    const char* scanCaption = "List of the scanned songs";
+    struct Placement {
+        int left;
+        QRect list;
+        const char* caption;
+    };
+    const Placement places[3] = {{8, QRect(8, 15, 185, 346), "Left side"},
+                                 {216, QRect(8, 16, 185, 345), "Right side"},
+                                 {424, QRect(8, 16, 185, 345), scanCaption}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto* box = new QGroupBox(QString::fromLatin1(places[i].caption), client);
+        box->setGeometry(places[i].left, 0, 201, 369);
+        box->setFont(frameFont);
+        auto* list = new TCheckListBox(box);
+        list->setGeometry(places[i].list);
+        list->setFont(listFont);
+        frames_[i] = box;
+        lists_[i] = list;
+        ApplyFont(box, StoredFont{});
+        ApplyFont(list, StoredFont{});
+        SetBackColor(list, kBlack);
+        const Side side = kAllSides[i];
+        connect(list, &QListWidget::itemChanged, this,
+                Guarded([this, side, list](QListWidgetItem* item) { onItemChanged(side, list->row(item)); }));
+    }
+    GroupBox1 = frames_[0];
+    GroupBox2 = frames_[1];
+    GroupBox3 = frames_[2];
+    CLB1 = lists_[0];
+    CLB2 = lists_[1];
+    CLB3 = lists_[2];
+    connect(CLB1, &TCheckListBox::dblClick, this, Guarded([this] { CLB1DblClick(); }));
+    connect(CLB2, &TCheckListBox::dblClick, this, Guarded([this] { CLB2DblClick(); }));
+    connect(CLB3, &TCheckListBox::dblClick, this, Guarded([this] { CLB3DblClick(); }));
+    connect(CLB3, &TCheckListBox::keyDown, this, Guarded([this](int key) { CLB3KeyDown(key); }));
+
+    QFont buttonFont = designFont("Comic Sans MS", 10, true);
+    auto makeButton = [&](const char* caption, QRect geometry, QStyle::StandardPixmap icon) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), client);
+        b->setGeometry(geometry);
+        b->setFont(buttonFont);
+        b->setProperty("quavetteCharset", 204);
+        b->setIcon(style()->standardIcon(icon));
+        return b;
+    };
+    btnClose = makeButton("Exit", QRect(8, 376, 161, 25), QStyle::SP_DialogCloseButton);
+    btnPlay = makeButton("PLAY", QRect(176, 376, 243, 25), QStyle::SP_MediaPlay);
+    btnScan = makeButton("Scan", QRect(424, 376, 201, 25), QStyle::SP_FileDialogContentsView);
+    connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
+    connect(btnPlay, &QPushButton::clicked, this, Guarded([this] { btnPlayClick(); }));
+    connect(btnScan, &QPushButton::clicked, this, Guarded([this] { btnScanClick(); }));
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(10);
+    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
+}
+
+void Thead::buildMenu() {
+    QMenuBar* bar = menuBar();
+    auto addItem = [this](QMenu* menu, const char* caption, QKeySequence key, QStyle::StandardPixmap icon, auto handler) {
+        QAction* a = menu->addAction(style()->standardIcon(icon), QString::fromLatin1(caption));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
+        return a;
+    };
+    N1 = bar->addMenu(QStringLiteral("Play List"));
+    newAction = addItem(N1, "Create", QKeySequence(Qt::CTRL | Qt::Key_N), QStyle::SP_FileIcon, &Thead::Button1Click);
+    N9 = addItem(N1, "Create automatically", QKeySequence(Qt::Key_F9), QStyle::SP_BrowserReload, &Thead::N9Click);
+    N6 = addItem(N1, "Delete selected", QKeySequence(Qt::Key_Delete), QStyle::SP_TrashIcon, &Thead::N6Click);
+    select = addItem(N1, "Select all", QKeySequence(Qt::CTRL | Qt::Key_A), QStyle::SP_DialogApplyButton, &Thead::selectClick);
+    ren = addItem(N1, "Delete all", QKeySequence(Qt::SHIFT | Qt::Key_Delete), QStyle::SP_DialogDiscardButton, &Thead::renClick);
+    Exit = addItem(N1, "Exit", QKeySequence(Qt::CTRL | Qt::Key_E), QStyle::SP_DialogCloseButton, &Thead::btnCloseClick);
+    N7 = bar->addAction(QStringLiteral("Options"));
+    connect(N7, &QAction::triggered, this, Guarded([this] { N7Click(); }));
+    Help1 = bar->addMenu(QStringLiteral("Help"));
+    About1 = addItem(Help1, "About...", QKeySequence(), QStyle::SP_MessageBoxInformation, &Thead::About1Click);
+}
+
+void Thead::FormCreate() {
+    SelectAllOn = false;
+    TIniFile ini(SettingsPath());
+    catalogue_.load(ini);
+    showAllSides();
+    applyAppearance(ini);
+    ini.Release();
+}
+
+void Thead::applyAppearance(const TIniFile& ini) {
+    const Appearance look = ReadAppearance(ini);
+    GroupBox1->setTitle(Show(look.captionLeft));
+    GroupBox2->setTitle(Show(look.captionRight));
+    for (QWidget* w : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(CLB1),
+                       static_cast<QWidget*>(GroupBox3), static_cast<QWidget*>(CLB3)})
+        ApplyFont(w, look.fontLeft);
+    ApplyFont(GroupBox2, look.fontRight);
+    ApplyFont(CLB2, look.fontRight);
+    SetBackColor(this, look.backColor);
+    SetBackColor(CLB1, look.leftColor);
+    SetBackColor(CLB2, look.rightColor);
+    SetBackColor(CLB3, look.leftColor);
+}
+
+void Thead::showSide(Side side) {
+    TCheckListBox* l = list(side);
+    const QSignalBlocker block(l);
+    l->clear();
+    for (const Entry& e : catalogue_.entries(side)) {
+        l->addTitle(Show(e.title));
+        if (e.ticked) l->setTicked(l->count() - 1, true);
+    }
+}
+
+void Thead::showAllSides() {
+    for (Side side : kAllSides) showSide(side);
+}
+
+void Thead::setTicked(Side side, std::size_t i, bool on) {
+    catalogue_.entries(side).at(i).ticked = on;
+    const QSignalBlocker block(list(side));
+    list(side)->setTicked(static_cast<int>(i), on);
+}
+
+void Thead::onItemChanged(Side side, int row) {
+    auto& entries = catalogue_.entries(side);
+    if (row >= 0 && static_cast<std::size_t>(row) < entries.size())
+        entries[static_cast<std::size_t>(row)].ticked = list(side)->ticked(row);
+}
+
+int Thead::clientWidth() const { return centralWidget()->width(); }
+
+void Thead::setClientWidth(int width) { centralWidget()->setFixedWidth(width); }
+
+void Thead::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    try {
+        FormShow();
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+void Thead::FormShow() {
+    if (Tools) Tools->FillFromSettings();
+}
+
+void Thead::closeEvent(QCloseEvent* event) {
+    try {
+        TIniFile ini(SettingsPath());
+        catalogue_.saveAtClose(ini);
+        ini.Release();
+        FlushAllIniFiles();
+        event->accept();
+        emit closed();
+    } catch (...) {
+        event->ignore();
+        ReportCurrentException();
+    }
+}
+
+void Thead::btnCloseClick() { close(); }
+
+void Thead::N7Click() {
+    if (Tools) Tools->exec();
+}
+
+void Thead::About1Click() {
+    if (About) About->exec();
+}
+
+}  // namespace quavette

@@ -1,0 +1,115 @@
+#pragma once
+// The main window: the three sides of the catalogue, the menu and the commands on them.
+// The catalogue model lives here for the whole run; the check lists show it, and a tick set in
+// a list is copied into the model at once, so the commands read ticks from the model.
+#include "catalogue/Catalogue.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace quavette {
+
+class TCheckListBox;
+class TTools;
+class TAbout;
+class TFileFinder;
+
+class Thead : public QMainWindow {
+    Q_OBJECT
+public:
+    // exeDir: the executable directory; empty takes the running executable's.
+    explicit Thead(std::string exeDir = {}, QWidget* parent = nullptr);
+    ~Thead() override;
+
+    void setTools(TTools* tools) { Tools = tools; }
+    void setAbout(TAbout* about) { About = about; }
+    TTools* tools() const { return Tools; }
+
+    Catalogue& catalogue() { return catalogue_; }
+    TCheckListBox* list(Side side) const { return lists_[static_cast<std::size_t>(side)]; }
+    QGroupBox* frame(Side side) const { return frames_[static_cast<std::size_t>(side)]; }
+    // Rebuilds a side's check list from the catalogue (titles and ticks).
+    void showSide(Side side);
+    void showAllSides();
+    void setTicked(Side side, std::size_t i, bool on);
+
+    int clientWidth() const;
+    void setClientWidth(int width);
+
+    // Controls, under the names the rest of the program knows them by.
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    TCheckListBox* CLB1 = nullptr;
+    TCheckListBox* CLB2 = nullptr;
+    TCheckListBox* CLB3 = nullptr;
+    QPushButton* btnClose = nullptr;
+    QPushButton* btnPlay = nullptr;
+    QPushButton* btnScan = nullptr;
+    QMenu* N1 = nullptr;
+    QAction* newAction = nullptr;  // "Create"
+    QAction* N9 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* select = nullptr;
+    QAction* ren = nullptr;
+    QAction* Exit = nullptr;
+    QAction* N7 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // Command state.
+    bool SelectAllOn = false;
+    bool LeftAllTicked = false;
+    bool RightAllTicked = false;
+    bool ScannedAllTicked = false;
+
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    void btnCloseClick();
+    void N7Click();
+    void About1Click();
+    void btnPlayClick();
+    void btnScanClick();
+    void N9Click();
+    void Timer1Timer();
+    void Button1Click();  // Create
+    void N6Click();
+    void selectClick();
+    void renClick();
+    void CLB1DblClick();
+    void CLB2DblClick();
+    void CLB3DblClick();
+    void CLB3KeyDown(int key);
+
+signals:
+    // The main window closed after the catalogue was saved: the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void applyAppearance(const class TIniFile& ini);
+    void onItemChanged(Side side, int row);
+
+    Catalogue catalogue_;
+    std::array<TCheckListBox*, 3> lists_{};
+    std::array<QGroupBox*, 3> frames_{};
+    TTools* Tools = nullptr;
+    TAbout* About = nullptr;
+    bool shown_ = false;
+};
+
+}  // namespace quavette

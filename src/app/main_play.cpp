@@ -1,0 +1,7 @@
+#include "app/main.h"
+
+namespace quavette {
+
+void Thead::btnPlayClick() {}
+
+}  // namespace quavette

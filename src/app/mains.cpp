@@ -1,0 +1,45 @@
+// The program's entry: the application title, the three windows that live for the whole run,
+// the message loop.
+#include "app/AppGlobals.h"
+#include "app/ErrorReport.h"
+#include "app/main.h"
+#include "settings/IniFile.h"
+#include "windows/Unit2.h"
+#include "windows/tool.h"
+
+#include <QStyleFactory>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr,
+                     "quavette: no display found. Run it on a desktop, or without one under a virtual X server:\n"
+                     "  xvfb-run -a %s\n",
+                     argv[0]);
+        return 1;
+    }
+    quavette::TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quavette"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(quavette::kAppTitle));
+    // Fusion honours the colours the user picks for frames and lists on every desktop.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The program ends when the main window closes, whatever other windows are open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    quavette::Thead head;
+    quavette::TTools tools(&head);
+    head.setTools(&tools);
+    quavette::TAbout about(&head);
+    head.setAbout(&about);
+    QObject::connect(&head, &quavette::Thead::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    head.show();
+    const int rc = QApplication::exec();
+    try {
+        quavette::FlushAllIniFiles();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quavette: %s\n", e.what());
+        return 1;
+    }
+    return rc;
+}

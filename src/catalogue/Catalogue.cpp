@@ -1,0 +1,74 @@
+#include "catalogue/Catalogue.h"
+
+#include "settings/IniFile.h"
+
+#include <algorithm>
+
+namespace quavette {
+
+namespace {
+unsigned char foldAscii(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+}  // namespace
+
+SideSections SectionsOf(Side side) {
+    switch (side) {
+    case Side::Left: return {"list2", "edit1"};
+    case Side::Right: return {"list3", "edit2"};
+    case Side::Scanned: break;
+    }
+    return {"Common", "CommonTitles"};
+}
+
+std::string FolderKey(std::size_t i) { return "l" + std::to_string(i); }
+std::string TitleKey(std::size_t i) { return "l" + std::to_string(i + 1); }
+
+bool SameFolder(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return foldAscii(x) == foldAscii(y); });
+}
+
+void Catalogue::add(Side side, std::string folder, std::string title) {
+    entries(side).push_back(Entry{std::move(folder), std::move(title), false});
+}
+
+std::optional<std::size_t> Catalogue::findFolder(Side side, std::string_view folder) const {
+    const auto& list = entries(side);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (SameFolder(list[i].folder, folder)) return i;
+    return std::nullopt;
+}
+
+bool Catalogue::heldElsewhere(Side side, std::string_view folder) const {
+    return std::any_of(kAllSides.begin(), kAllSides.end(), [&](Side other) {
+        return other != side && findFolder(other, folder).has_value();
+    });
+}
+
+void Catalogue::load(const TIniFile& ini) {
+    for (Side side : kAllSides) load(ini, side);
+}
+
+void Catalogue::load(const TIniFile& ini, Side side) {
+    const SideSections sections = SectionsOf(side);
+    std::vector<std::string> folders;
+    ini.ReadSectionValues(sections.folders, folders);
+    KeepValues(folders);
+    auto& list = entries(side);
+    list.reserve(list.size() + folders.size());
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        add(side, std::move(folders[i]), ini.ReadString(sections.titles, TitleKey(i), ""));
+}
+
+void Catalogue::saveAtClose(TIniFile& ini) const {
+    for (Side side : {Side::Left, Side::Right}) {
+        const auto& list = entries(side);
+        const std::string_view section = SectionsOf(side).folders;
+        for (std::size_t i = 0; i < list.size(); ++i) ini.WriteString(section, FolderKey(i), list[i].folder);
+    }
+}
+
+}  // namespace quavette

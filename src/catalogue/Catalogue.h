@@ -1,0 +1,67 @@
+#pragma once
+// The catalogue: three ordered lists of playlist folders ("sides"). Each entry keeps its folder
+// and title as the bytes set.ini holds them, so a name that is not valid UTF-8 survives every
+// load and rewrite unchanged; the windows only decode them for the screen.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quavette {
+
+class TIniFile;
+
+enum class Side { Left = 0, Right = 1, Scanned = 2 };
+inline constexpr std::array<Side, 3> kAllSides{Side::Left, Side::Right, Side::Scanned};
+
+struct SideSections {
+    std::string_view folders;  // folder keys l0, l1, ...
+    std::string_view titles;   // title keys l1, l2, ...
+};
+SideSections SectionsOf(Side side);
+
+// Entry i keeps its folder under "l<i>" and its title under "l<i+1>".
+std::string FolderKey(std::size_t i);
+std::string TitleKey(std::size_t i);
+
+struct Entry {
+    std::string folder;  // full path ending in the separator
+    std::string title;   // may be empty
+    bool ticked = false; // never stored
+};
+
+class Catalogue {
+public:
+    std::vector<Entry>& entries(Side side) { return sides_[index(side)]; }
+    const std::vector<Entry>& entries(Side side) const { return sides_[index(side)]; }
+    std::size_t count(Side side) const { return entries(side).size(); }
+
+    void add(Side side, std::string folder, std::string title);
+    void clear(Side side) { entries(side).clear(); }
+
+    // First position whose folder equals the text, letters compared without regard to case.
+    std::optional<std::size_t> findFolder(Side side, std::string_view folder) const;
+    // True when a side other than `side` holds the folder (same comparison as findFolder).
+    bool heldElsewhere(Side side, std::string_view folder) const;
+
+    // Appends each side's entries from the file, Left, Right, Scanned: folders in the order of
+    // the folder section's lines (key numbers are not looked at), the title of position i read
+    // by name under "l<i+1>". Every loaded entry starts unticked.
+    void load(const TIniFile& ini);
+    void load(const TIniFile& ini, Side side);
+
+    // Writes the Left and then the Right folder keys l0.. over the old ones; no section is
+    // erased, titles and the Scanned side are not written.
+    void saveAtClose(TIniFile& ini) const;
+
+private:
+    static std::size_t index(Side side) { return static_cast<std::size_t>(side); }
+    std::array<std::vector<Entry>, 3> sides_;
+};
+
+// Byte-wise comparison with ASCII letters folded, as paths are compared between sides.
+bool SameFolder(std::string_view a, std::string_view b);
+
+}  // namespace quavette

@@ -1,0 +1,7 @@
+#include "windows/Unit2.h"
+
+namespace quavette {
+
+TAbout::TAbout(QWidget* owner) : QDialog(owner) { setWindowTitle(QStringLiteral("About")); }
+
+}  // namespace quavette

@@ -1,0 +1,235 @@
+#include "TempDir.h"
+#include "app/CheckListBox.h"
+#include "app/WinColor.h"
+#include "app/ErrorReport.h"
+#include "app/main.h"
+#include "gui/Fakes.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace quavette;
+using quavette::testing::FakeMessageBox;
+using quavette::testing::TempDir;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithDefaultsWithoutSettings();
+    void showsStoredSidesAndLook();
+    void controlsStandWhereTheyBelong_data();
+    void controlsStandWhereTheyBelong();
+    void menuOffersEveryCommand();
+    void ticksReachTheCatalogue();
+    void exitPathsSaveTheFolderLists_data();
+    void exitPathsSaveTheFolderLists();
+    void failedSaveKeepsTheWindowOpen();
+    void errorTextGetsItsFullStop_data();
+    void errorTextGetsItsFullStop();
+};
+
+void MainWindowTest::startsWithDefaultsWithoutSettings() {
+    TempDir dir;
+    Thead w(dir.dir());
+    QCOMPARE(w.windowTitle(), QString("Quavette v1.0"));
+    QCOMPARE(w.GroupBox1->title(), QString("Left side"));
+    QCOMPARE(w.GroupBox2->title(), QString("Right side"));
+    QCOMPARE(w.GroupBox3->title(), QString("List of the scanned songs"));
+    for (Side s : kAllSides) QCOMPARE(w.list(s)->count(), 0);
+    QCOMPARE(w.CLB1->palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(w.CLB1->palette().color(QPalette::Text), QColor(Qt::yellow));
+    QCOMPARE(w.GroupBox2->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+    QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::black));
+    QVERIFY(w.GroupBox1->font().bold() && w.GroupBox1->font().underline());
+    QVERIFY(w.CLB1->font().bold());
+    QCOMPARE(w.CLB1->font().pointSize(), 8);
+    QCOMPARE(w.select->text(), QString("Select all"));
+    QVERIFY(!w.SelectAllOn);
+    QVERIFY(!QFile::exists(QString::fromStdString(dir.file("set.ini"))));
+}
+
+void MainWindowTest::showsStoredSidesAndLook() {
+    TempDir dir;
+    dir.write("set.ini",
+              "[list2]\r\nl0=/m/jazz/\r\nl1=/m/rock/\r\n[edit1]\r\nl1=Jazz\r\nl2=Rock\r\n"
+              "[Common]\r\nl0=/m/s/\r\n[CommonTitles]\r\nl1=s\r\n"
+              "[Options]\r\nCaptionLeft=My music\r\nLeftColor=255\r\nRightColor=65280\r\nBackColor=16711680\r\n"
+              "FontHeightLeft=14\r\nFontColorRight=16777215\r\nFontLeft=DejaVu Serif\r\n");
+    Thead w(dir.dir());
+    QCOMPARE(w.CLB1->count(), 2);
+    QCOMPARE(w.CLB1->item(0)->text(), QString("Jazz"));
+    QCOMPARE(w.CLB1->item(1)->text(), QString("Rock"));
+    QVERIFY(!w.CLB1->ticked(0) && !w.CLB1->ticked(1));
+    QCOMPARE(w.catalogue().entries(Side::Left)[1].folder, std::string("/m/rock/"));
+    QCOMPARE(w.CLB3->item(0)->text(), QString("s"));
+    QCOMPARE(w.GroupBox1->title(), QString("My music"));
+    QCOMPARE(w.GroupBox3->title(), QString("List of the scanned songs"));
+    QCOMPARE(w.CLB1->palette().color(QPalette::Base), QColor(Qt::red));
+    QCOMPARE(w.CLB3->palette().color(QPalette::Base), QColor(Qt::red));
+    QCOMPARE(w.CLB2->palette().color(QPalette::Base), QColor(Qt::green));
+    QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::blue));
+    QCOMPARE(w.CLB3->font().pointSize(), 14);
+    QCOMPARE(w.GroupBox1->font().family(), QString("DejaVu Serif"));
+    QVERIFY(w.GroupBox1->font().bold() && w.GroupBox1->font().underline());
+    QCOMPARE(w.CLB2->palette().color(QPalette::Text), QColor(Qt::white));
+    QCOMPARE(w.CLB2->font().pointSize(), 8);
+    QCOMPARE(BackColor(w.CLB1), 255);
+}
+
+void MainWindowTest::controlsStandWhereTheyBelong_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("GroupBox1") << "GroupBox1" << QRect(8, 0, 201, 369) << "Left side";
+    QTest::newRow("CLB1") << "CLB1" << QRect(8, 15, 185, 346) << "";
+    QTest::newRow("GroupBox2") << "GroupBox2" << QRect(216, 0, 201, 369) << "Right side";
+    QTest::newRow("CLB2") << "CLB2" << QRect(8, 16, 185, 345) << "";
+    QTest::newRow("GroupBox3") << "GroupBox3" << QRect(424, 0, 201, 369) << "List of the scanned songs";
+    QTest::newRow("CLB3") << "CLB3" << QRect(8, 16, 185, 345) << "";
+    QTest::newRow("btnClose") << "btnClose" << QRect(8, 376, 161, 25) << "Exit";
+    QTest::newRow("btnPlay") << "btnPlay" << QRect(176, 376, 243, 25) << "PLAY";
+    QTest::newRow("btnScan") << "btnScan" << QRect(424, 376, 201, 25) << "Scan";
+}
+
+void MainWindowTest::controlsStandWhereTheyBelong() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    TempDir dir;
+    Thead w(dir.dir());
+    const std::map<QString, QWidget*> controls = {
+        {"GroupBox1", w.GroupBox1}, {"CLB1", w.CLB1},       {"GroupBox2", w.GroupBox2},
+        {"CLB2", w.CLB2},           {"GroupBox3", w.GroupBox3}, {"CLB3", w.CLB3},
+        {"btnClose", w.btnClose},   {"btnPlay", w.btnPlay}, {"btnScan", w.btnScan}};
+    QWidget* c = controls.at(name);
+    QCOMPARE(c->geometry(), geometry);
+    if (auto* box = qobject_cast<QGroupBox*>(c)) QCOMPARE(box->title(), text);
+    if (auto* button = qobject_cast<QPushButton*>(c)) {
+        QCOMPARE(button->text(), text);
+        QCOMPARE(button->font().family(), QString("Comic Sans MS"));
+        QVERIFY(button->font().bold());
+        QVERIFY(!button->icon().isNull());
+    }
+    QCOMPARE(w.clientWidth(), 423);
+    QCOMPARE(w.centralWidget()->height(), 408);
+}
+
+void MainWindowTest::menuOffersEveryCommand() {
+    TempDir dir;
+    Thead w(dir.dir());
+    const QList<QAction*> top = w.menuBar()->actions();
+    QCOMPARE(top.size(), 3);
+    QCOMPARE(top[0]->text(), QString("Play List"));
+    QCOMPARE(top[1]->text(), QString("Options"));
+    QVERIFY(top[1]->menu() == nullptr);
+    QCOMPARE(top[2]->text(), QString("Help"));
+    struct Item {
+        QAction* action;
+        const char* caption;
+        QKeySequence key;
+    };
+    const Item items[] = {{w.newAction, "Create", QKeySequence("Ctrl+N")},
+                          {w.N9, "Create automatically", QKeySequence("F9")},
+                          {w.N6, "Delete selected", QKeySequence("Del")},
+                          {w.select, "Select all", QKeySequence("Ctrl+A")},
+                          {w.ren, "Delete all", QKeySequence("Shift+Del")},
+                          {w.Exit, "Exit", QKeySequence("Ctrl+E")},
+                          {w.About1, "About...", QKeySequence()}};
+    for (const Item& i : items) {
+        QCOMPARE(i.action->text(), QString(i.caption));
+        QCOMPARE(i.action->shortcut(), i.key);
+        QVERIFY(!i.action->icon().isNull());
+    }
+    QCOMPARE(w.N1->actions().size(), 6);
+}
+
+void MainWindowTest::ticksReachTheCatalogue() {
+    TempDir dir;
+    dir.write("set.ini", "[list3]\r\nl0=/a/\r\nl1=/b/\r\n");
+    Thead w(dir.dir());
+    w.CLB2->item(1)->setCheckState(Qt::Checked);
+    QVERIFY(!w.catalogue().entries(Side::Right)[0].ticked);
+    QVERIFY(w.catalogue().entries(Side::Right)[1].ticked);
+    w.setTicked(Side::Right, 0, true);
+    QVERIFY(w.CLB2->ticked(0));
+}
+
+void MainWindowTest::exitPathsSaveTheFolderLists_data() {
+    QTest::addColumn<int>("path");
+    QTest::newRow("Exit button") << 0;
+    QTest::newRow("Ctrl+E") << 1;
+    QTest::newRow("close box") << 2;
+}
+
+void MainWindowTest::exitPathsSaveTheFolderLists() {
+    QFETCH(int, path);
+    TempDir dir;
+    dir.write("set.ini", "[list2]\r\nl0=/a/\r\nl1=/b/\r\nl2=/c/\r\n[edit1]\r\nl1=A\r\n[Common]\r\nl0=/s/\r\n");
+    Thead w(dir.dir());
+    QSignalSpy closed(&w, &Thead::closed);
+    w.catalogue().add(Side::Right, "/r/", "R");
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    if (path == 0) QTest::mouseClick(w.btnClose, Qt::LeftButton);
+    if (path == 1) QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+    if (path == 2) w.close();
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(QString::fromStdString(dir.read("set.ini")),
+             QString("[list2]\r\nl0=/a/\r\nl1=/b/\r\nl2=/c/\r\n[edit1]\r\nl1=A\r\n[Common]\r\nl0=/s/\r\n"
+                     "[list3]\r\nl0=/r/\r\n"));
+}
+
+void MainWindowTest::failedSaveKeepsTheWindowOpen() {
+    TempDir dir;
+    dir.write("notafolder", "x");
+    FakeMessageBox box;
+    // The executable directory is a regular file: nothing can be written beneath it.
+    Thead w(dir.file("notafolder") + "/");
+    w.catalogue().add(Side::Left, "/a/", "A");
+    w.show();
+    QSignalSpy closed(&w, &Thead::closed);
+    w.close();
+    QVERIFY(w.isVisible());
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(box.shown.size(), size_t(1));
+    QCOMPARE(box.shown[0].text, QString::fromStdString("Unable to write to " + dir.file("notafolder") + "/set.ini."));
+    QVERIFY(box.shown[0].icon == MsgIcon::Error);
+}
+
+void MainWindowTest::errorTextGetsItsFullStop_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Disk full" << "Disk full.";
+    QTest::newRow("digit") << "Error 5" << "Error 5.";
+    QTest::newRow("colon") << "Cannot open:" << "Cannot open:.";
+    QTest::newRow("bracket") << "name [x]" << "name [x].";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("quotation mark") << "Failed to set data for 'Quavette'" << "Failed to set data for 'Quavette'";
+    QTest::newRow("double quote") << "bad \"x\"" << "bad \"x\"";
+    QTest::newRow("parenthesis") << "bad (x)" << "bad (x)";
+    QTest::newRow("empty") << "" << "";
+}
+
+void MainWindowTest::errorTextGetsItsFullStop() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    TempDir dir;
+    Thead w(dir.dir());
+    FakeMessageBox box;
+    // An exception escaping a handler connected the program's way reaches the error box, and
+    // the program goes on.
+    QObject::connect(w.btnScan, &QPushButton::clicked, &w,
+                     Guarded([message] { throw std::runtime_error(message.toStdString()); }));
+    w.btnScan->click();
+    QCOMPARE(box.shown.size(), size_t(1));
+    QCOMPARE(box.shown[0].text, shown);
+    QVERIFY(box.shown[0].icon == MsgIcon::Error);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "test_mainwindow.moc"
