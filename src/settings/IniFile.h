@@ -10,6 +10,7 @@
 // renaming it over set.ini, so a crash leaves either the old or the new file, whole.
 //
 // All functions run on the main thread.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -25,7 +26,9 @@ public:
     explicit EIniWriteError(const std::string& path);
 };
 
-// A key, section or value that cannot be stored as one line (it holds CR or LF).
+// A key, section or value that cannot be stored as one line (it holds CR or LF), or a name that
+// would read back as something else (a section name holding ']', a key holding '=' or starting
+// with ';' or '[').
 class EIniValueError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
@@ -51,6 +54,7 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
     void WriteBool(std::string_view section, std::string_view key, bool value);
     // Empties lines, then adds "key=value" for every key of the section in file order.
+    // Unlike the classic profile functions, neither values nor the list of keys are cut.
     void ReadSectionValues(std::string_view section, std::vector<std::string>& lines) const;
     void EraseSection(std::string_view section);
 
@@ -78,13 +82,19 @@ public:
 
 private:
     std::string path_;
+    std::shared_ptr<ini_detail::Document> doc_;
     bool finished_ = false;
 };
 
 // Writes whatever is pending for every path (due timers, program exit). Throws EIniWriteError.
 void FlushAllIniFiles();
-// Writes pending data whose deferral time has passed. Cheap when nothing is due.
+// Writes pending data whose deferral time has passed. Cheap when nothing is due. Meant for a
+// timer, so it does not throw: a refused write stays pending and surfaces from Finish(),
+// FlushAllIniFiles() or a Release() outside a batch.
 void FlushDueIniFiles();
+// How far a batch may let the file trail the document (100 ms unless changed). Tests lengthen
+// or shorten it to see deferral without depending on timing.
+void SetBatchDeferral(std::chrono::milliseconds deferral);
 
 // Keeps the text after the first '=' of each line; a line without '=' stays whole.
 void KeepValues(std::vector<std::string>& lines);

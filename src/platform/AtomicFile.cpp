@@ -1,0 +1,171 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quavette::platform {
+namespace {
+
+FileSignature SignatureOf(const struct stat& st) {
+    return {true,
+            static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+std::string FolderOf(const std::string& path) {
+    auto pos = path.rfind('/');
+    if (pos == std::string::npos) return ".";
+    return pos == 0 ? std::string("/") : path.substr(0, pos);
+}
+
+std::string NameOf(const std::string& path) {
+    auto pos = path.rfind('/');
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+// Follows a symbolic link in the last part of the path (and links it points to) so that the
+// replacement lands on the real file and the link is kept. Gives up after 40 steps, as the
+// kernel does, leaving the rename to report the loop.
+std::string ResolveFinalLink(std::string path) {
+    for (int step = 0; step < 40; ++step) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        if (n < 0 || static_cast<size_t>(n) >= buf.size()) return path;
+        std::string target(buf.data(), static_cast<size_t>(n));
+        path = (!target.empty() && target[0] == '/') ? target : FolderOf(path) + "/" + target;
+    }
+    return path;
+}
+
+int CheckTarget(const std::string& target) {
+    if (::faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    return 0;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder; the new file is in
+// place either way, so a failure here is not a failure of the write.
+void SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Gives the new file the permission bits and, where the system lets us, the owner of the file
+// it replaces, so that rewriting does not change who may read or edit it.
+void CopyOwnership(int fd, const struct stat& old) {
+    ::fchmod(fd, old.st_mode & 07777);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Only a privileged process may give a file away; the file then stays ours.
+    }
+}
+
+// Writes, syncs and closes the temporary file; returns its signature or the failing errno.
+WriteOutcome FillTemporary(int fd, std::string_view bytes) {
+    WriteOutcome out;
+    struct stat st {};
+    if ((out.error = WriteAll(fd, bytes)) == 0) {
+        if (::fsync(fd) != 0 || ::fstat(fd, &st) != 0) out.error = errno;
+    }
+    if (::close(fd) != 0 && out.error == 0) out.error = errno;
+    if (out.error == 0) out.signature = SignatureOf(st);
+    return out;
+}
+
+}  // namespace
+
+FileSignature StatSignature(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return SignatureOf(st);
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& signature) {
+    bytes.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else {
+        // The signature is taken before reading: a change made while we read then shows as a
+        // changed file the next time we compare, never as an unchanged one.
+        signature = SignatureOf(st);
+        std::vector<char> buf(1 << 16);
+        for (;;) {
+            ssize_t n = ::read(fd, buf.data(), buf.size());
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                break;
+            }
+            bytes.append(buf.data(), static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
+int CheckReplaceable(const std::string& path) { return CheckTarget(ResolveFinalLink(path)); }
+
+WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::string target = ResolveFinalLink(path);
+    if (int error = CheckTarget(target)) return {error, {}};
+    struct stat old {};
+    const bool hadOld = ::stat(target.c_str(), &old) == 0;
+
+    // One temporary name per process: a leftover of a killed process with the same id is
+    // removed first, and O_EXCL never follows a link planted under that name.
+    const std::string temp =
+        FolderOf(target) + "/." + NameOf(target) + "." + std::to_string(::getpid()) + ".tmp";
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return {errno, {}};
+    if (hadOld) CopyOwnership(fd, old);
+
+    WriteOutcome out = FillTemporary(fd, bytes);
+    if (out.error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) out.error = errno;
+    if (out.error != 0) {
+        ::unlink(temp.c_str());
+        return {out.error, {}};
+    }
+    SyncFolder(FolderOf(target));
+    return out;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    return CurrentDir() + "/" + path;
+}
+
+}  // namespace quavette::platform

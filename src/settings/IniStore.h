@@ -1,0 +1,85 @@
+#pragma once
+// The shared, cached settings documents behind TIniFile and WriteBatch.
+//
+// One Document per path lives for the whole run, so opening a file object costs one stat while
+// the file is unchanged on disk. Writes change the document at once and are also kept in a log
+// until they reach the disk: if another program changed the file in between, the file is read
+// again and the logged writes are replayed on it before it is written, so neither side's other
+// keys are lost (for one key the later flush wins).
+//
+// Main thread only, like every user of the settings file.
+#include "platform/AtomicFile.h"
+#include "settings/IniContent.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quavette::ini_detail {
+
+using Clock = std::chrono::steady_clock;
+
+// A change not yet on disk, replayed when the file has to be read again.
+struct PendingChange {
+    bool erase = false;  // EraseSection when true, WriteString otherwise
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+class Document {
+public:
+    explicit Document(std::string absolutePath);
+
+    const std::string& Path() const { return path_; }
+
+    // Called when a file object opens: a file changed on disk since we last read or wrote it
+    // (or never read) is read again before its next use.
+    void NoticeDiskChanges();
+
+    const Content& Read();
+
+    // Both throw EIniWriteError, before changing anything, when the file could not be
+    // replaced: checking at the write stops a handler at the write that fails, even when the
+    // disk is written later.
+    void Write(std::string_view section, std::string_view key, std::string_view value);
+    void Erase(std::string_view section);
+
+    bool Dirty() const { return !pending_.empty(); }
+    // Writes the document when it holds changes; throws EIniWriteError when refused, keeping
+    // the changes pending for a later try.
+    void Flush();
+    // Flush() once the oldest pending change has waited the batch deferral.
+    void FlushIfDue();
+
+    void BeginBatch() { ++batches_; }
+    void EndBatch() { --batches_; }
+    bool Batched() const { return batches_ > 0; }
+
+private:
+    void Load();
+    void CheckWritable();
+    void Record(PendingChange change);
+
+    std::string path_;
+    Content content_;
+    platform::FileSignature disk_;  // the file as we last read or wrote it
+    bool stale_ = true;             // read the file before the next use
+    bool unreadable_ = false;       // the file is there but could not be read
+    std::vector<PendingChange> pending_;
+    Clock::time_point dirtySince_;
+    int batches_ = 0;
+};
+
+// The document of the path (made absolute), created on first use and kept for the run.
+std::shared_ptr<Document> DocumentFor(const std::string& path);
+
+void ForEachDocument(const std::function<void(Document&)>& visit);
+
+// How long a batch may let the file trail its document.
+void SetDeferral(Clock::duration deferral);
+
+}  // namespace quavette::ini_detail
