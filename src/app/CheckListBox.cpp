@@ -1,15 +1,44 @@
 #include "app/CheckListBox.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace quavette {
+
+namespace {
+
+// The lists take the user's colours, often yellow on black; the tick boxes keep the classic
+// black-on-white look so they stay visible on any background.
+class TickBoxDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator)) return;
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        QStyleOptionViewItem box = opt;
+        box.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w);
+        box.state = box.state & ~QStyle::State_HasFocus;
+        box.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        box.palette = QApplication::palette();
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, w);
+    }
+};
+
+}  // namespace
 
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     viewport()->setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(true);
+    setItemDelegate(new TickBoxDelegate(this));
 }
 
 void TCheckListBox::addTitle(const QString& title) {

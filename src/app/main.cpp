@@ -165,7 +165,8 @@ void Thead::applyAppearance(const TIniFile& ini) {
         ApplyFont(w, look.fontLeft);
     ApplyFont(GroupBox2, look.fontRight);
     ApplyFont(CLB2, look.fontRight);
-    SetBackColor(this, look.backColor);
+    // The background colour is the client area's; the menu keeps the desktop's look.
+    SetBackColor(centralWidget(), look.backColor);
     SetBackColor(CLB1, look.leftColor);
     SetBackColor(CLB2, look.rightColor);
     SetBackColor(CLB3, look.leftColor);

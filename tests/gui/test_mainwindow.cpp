@@ -42,7 +42,7 @@ void MainWindowTest::startsWithDefaultsWithoutSettings() {
     QCOMPARE(w.CLB1->palette().color(QPalette::Base), QColor(Qt::black));
     QCOMPARE(w.CLB1->palette().color(QPalette::Text), QColor(Qt::yellow));
     QCOMPARE(w.GroupBox2->palette().color(QPalette::WindowText), QColor(Qt::yellow));
-    QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::black));
+    QCOMPARE(w.centralWidget()->palette().color(QPalette::Window), QColor(Qt::black));
     QVERIFY(w.GroupBox1->font().bold() && w.GroupBox1->font().underline());
     QVERIFY(w.CLB1->font().bold());
     QCOMPARE(w.CLB1->font().pointSize(), 8);
@@ -70,7 +70,7 @@ void MainWindowTest::showsStoredSidesAndLook() {
     QCOMPARE(w.CLB1->palette().color(QPalette::Base), QColor(Qt::red));
     QCOMPARE(w.CLB3->palette().color(QPalette::Base), QColor(Qt::red));
     QCOMPARE(w.CLB2->palette().color(QPalette::Base), QColor(Qt::green));
-    QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::blue));
+    QCOMPARE(w.centralWidget()->palette().color(QPalette::Window), QColor(Qt::blue));
     QCOMPARE(w.CLB3->font().pointSize(), 14);
     QCOMPARE(w.GroupBox1->font().family(), QString("DejaVu Serif"));
     QVERIFY(w.GroupBox1->font().bold() && w.GroupBox1->font().underline());
