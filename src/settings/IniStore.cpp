@@ -52,7 +52,11 @@ void Document::Load() {
 void Document::CheckWritable() {
     Read();
     // A file we could not read would lose its content if we replaced it.
-    if (unreadable_ || platform::CheckReplaceable(path_) != 0) throw EIniWriteError(path_);
+    if (unreadable_) throw EIniWriteError(path_);
+    // The folder is asked only by the first change since the last flush: that is where a
+    // handler meets a read-only folder, and a batch of thousands of writes pays for it once
+    // per flush. A refusal that arises later still surfaces when the flush fails.
+    if (!Dirty() && platform::CheckReplaceable(path_) != 0) throw EIniWriteError(path_);
 }
 
 void Document::Record(PendingChange change) {

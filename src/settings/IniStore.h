@@ -43,8 +43,8 @@ public:
     const Content& Read();
 
     // Both throw EIniWriteError, before changing anything, when the file could not be
-    // replaced: checking at the write stops a handler at the write that fails, even when the
-    // disk is written later.
+    // replaced (asked on the first change since the last flush): a handler stops at the write
+    // that fails, even though the disk is written later.
     void Write(std::string_view section, std::string_view key, std::string_view value);
     void Erase(std::string_view section);
 

@@ -1,0 +1,636 @@
+#include "settings/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using quavette::EIniValueError;
+using quavette::EIniWriteError;
+using quavette::TIniFile;
+using quavette::WriteBatch;
+
+namespace {
+
+void PutBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::optional<std::string> GetBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// Names parameterised tests' cases by their name instead of their bytes.
+template <class Case>
+    requires requires(const Case& c) { c.name; }
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+    return os << c.name;
+}
+
+// Each test gets its own folder; set.ini inside it is the file under test.
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "quavette-ini-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = (dir_ / "set.ini").string();
+    }
+
+    void TearDown() override {
+        quavette::SetBatchDeferral(100ms);
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        // Every test leaves nothing pending, so no write leaks into another test's files.
+        EXPECT_NO_THROW(quavette::FlushAllIniFiles());
+        fs::remove_all(dir_);
+    }
+
+    // Replaces set.ini behind the store's back, as another program would: a new file under
+    // the same name, so the change shows in its identity whatever the clock's resolution.
+    void PutFromOutside(const std::string& bytes) {
+        PutBytes(dir_ / "outside.tmp", bytes);
+        fs::rename(dir_ / "outside.tmp", path_);
+    }
+
+    std::optional<std::string> FileBytes() const { return GetBytes(path_); }
+
+    // A copy of set.ini under a path the store has never seen, so reading it parses what
+    // actually reached the disk.
+    std::string DiskCopy() {
+        std::string copy = (dir_ / ("copy" + std::to_string(copies_++) + ".ini")).string();
+        fs::copy_file(path_, copy, fs::copy_options::overwrite_existing);
+        return copy;
+    }
+
+    fs::path dir_;
+    std::string path_;
+    int copies_ = 0;
+};
+
+// --- Reading values ------------------------------------------------------------------------
+
+struct ReadStringCase {
+    const char* name;
+    const char* stored;  // the value after "k=", or nullptr for no key at all
+    const char* expected;
+};
+
+class ReadStringTest : public IniFileTest, public ::testing::WithParamInterface<ReadStringCase> {};
+
+TEST_P(ReadStringTest, CleansTheStoredValue) {
+    const ReadStringCase& c = GetParam();
+    PutFromOutside(c.stored ? std::string("[S]\r\nk=") + c.stored + "\r\n" : "[S]\r\nother=1\r\n");
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("S", "k", "DEF"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReadStringTest,
+    ::testing::Values(ReadStringCase{"Plain", "Jazz", "Jazz"},
+                      ReadStringCase{"SurroundingBlanks", "  Jazz \t", "Jazz"},
+                      ReadStringCase{"InnerBlanksKept", "Free  Jazz", "Free  Jazz"},
+                      ReadStringCase{"DoubleQuotes", "\"Jazz\"", "Jazz"},
+                      ReadStringCase{"SingleQuotes", "'Jazz'", "Jazz"},
+                      ReadStringCase{"QuotesInsideBlanks", "  \" Jazz \"  ", " Jazz "},
+                      ReadStringCase{"OnlyOnePairRemoved", "\"\"Jazz\"\"", "\"Jazz\""},
+                      ReadStringCase{"MismatchedQuotesKept", "\"Jazz'", "\"Jazz'"},
+                      ReadStringCase{"LoneQuoteKept", "\"", "\""},
+                      ReadStringCase{"EmptyQuotes", "\"\"", ""},
+                      ReadStringCase{"EmptyIsNotDefault", "", ""},
+                      ReadStringCase{"BlanksOnlyIsEmpty", "   ", ""},
+                      ReadStringCase{"EqualsSignsKept", "C:\\x=y\\", "C:\\x=y\\"},
+                      ReadStringCase{"MissingKeyGivesDefault", nullptr, "DEF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadIntegerCase {
+    const char* name;
+    const char* stored;
+    std::int32_t expected;  // the default is 77
+};
+
+class ReadIntegerTest : public IniFileTest, public ::testing::WithParamInterface<ReadIntegerCase> {};
+
+TEST_P(ReadIntegerTest, ParsesDecimalAndHexOrGivesDefault) {
+    const ReadIntegerCase& c = GetParam();
+    PutFromOutside(std::string("[Options]\r\nn=") + c.stored + "\r\n");
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger("Options", "n", 77), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ReadIntegerTest,
+    ::testing::Values(ReadIntegerCase{"Decimal", "65535", 65535},
+                      ReadIntegerCase{"Negative", "-5", -5},
+                      ReadIntegerCase{"PlusSign", "+5", 5},
+                      ReadIntegerCase{"SystemColour", "-16777201", -16777201},
+                      ReadIntegerCase{"Max", "2147483647", 2147483647},
+                      ReadIntegerCase{"Min", "-2147483648", INT32_MIN},
+                      ReadIntegerCase{"Hex0x", "0xFF", 255},
+                      ReadIntegerCase{"Hex0X", "0X1f", 31},
+                      ReadIntegerCase{"HexDollar", "$10", 16},
+                      ReadIntegerCase{"Hexx", "x1F", 31},
+                      ReadIntegerCase{"HexX", "X1F", 31},
+                      ReadIntegerCase{"HexAllBitsIsMinusOne", "0xFFFFFFFF", -1},
+                      ReadIntegerCase{"Blanksaround", "  42 ", 42},
+                      ReadIntegerCase{"Quoted", "'7'", 7},
+                      ReadIntegerCase{"Word", "blue", 77},
+                      ReadIntegerCase{"Empty", "", 77},
+                      ReadIntegerCase{"TrailingJunk", "12abc", 77},
+                      ReadIntegerCase{"InnerBlank", "1 2", 77},
+                      ReadIntegerCase{"AboveMax", "2147483648", 77},
+                      ReadIntegerCase{"Above32Bits", "4294967296", 77},
+                      ReadIntegerCase{"BelowMin", "-2147483649", 77},
+                      ReadIntegerCase{"HexAbove32Bits", "0x100000000", 77},
+                      ReadIntegerCase{"PrefixWithoutDigits", "0x", 77},
+                      ReadIntegerCase{"DollarWithoutDigits", "$", 77},
+                      ReadIntegerCase{"SignedHex", "-0x5", 77},
+                      ReadIntegerCase{"SignOnly", "-", 77}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, ReadBoolIsAnyNonZeroNumber) {
+    struct Case {
+        const char* stored;
+        bool def;
+        bool expected;
+    };
+    const Case cases[] = {{"1", false, true}, {"0", true, false}, {"2", false, true},   {"-1", false, true},
+                          {"0x0", true, false}, {"yes", true, true}, {"yes", false, false}, {"", true, true}};
+    std::string file = "[Options]\r\n";
+    for (size_t i = 0; i < std::size(cases); ++i) file += "b" + std::to_string(i) + "=" + cases[i].stored + "\r\n";
+    PutFromOutside(file);
+    TIniFile ini(path_);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(ini.ReadBool("Options", "b" + std::to_string(i), cases[i].def), cases[i].expected)
+            << "stored \"" << cases[i].stored << "\", default " << cases[i].def;
+    }
+}
+
+TEST_F(IniFileTest, NamesMatchWithoutRegardToAsciiCase) {
+    PutFromOutside("[Options]\r\nCaptionLeft=Mine\r\n[\xC4rger]\r\n\xC4x=1\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {{"Options", "CaptionLeft", "Mine"},  {"OPTIONS", "captionleft", "Mine"},
+                          {"options", "CAPTIONLEFT", "Mine"},  {" Options ", " CaptionLeft", "Mine"},
+                          {"\xC4rger", "\xC4x", "1"},          {"\xC4RGER", "\xC4X", "1"},
+                          {"\xE4rger", "\xC4x", "none"},       {"\xC4rger", "\xE4x", "none"}};
+    TIniFile ini(path_);
+    for (const Case& c : cases) {
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "none"), c.expected) << c.section << " / " << c.key;
+    }
+}
+
+TEST_F(IniFileTest, MissingFileGivesDefaultsAndReadsCreateNothing) {
+    {
+        TIniFile ini(path_);
+        EXPECT_EQ(ini.ReadString("Options", "CaptionLeft", "Left side"), "Left side");
+        EXPECT_EQ(ini.ReadInteger("Options", "FontColorLeft", 65535), 65535);
+        EXPECT_FALSE(ini.ReadBool("Options", "MP3", false));
+        std::vector<std::string> lines{"stale"};
+        ini.ReadSectionValues("list2", lines);
+        EXPECT_TRUE(lines.empty());
+        ini.EraseSection("Common");
+        ini.Release();
+    }
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+// --- Writing: where lines go ---------------------------------------------------------------
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file
+    std::function<void(TIniFile&)> edit;
+    std::string after;
+};
+
+class WriteLayoutTest : public IniFileTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteLayoutTest, FileHoldsExactlyTheseBytes) {
+    const WriteCase& c = GetParam();
+    if (c.before) PutFromOutside(*c.before);
+    TIniFile ini(path_);
+    c.edit(ini);
+    ini.Release();
+    EXPECT_EQ(FileBytes(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, WriteLayoutTest,
+    ::testing::Values(
+        WriteCase{"FirstWriteCreatesFile", std::nullopt,
+                  [](TIniFile& f) { f.WriteString("list2", "l0", "/music/jazz/"); }, "[list2]\r\nl0=/music/jazz/\r\n"},
+        WriteCase{"PresentKeyReplacedInPlace", "[a]\r\nx=1\r\ny=2\r\n", [](TIniFile& f) { f.WriteString("A", "X", "9"); },
+                  "[a]\r\nx=9\r\ny=2\r\n"},
+        WriteCase{"NewKeyEndsItsSection", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n",
+                  [](TIniFile& f) { f.WriteString("a", "z", "3"); }, "[a]\r\nx=1\r\nz=3\r\n[b]\r\ny=2\r\n"},
+        WriteCase{"NewSectionEndsFile", "[a]\r\nx=1\r\n", [](TIniFile& f) { f.WriteString("b", "y", "2"); },
+                  "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
+        WriteCase{"LfLinesBecomeCrLf", "[a]\nx=1\n", [](TIniFile& f) { f.WriteString("a", "y", "2"); },
+                  "[a]\r\nx=1\r\ny=2\r\n"},
+        WriteCase{"LastLineWithoutEnding", "[a]\r\nx=1", [](TIniFile& f) { f.WriteString("a", "y", "2"); },
+                  "[a]\r\nx=1\r\ny=2\r\n"},
+        WriteCase{"CommentsAndOuterLinesKept", "; top\r\nloose\r\n[a]\r\n; note\r\nx = 1\r\n\r\n; about b\r\n[b]\r\n",
+                  [](TIniFile& f) { f.WriteString("a", "y", "2"); },
+                  "; top\r\nloose\r\n[a]\r\n; note\r\nx = 1\r\ny=2\r\n\r\n; about b\r\n[b]\r\n"},
+        WriteCase{"CommentIsNotAKey", "[a]\r\ny=1\r\n;x=1\r\n", [](TIniFile& f) { f.WriteString("a", "x", "2"); },
+                  "[a]\r\ny=1\r\nx=2\r\n;x=1\r\n"},
+        WriteCase{"KeylessSectionKeepsSeparator", "[a]\r\n\r\n[b]\r\n", [](TIniFile& f) { f.WriteString("a", "x", "2"); },
+                  "[a]\r\nx=2\r\n\r\n[b]\r\n"},
+        WriteCase{"ReplacementKeepsKeySpelling", "[Opt]\r\n  Key =1\r\n", [](TIniFile& f) { f.WriteString("OPT", "key", "2"); },
+                  "[Opt]\r\n  Key =2\r\n"},
+        WriteCase{"NumbersAndBooleans", std::nullopt,
+                  [](TIniFile& f) {
+                      f.WriteInteger("o", "c", -16777201);
+                      f.WriteBool("o", "t", true);
+                      f.WriteBool("o", "f", false);
+                  },
+                  "[o]\r\nc=-16777201\r\nt=1\r\nf=0\r\n"},
+        WriteCase{"EraseRemovesHeadingAndLines", "[a]\r\nx=1\r\n; c\r\n[b]\r\ny=2\r\n", [](TIniFile& f) { f.EraseSection("A"); },
+                  "[b]\r\ny=2\r\n"},
+        WriteCase{"EraseRemovesEverySectionOfThatName", "[a]\r\nx=1\r\n[b]\r\n[A]\r\nz=3\r\n",
+                  [](TIniFile& f) { f.EraseSection("a"); }, "[b]\r\n"},
+        WriteCase{"EraseThenWriteStartsAtEnd", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n",
+                  [](TIniFile& f) {
+                      f.EraseSection("a");
+                      f.WriteString("a", "l0", "new");
+                  },
+                  "[b]\r\ny=2\r\n[a]\r\nl0=new\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, ReadSectionValuesListsKeysInFileOrder) {
+    PutFromOutside(
+        "[list2]\r\nl1=/b/\r\n; comment\r\nl0=/x=y/\r\nl2 =  \"quoted\" \r\nno equals sign\r\nl3=\r\n[edit1]\r\nl1=First\r\n");
+    TIniFile ini(path_);
+    std::vector<std::string> lines{"stale"};
+    ini.ReadSectionValues("LIST2", lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"l1=/b/", "l0=/x=y/", "l2=quoted", "l3="}));
+    quavette::KeepValues(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"/b/", "/x=y/", "quoted", ""}));
+}
+
+TEST_F(IniFileTest, KeepValuesCutsAfterFirstEqualsSign) {
+    std::vector<std::string> lines{"Dir0=/music", "Dir1=/a=b", "whole line", "k="};
+    quavette::KeepValues(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"/music", "/a=b", "whole line", ""}));
+}
+
+// --- Refusals ------------------------------------------------------------------------------
+
+struct BadWrite {
+    const char* name;
+    std::function<void(TIniFile&)> edit;
+};
+
+class RefusedValueTest : public IniFileTest, public ::testing::WithParamInterface<BadWrite> {};
+
+TEST_P(RefusedValueTest, ThrowsAndLeavesFileUnchanged) {
+    const std::string before = "[Common]\r\nl0=/music/\r\n";
+    PutFromOutside(before);
+    TIniFile ini(path_);
+    EXPECT_THROW(GetParam().edit(ini), EIniValueError);
+    ini.Release();
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(ini.ReadString("Common", "l0", ""), "/music/");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedValueTest,
+    ::testing::Values(BadWrite{"LfInValue", [](TIniFile& f) { f.WriteString("Common", "l0", "/a\n[Options]\nMinim=1/"); }},
+                      BadWrite{"CrInValue", [](TIniFile& f) { f.WriteString("Common", "l1", "/a\r/"); }},
+                      BadWrite{"LfInKey", [](TIniFile& f) { f.WriteString("Common", "l\n0", "x"); }},
+                      BadWrite{"CrInSection", [](TIniFile& f) { f.WriteString("Com\rmon", "l0", "x"); }},
+                      BadWrite{"BracketInSection", [](TIniFile& f) { f.WriteString("a]b", "l0", "x"); }},
+                      BadWrite{"EqualsInKey", [](TIniFile& f) { f.WriteString("Common", "l=0", "x"); }},
+                      BadWrite{"KeyLikeComment", [](TIniFile& f) { f.WriteString("Common", ";l0", "x"); }},
+                      BadWrite{"KeyLikeHeading", [](TIniFile& f) { f.WriteString("Common", "[l0", "x"); }},
+                      BadWrite{"LfInErasedSection", [](TIniFile& f) { f.EraseSection("Common\n"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, ValueErrorNamesTheProblem) {
+    TIniFile ini(path_);
+    try {
+        ini.WriteString("Common", "l0", "a\nb");
+        FAIL() << "line break accepted";
+    } catch (const EIniValueError& e) {
+        EXPECT_NE(std::string(e.what()).find("line break"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(path_), std::string::npos) << e.what();
+    }
+}
+
+struct Refusal {
+    const char* name;
+    bool needsNonRoot;  // permission bits do not stop root
+    // Makes writing impossible; returns the path to open.
+    std::function<std::string(const fs::path& dir)> arrange;
+};
+
+class RefusedWriteTest : public IniFileTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedWriteTest, WriteAndEraseFailWithThePath) {
+    const Refusal& r = GetParam();
+    if (r.needsNonRoot && RunningAsRoot()) GTEST_SKIP() << "root writes whatever the permission bits say";
+    const std::string target = r.arrange(dir_);
+    const std::optional<std::string> before = GetBytes(target);
+    TIniFile ini(target);
+    const std::string message = "Unable to write to " + target;
+    try {
+        ini.WriteString("Options", "Minim", "1");
+        FAIL() << "write accepted";
+    } catch (const EIniWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
+    EXPECT_THROW(ini.EraseSection("Options"), EIniWriteError);
+    EXPECT_NO_THROW(ini.Release());  // nothing was taken in, so nothing is pending
+    EXPECT_EQ(GetBytes(target), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, RefusedWriteTest,
+    ::testing::Values(Refusal{"ReadOnlyFolder", true,
+                              [](const fs::path& dir) {
+                                  PutBytes(dir / "set.ini", "[Options]\r\nMinim=0\r\n");
+                                  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+                                  return (dir / "set.ini").string();
+                              }},
+                      Refusal{"ReadOnlyFile", true,
+                              [](const fs::path& dir) {
+                                  PutBytes(dir / "set.ini", "[Options]\r\nMinim=0\r\n");
+                                  fs::permissions(dir / "set.ini", fs::perms::owner_read);
+                                  return (dir / "set.ini").string();
+                              }},
+                      Refusal{"FolderIsARegularFile", false,
+                              [](const fs::path& dir) {
+                                  PutBytes(dir / "notafolder", "x");
+                                  return (dir / "notafolder" / "set.ini").string();
+                              }},
+                      Refusal{"FileIsAFolder", false,
+                              [](const fs::path& dir) {
+                                  fs::create_directory(dir / "set.ini");
+                                  return (dir / "set.ini").string();
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LateFlush {
+    const char* name;
+    std::function<void(WriteBatch&)> flush;
+};
+
+class DeferredRefusalTest : public IniFileTest, public ::testing::WithParamInterface<LateFlush> {};
+
+TEST_P(DeferredRefusalTest, SurfacesWhenBatchIsWritten) {
+    quavette::SetBatchDeferral(1h);
+    const fs::path folder = dir_ / "exe";
+    fs::create_directory(folder);
+    const std::string path = (folder / "set.ini").string();
+    WriteBatch batch(path);
+    TIniFile ini(path);
+    ini.WriteString("Common", "l0", "/music/");
+    ini.Release();
+    // The folder disappears behind the deferred write and a file takes its name.
+    fs::rename(folder, dir_ / "moved");
+    PutBytes(folder, "in the way");
+    try {
+        GetParam().flush(batch);
+        FAIL() << "refused write not reported";
+    } catch (const EIniWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    }
+    // Once the folder is back, the write that was refused still reaches the file.
+    fs::remove(folder);
+    fs::rename(dir_ / "moved", folder);
+    quavette::FlushAllIniFiles();
+    EXPECT_EQ(GetBytes(path), "[Common]\r\nl0=/music/\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeferredRefusalTest,
+                         ::testing::Values(LateFlush{"Finish", [](WriteBatch& b) { b.Finish(); }},
+                                           LateFlush{"FlushAll", [](WriteBatch&) { quavette::FlushAllIniFiles(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Whole data ----------------------------------------------------------------------------
+
+TEST_F(IniFileTest, LargeSectionAndLongValueComeBackWhole) {
+    const std::string longFolder = "/" + std::string(4090, 'p') + "/x/";
+    {
+        TIniFile ini(path_);
+        for (int i = 0; i < 5000; ++i) ini.WriteString("Common", "l" + std::to_string(i), "/music/folder number " + std::to_string(i) + "/");
+        ini.WriteString("list2", "l0", longFolder);
+        ini.Release();
+    }
+    TIniFile copy(DiskCopy());
+    std::vector<std::string> lines;
+    copy.ReadSectionValues("Common", lines);
+    ASSERT_EQ(lines.size(), 5000u);
+    EXPECT_EQ(lines.front(), "l0=/music/folder number 0/");
+    EXPECT_EQ(lines.back(), "l4999=/music/folder number 4999/");
+    EXPECT_EQ(copy.ReadString("list2", "l0", ""), longFolder);
+    copy.ReadSectionValues("list2", lines);
+    EXPECT_EQ(lines, std::vector<std::string>{"l0=" + longFolder});
+}
+
+TEST_F(IniFileTest, EightBitBytesRoundTripUnchanged) {
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) {
+        if (b != '\r' && b != '\n') bytes.push_back(static_cast<char>(b));
+    }
+    const std::string value = "x" + bytes + "x";  // not cleaned: neither blanks nor quotes at the ends
+    const std::string section = "Caf\xE9 \xFF\x80";
+    {
+        TIniFile ini(path_);
+        ini.WriteString(section, "t\xE9tel", value);
+        ini.Release();
+    }
+    TIniFile copy(DiskCopy());
+    EXPECT_EQ(copy.ReadString(section, "t\xE9tel", ""), value);
+    EXPECT_NE(FileBytes()->find(value), std::string::npos);
+}
+
+// --- Sharing, cache and other writers ------------------------------------------------------
+
+TEST_F(IniFileTest, EveryObjectSeesAWriteAtOnce) {
+    TIniFile writer(path_);
+    TIniFile reader(path_);
+    writer.WriteString("edit1", "l1", "Jazz");
+    EXPECT_EQ(reader.ReadString("edit1", "l1", ""), "Jazz");
+    TIniFile later(path_);
+    EXPECT_EQ(later.ReadString("EDIT1", "L1", ""), "Jazz");
+    writer.Release();
+}
+
+TEST_F(IniFileTest, OpeningSeesAChangeMadeOnDisk) {
+    PutFromOutside("[Options]\r\nBackColor=1\r\n");
+    EXPECT_EQ(TIniFile(path_).ReadInteger("Options", "BackColor", 0), 1);
+    PutFromOutside("[Options]\r\nBackColor=255\r\n");
+    EXPECT_EQ(TIniFile(path_).ReadInteger("Options", "BackColor", 0), 255);
+}
+
+TEST_F(IniFileTest, OpeningAnUnchangedFileDoesNotReadItAgain) {
+    PutBytes(path_, "[Options]\r\nBackColor=1\r\n");
+    EXPECT_EQ(TIniFile(path_).ReadInteger("Options", "BackColor", 0), 1);
+    // Same inode, same size, same modification time: only the content differs, which a stat
+    // cannot see, so the parsed document is reused.
+    const auto stamp = fs::last_write_time(path_);
+    std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(21) << '7';
+    fs::last_write_time(path_, stamp);
+    EXPECT_EQ(TIniFile(path_).ReadInteger("Options", "BackColor", 0), 1);
+}
+
+struct FlushWay {
+    const char* name;
+    bool batched;
+};
+
+class SecondWriterTest : public IniFileTest, public ::testing::WithParamInterface<FlushWay> {};
+
+TEST_P(SecondWriterTest, OtherProgramsKeysSurviveOurFlush) {
+    PutFromOutside("[Options]\r\nMinim=0\r\n[Old]\r\nx=1\r\n");
+    quavette::SetBatchDeferral(1h);
+    std::optional<WriteBatch> batch;
+    if (GetParam().batched) batch.emplace(path_);
+    TIniFile ini(path_);
+    ini.WriteString("Options", "Minim", "1");
+    ini.EraseSection("Old");
+    // Another copy of the program writes its own keys before ours reach the disk.
+    PutFromOutside("[Options]\r\nMinim=0\r\nSelNone=1\r\n[Old]\r\nx=1\r\n[Dirs]\r\nDir0=/music\r\n");
+    if (batch) {
+        ini.Release();
+        batch->Finish();
+    } else {
+        ini.Release();
+    }
+    EXPECT_EQ(FileBytes(), "[Options]\r\nMinim=1\r\nSelNone=1\r\n[Dirs]\r\nDir0=/music\r\n");
+    EXPECT_EQ(ini.ReadString("Dirs", "Dir0", ""), "/music");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SecondWriterTest,
+                         ::testing::Values(FlushWay{"Release", false}, FlushWay{"BatchFinish", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Deferred writes -----------------------------------------------------------------------
+
+struct BatchCase {
+    const char* name;
+    std::chrono::milliseconds deferral;
+    std::function<void(TIniFile&, std::optional<WriteBatch>&)> afterWrite;
+    bool onDisk;  // whether the write is in the file afterwards, the batch still alive
+};
+
+class BatchTest : public IniFileTest, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchTest, FileFollowsTheDocumentWhenDue) {
+    const BatchCase& c = GetParam();
+    quavette::SetBatchDeferral(c.deferral);
+    std::optional<WriteBatch> batch(std::in_place, path_);
+    TIniFile ini(path_);
+    ini.WriteString("Common", "l0", "/music/");
+    c.afterWrite(ini, batch);
+    EXPECT_EQ(FileBytes().has_value(), c.onDisk);
+    EXPECT_EQ(TIniFile(path_).ReadString("Common", "l0", ""), "/music/");
+    batch.reset();
+    EXPECT_EQ(FileBytes(), "[Common]\r\nl0=/music/\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, BatchTest,
+    ::testing::Values(BatchCase{"ReleaseDefers", 1h, [](TIniFile& f, auto&) { f.Release(); }, false},
+                      BatchCase{"NotDueYet", 1h, [](TIniFile&, auto&) { quavette::FlushDueIniFiles(); }, false},
+                      BatchCase{"ReleaseWhenDue", 0ms, [](TIniFile& f, auto&) { f.Release(); }, true},
+                      BatchCase{"TimerWhenDue", 0ms, [](TIniFile&, auto&) { quavette::FlushDueIniFiles(); }, true},
+                      BatchCase{"FlushAll", 1h, [](TIniFile&, auto&) { quavette::FlushAllIniFiles(); }, true},
+                      BatchCase{"Finish", 1h, [](TIniFile&, auto& b) { b->Finish(); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, DestructorWritesOutsideABatch) {
+    { TIniFile(path_).WriteString("Options", "Minim", "1"); }
+    EXPECT_EQ(FileBytes(), "[Options]\r\nMinim=1\r\n");
+}
+
+// --- Files on disk -------------------------------------------------------------------------
+
+TEST_F(IniFileTest, RewriteKeepsPermissionBits) {
+    PutBytes(path_, "[a]\r\nx=1\r\n");
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    TIniFile ini(path_);
+    ini.WriteString("a", "x", "2");
+    ini.Release();
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(IniFileTest, LinkedFileIsWrittenThroughTheLink) {
+    fs::create_directory(dir_ / "real");
+    PutBytes(dir_ / "real" / "settings.ini", "[a]\r\nx=1\r\n");
+    fs::create_symlink("real/settings.ini", path_);
+    TIniFile ini(path_);
+    ini.WriteString("a", "x", "2");
+    ini.Release();
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(GetBytes(dir_ / "real" / "settings.ini"), "[a]\r\nx=2\r\n");
+}
+
+// A child process rewrites set.ini over and over and is killed at a random moment. Whatever the
+// moment, the file must be whole: every line ended, every earlier key there with its value.
+TEST_F(IniFileTest, KilledWriterLeavesAWholeFile) {
+    std::string seed = "[Seed]\r\n";
+    for (int i = 0; i < 2000; ++i) seed += "l" + std::to_string(i) + "=/music/some folder with a longish name/" + std::to_string(i) + "/\r\n";
+    PutFromOutside(seed);
+    std::mt19937 random(12345);
+    std::vector<size_t> written;  // keys found after each run
+    for (int run = 0; run < 12; ++run) {
+        const std::string section = "Run" + std::to_string(run);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TIniFile ini(path_);
+            for (int k = 0; k < 100000; ++k) {
+                ini.WriteString(section, "k" + std::to_string(k), "value " + std::to_string(k));
+                ini.Release();
+            }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 60));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        const std::string bytes = FileBytes().value();
+        ASSERT_TRUE(bytes.ends_with("\r\n"));
+        TIniFile ini(DiskCopy());
+        std::vector<std::string> lines;
+        ini.ReadSectionValues("Seed", lines);
+        ASSERT_EQ(lines.size(), 2000u) << "run " << run;
+        EXPECT_EQ(lines.back(), "l1999=/music/some folder with a longish name/1999/");
+        for (int earlier = 0; earlier < run; ++earlier) {
+            ini.ReadSectionValues("Run" + std::to_string(earlier), lines);
+            ASSERT_EQ(lines.size(), written[earlier]) << "run " << earlier << " lost keys";
+        }
+        ini.ReadSectionValues(section, lines);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            ASSERT_EQ(lines[k], "k" + std::to_string(k) + "=value " + std::to_string(k));
+        }
+        written.push_back(lines.size());
+    }
+}
+
+}  // namespace
