@@ -31,11 +31,6 @@ public:
     }
     ~TempDir() {
         std::error_code ec;
-        // Give back write and search rights that a test took away, so everything can go.
-        for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory(ec) && !it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        }
         fs::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;
