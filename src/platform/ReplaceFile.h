@@ -1,0 +1,21 @@
+#pragma once
+// Replacing a small file whole, for files that other programs read (playlists): a reader sees
+// the old file or the new one, never a part, and a symbolic link standing at the name is
+// replaced itself rather than written through, so a playlist can never overwrite the file a
+// planted link points to. Errors come back as errno values (0 means success).
+#include <string>
+#include <string_view>
+
+namespace quavette::platform {
+
+// Writes bytes to a new temporary file in the folder of path, flushes it to the disk and renames
+// it over path, then flushes the folder. An existing regular file's permission bits (and, where
+// allowed, its owner) are kept; anything else at path (a link, a new name) gives a file with
+// 0666 less the umask. A folder standing at path is refused with EISDIR. On failure nothing at
+// path has changed and no temporary file is left.
+int ReplaceFileNoFollow(const std::string& path, std::string_view bytes);
+
+// The system's description of an errno value, such as "Permission denied".
+std::string ErrorText(int error);
+
+}  // namespace quavette::platform

@@ -1,0 +1,63 @@
+#include "scan/Playlist.h"
+
+#include "platform/Platform.h"
+#include "platform/ReplaceFile.h"
+
+namespace quavette {
+
+namespace {
+
+constexpr char kSep = platform::kSeparator;
+
+std::string FolderWithSeparator(std::string_view folder) {
+    std::string out(folder);
+    if (out.empty() || out.back() != kSep) out += kSep;
+    return out;
+}
+
+// A name as the message shows it: a line break made visible instead of breaking the message.
+std::string Visible(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+EPlaylistError::EPlaylistError(const std::string& message, int systemError)
+    : std::runtime_error(message), systemError_(systemError) {}
+
+std::string PlaylistPath(std::string_view folder) {
+    return FolderWithSeparator(folder) + std::string(kPlaylistName);
+}
+
+std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries) {
+    const std::string path = PlaylistPath(folder);
+    if (folder.empty() || folder.front() != kSep)
+        throw EPlaylistError("Cannot write \"" + Visible(path) + "\": the folder is not a full path", 0);
+    const std::string base = FolderWithSeparator(folder);
+
+    std::string bytes;
+    for (const std::string& entry : entries) {
+        if (entry.empty())
+            throw EPlaylistError("Cannot write \"" + Visible(path) + "\": a file name is empty", 0);
+        const std::size_t start = bytes.size();
+        if (entry.front() != kSep) bytes += base;
+        bytes += entry;
+        // A line break inside a path would make the player read two wrong lines instead of one.
+        if (bytes.find_first_of("\r\n", start) != std::string::npos)
+            throw EPlaylistError("Cannot list \"" + Visible(std::string_view(bytes).substr(start)) +
+                                     "\" in a playlist: the path holds a line break",
+                                 0);
+        bytes += "\r\n";
+    }
+    if (const int error = platform::ReplaceFileNoFollow(path, bytes))
+        throw EPlaylistError("Cannot write \"" + Visible(path) + "\": " + platform::ErrorText(error), error);
+    return path;
+}
+
+}  // namespace quavette

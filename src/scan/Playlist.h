@@ -1,0 +1,46 @@
+#pragma once
+// The playlist file of a music folder, as both the Create command and the scan write it.
+//
+// Form: a file named exactly "PlayList.m3u" directly in the folder; no header and no comment
+// lines; one line per music file holding the file's full absolute path, its bytes unchanged;
+// every line, the last one too, ends with CR LF.
+//
+// Safety: the new playlist replaces an existing one whole (written beside it, flushed to the
+// disk, renamed over it), so a crash, a full disk or a refused write leaves the old playlist
+// untouched rather than half-written; a symbolic link named PlayList.m3u is replaced by the
+// playlist, never written through.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quavette {
+
+inline constexpr std::string_view kPlaylistName = "PlayList.m3u";
+
+// A playlist that was not written. what() names the file and gives the reason: the system's
+// description of the input/output error, or the line that a playlist cannot hold.
+// SystemError() is the errno of the failed step, 0 when the list itself was refused.
+class EPlaylistError : public std::runtime_error {
+public:
+    EPlaylistError(const std::string& message, int systemError);
+    int SystemError() const { return systemError_; }
+
+private:
+    int systemError_;
+};
+
+// The path of a folder's playlist; the folder may end in the separator or not.
+std::string PlaylistPath(std::string_view folder);
+
+// Writes the playlist of `folder` (an absolute path, with or without the trailing separator),
+// one line per entry in the order given. An entry that starts with the separator is taken as a
+// full path and written as it is; any other entry is a name inside the folder and is written
+// joined to the folder. Returns the playlist's path.
+//
+// Throws EPlaylistError, before anything is written, when the folder is not absolute or a line
+// would be empty or hold CR or LF; and when the system refuses the write, with its description
+// of the error. After a throw an earlier playlist is as it was.
+std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries);
+
+}  // namespace quavette

@@ -1,0 +1,161 @@
+#include "TempDir.h"
+#include "platform/ReplaceFile.h"
+#include "scan/Playlist.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace quavette;
+using quavette::testing::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every name in the folder, so a test can see that no temporary file was left behind.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(Playlist, OneFullPathPerLineEachEndedByCrLf) {
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    const std::string path = WritePlaylist(folder, {"b.mp3", "a.wav"});
+    EXPECT_EQ(path, folder + "/PlayList.m3u");
+    EXPECT_EQ(dir.read("PlayList.m3u"), folder + "/b.mp3\r\n" + folder + "/a.wav\r\n");
+}
+
+TEST(Playlist, FolderWithOrWithoutSeparatorGivesTheSameFile) {
+    TempDir dir;
+    WritePlaylist(dir.dir(), {"x.mp3"});
+    const std::string withSep = dir.read("PlayList.m3u");
+    WritePlaylist(dir.path().string(), {"x.mp3"});
+    EXPECT_EQ(dir.read("PlayList.m3u"), withSep);
+    EXPECT_EQ(withSep, dir.dir() + "x.mp3\r\n");
+    EXPECT_EQ(PlaylistPath("/"), "/PlayList.m3u");
+    EXPECT_EQ(PlaylistPath("/m/a/"), "/m/a/PlayList.m3u");
+}
+
+TEST(Playlist, FullPathsAreWrittenAsGivenAndBytesUnchanged) {
+    TempDir dir;
+    // A Latin-1 byte that is not UTF-8, Cyrillic in UTF-8, and a name with blanks and brackets.
+    const std::string latin1 = "caf\xE9.mp3";
+    const std::string cyrillic = "\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.mp3";
+    WritePlaylist(dir.dir(), {latin1, "/elsewhere/" + cyrillic, " [01] Intro .mp3"});
+    EXPECT_EQ(dir.read("PlayList.m3u"),
+              dir.dir() + latin1 + "\r\n/elsewhere/" + cyrillic + "\r\n" + dir.dir() + " [01] Intro .mp3\r\n");
+}
+
+TEST(Playlist, ReplacesAnEarlierPlaylistWhole) {
+    TempDir dir;
+    dir.write("PlayList.m3u", std::string(5000, 'x'));
+    WritePlaylist(dir.dir(), {"only.mp3"});
+    EXPECT_EQ(dir.read("PlayList.m3u"), dir.dir() + "only.mp3\r\n");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+}
+
+TEST(Playlist, KeepsThePermissionsOfTheFileItReplaces) {
+    TempDir dir;
+    dir.write("PlayList.m3u", "old\r\n");
+    fs::permissions(dir.file("PlayList.m3u"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    WritePlaylist(dir.dir(), {"a.mp3"});
+    EXPECT_EQ(fs::status(dir.file("PlayList.m3u")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+class PlaylistLink : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlaylistLink, ALinkNamedPlayListIsReplacedNotWrittenThrough) {
+    const bool dangling = GetParam();
+    TempDir dir;
+    dir.write("music/a.mp3", "");
+    dir.write("precious.txt", "keep me");
+    fs::create_symlink(dangling ? dir.file("nowhere.txt") : dir.file("precious.txt"), dir.file("music/PlayList.m3u"));
+    WritePlaylist(dir.file("music"), {"a.mp3"});
+    EXPECT_FALSE(fs::is_symlink(dir.file("music/PlayList.m3u")));
+    EXPECT_EQ(dir.read("music/PlayList.m3u"), dir.file("music") + "/a.mp3\r\n");
+    EXPECT_EQ(dir.read("precious.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(dir.file("nowhere.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PlaylistLink, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Dangling" : "ToAFile"; });
+
+struct RefusedList {
+    const char* name;
+    std::vector<std::string> entries;
+    const char* messagePart;
+};
+
+class PlaylistRefused : public ::testing::TestWithParam<RefusedList> {};
+
+TEST_P(PlaylistRefused, NothingIsWrittenAndTheOldPlaylistStays) {
+    TempDir dir;
+    dir.write("PlayList.m3u", "old\r\n");
+    try {
+        WritePlaylist(dir.dir(), GetParam().entries);
+        FAIL() << "no error";
+    } catch (const EPlaylistError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().messagePart), std::string::npos) << e.what();
+        EXPECT_EQ(e.SystemError(), 0);
+    }
+    EXPECT_EQ(dir.read("PlayList.m3u"), "old\r\n");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PlaylistRefused,
+    ::testing::Values(RefusedList{"LineFeed", {"a.mp3", "b\n.mp3"}, "b\\n.mp3\" in a playlist: the path holds a line break"},
+                      RefusedList{"CarriageReturn", {"c\r.mp3", "a.mp3"}, "line break"},
+                      RefusedList{"InAFullPath", {"/x\ny/a.mp3"}, "/x\\ny/a.mp3"},
+                      RefusedList{"EmptyName", {"a.mp3", ""}, "a file name is empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Playlist, AFolderHoldingALineBreakIsRefused) {
+    TempDir dir;
+    fs::create_directory(dir.file("odd\nname"));
+    EXPECT_THROW(WritePlaylist(dir.file("odd\nname"), {"a.mp3"}), EPlaylistError);
+    EXPECT_TRUE(fs::is_empty(dir.file("odd\nname")));
+}
+
+TEST(Playlist, ARelativeFolderIsRefused) {
+    EXPECT_THROW(WritePlaylist("music/album", {"a.mp3"}), EPlaylistError);
+}
+
+TEST(Playlist, AMissingFolderFailsWithTheSystemsText) {
+    TempDir dir;
+    try {
+        WritePlaylist(dir.file("gone"), {"a.mp3"});
+        FAIL() << "no error";
+    } catch (const EPlaylistError& e) {
+        EXPECT_EQ(e.SystemError(), ENOENT);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write \"" + dir.file("gone") + "/PlayList.m3u\": " + platform::ErrorText(ENOENT));
+    }
+}
+
+TEST(Playlist, AFolderNamedPlayListIsNotReplaced) {
+    TempDir dir;
+    dir.write("PlayList.m3u/inside.txt", "data");
+    try {
+        WritePlaylist(dir.dir(), {"a.mp3"});
+        FAIL() << "no error";
+    } catch (const EPlaylistError& e) {
+        EXPECT_EQ(e.SystemError(), EISDIR);
+        EXPECT_NE(std::string(e.what()).find(platform::ErrorText(EISDIR)), std::string::npos);
+    }
+    EXPECT_EQ(dir.read("PlayList.m3u/inside.txt"), "data");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+}
+
+TEST(Playlist, ErrorTextIsTheSystemsDescription) {
+    EXPECT_EQ(platform::ErrorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(platform::ErrorText(ENOSPC), "No space left on device");
+}
