@@ -2,6 +2,7 @@
 
 #include "finder/Finder.h"
 #include "platform/Platform.h"
+#include "scan/Playlist.h"
 #include "settings/IniFile.h"
 
 #include <utility>
@@ -33,7 +34,7 @@ ScanCommand::~ScanCommand() = default;
 ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patterns,
                                           const std::vector<std::string>& roots) {
     for (const Entry& e : catalogue_.entries(Side::Scanned))
-        if (!catalogue_.heldElsewhere(Side::Scanned, e.folder)) platform::DeleteFile(e.folder + kPlaylistFileName);
+        if (!catalogue_.heldElsewhere(Side::Scanned, e.folder)) platform::DeleteFile(PlaylistPath(e.folder));
     {
         TIniFile ini(iniPath_);
         ini.EraseSection("Common");

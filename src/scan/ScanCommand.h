@@ -22,9 +22,6 @@ class WriteBatch;
 // throws on failure.
 using PlaylistWriter = std::function<void(const std::string& folder, const std::vector<std::string>& paths)>;
 
-// The name of every playlist the program writes, in this letter case.
-inline constexpr const char* kPlaylistFileName = "PlayList.m3u";
-
 // A found file or folder the scan left out of the playlists and the catalogue, and why.
 struct SkippedItem {
     std::string path;

@@ -1,6 +1,7 @@
 #include "TempDir.h"
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
+#include "scan/Playlist.h"
 #include "scan/ScanCommand.h"
 #include "settings/IniFile.h"
 
@@ -24,7 +25,7 @@ struct TestWriter {
         return [this](const std::string& folder, const std::vector<std::string>& paths) {
             if (folder == refuse) throw std::runtime_error("Permission denied");
             written[folder] = paths;
-            std::ofstream out(folder + kPlaylistFileName, std::ios::binary | std::ios::trunc);
+            std::ofstream out(PlaylistPath(folder), std::ios::binary | std::ios::trunc);
             for (const auto& p : paths) out << p << "\r\n";
         };
     }
