@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
         // the old scanned playlists are deleted.
         if (opt.folders.empty()) return usageError("Specify location!");
         if (patterns.empty()) return usageError("Specify files extensions!");
-        if (scan.Prepare(patterns, opt.folders) != ScanCommand::Outcome::Started) return usageError("Specify location!");
+        if (scan.Prepare(patterns, opt.folders) != ScanCommand::Outcome::Ready) return usageError("Specify location!");
+        scan.Start();
         handOver.ServeUntil([&] { return finished; });
         progress.clear();
         std::size_t hostile = 0;

@@ -60,11 +60,14 @@ ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patter
 
     if (ld_.empty()) return Outcome::NoLocation;
     if (patterns.empty()) return Outcome::NoKinds;
+    return Outcome::Ready;
+}
+
+void ScanCommand::Start() {
     rootIndex_ = 0;
     batch_ = std::make_unique<WriteBatch>(iniPath_);
     running_ = true;
     finder_.Start(false);
-    return Outcome::Started;
 }
 
 void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished) {

@@ -31,7 +31,7 @@ struct SkippedItem {
 class ScanCommand {
 public:
     // What Prepare decided.
-    enum class Outcome { NoLocation, NoKinds, Started };
+    enum class Outcome { NoLocation, NoKinds, Ready };
 
     // Called after a folder became Scanned entry `index` (the catalogue already holds it).
     std::function<void(std::size_t index)> OnEntryAdded;
@@ -43,9 +43,11 @@ public:
 
     // The press of Scan. Deletes the old Scanned playlists that no other side holds, erases
     // "Common" and "CommonTitles", empties the Scanned side, sets up the finder's Wildcards and
-    // Dirs and, when there is a root and a pattern, starts the first root. `roots` are the
-    // folders as the user chose them (each gets the separator appended).
+    // Dirs, and says whether there is a root and a pattern to start with. `roots` are the folders
+    // as the user chose them (each gets the separator appended).
     Outcome Prepare(const std::vector<std::string>& patterns, const std::vector<std::string>& roots);
+    // After Prepare said Ready: starts the first root; the finder then runs in its own threads.
+    void Start();
 
     // Wires the finder's events to this command: each found file to Check (the finder already
     // runs it on the main thread), each end of a run to EndOfRun, handed over to the main thread.

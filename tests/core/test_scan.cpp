@@ -59,7 +59,10 @@ protected:
 
     ScanCommand::Outcome scan(std::vector<std::string> patterns, std::vector<std::string> roots) {
         const auto outcome = cmd.Prepare(patterns, roots);
-        if (outcome == ScanCommand::Outcome::Started) handOver.ServeUntil([this] { return finished; });
+        if (outcome == ScanCommand::Outcome::Ready) {
+            cmd.Start();
+            handOver.ServeUntil([this] { return finished; });
+        }
         return outcome;
     }
 
@@ -78,7 +81,7 @@ TEST_F(ScanTest, EveryFolderWithMatchesGetsItsPlaylistEntryAndKeys) {
     touch("A/cover.jpg");
     touch("A/B/03.mp3");
     touch("Empty/readme.txt");
-    ASSERT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Started);
+    ASSERT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
     ASSERT_FALSE(error);
     EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("A") + "/", "A"}, {music("A/B") + "/", "B"}}));
     EXPECT_EQ(dir.read("music/A/PlayList.m3u"), music("A/01.mp3") + "\r\n" + music("A/02.mp3") + "\r\n");
@@ -109,7 +112,7 @@ TEST_F(ScanTest, KindsFollowThePatternOrderInsideAPlaylist) {
 
 TEST_F(ScanTest, ScanThatFindsNothingStillFinishes) {
     touch("A/notes.txt");
-    EXPECT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Started);
+    EXPECT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
     EXPECT_TRUE(finished);
     EXPECT_TRUE(scanned().empty());
     EXPECT_TRUE(writer.written.empty());
