@@ -90,6 +90,9 @@ public:
     void CLB3DblClick();
     void CLB3KeyDown(int key);
 
+    // Delete all: empties the Left and Right sides once renClick has had the user's Yes.
+    void del();
+
 signals:
     // The main window closed after the catalogue was saved: the program ends.
     void closed();
