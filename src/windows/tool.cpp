@@ -34,7 +34,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <exception>
-#include <filesystem>
 
 namespace quavette {
 
@@ -88,29 +87,6 @@ QComboBox* makeColorBox(QWidget* parent, QRect geometry) {
 // looks like on the screen, else the text's own.
 std::string ShownBytes(const QString& shown, const std::string& original) {
     return shown == Show(original) ? original : Bytes(shown);
-}
-
-// The bytes of a folder path that the file system model gave as text. A name that is not valid
-// UTF-8 is shown with replacement characters; its real bytes are found by listing its parent.
-std::string FolderBytes(const QString& path) {
-    const std::string direct = Bytes(path);
-    if (platform::PathExists(direct)) return direct;
-    std::filesystem::path bytes = "/";
-    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        std::filesystem::path next = bytes / Bytes(part);
-        std::error_code ec;
-        if (!std::filesystem::exists(next, ec)) {
-            for (const auto& entry : std::filesystem::directory_iterator(bytes, ec)) {
-                const std::string name = entry.path().filename().native();
-                if (Show(name) == part) {
-                    next = bytes / name;
-                    break;
-                }
-            }
-        }
-        bytes = next;
-    }
-    return bytes.native();
 }
 
 }  // namespace
@@ -379,22 +355,10 @@ void TTools::btnAddClick() {
 
 void TTools::STVChange() {
     const QModelIndexList chosen = STV->selectionModel()->selectedIndexes();
-    if (chosen.isEmpty()) {
-        edit3Shown_.clear();
-        edit3Bytes_.clear();
-        Edit3->clear();
-        return;
-    }
-    edit3Shown_ = folders_->filePath(chosen.first());
-    edit3Bytes_ = FolderBytes(edit3Shown_);
-    Edit3->setText(edit3Shown_);
+    Edit3->setText(chosen.isEmpty() ? QString() : folders_->filePath(chosen.first()));
 }
 
-void TTools::Button3Click() {
-    // The folder picked in the tree keeps its real bytes; typed text is taken as it stands.
-    const QString text = Edit3->text();
-    addDir(!text.isEmpty() && text == edit3Shown_ ? edit3Bytes_ : Bytes(text));
-}
+void TTools::Button3Click() { addDir(Bytes(Edit3->text())); }
 
 void TTools::addDir(const std::string& bytes) {
     auto* item = new QListWidgetItem(Show(bytes), DirList);

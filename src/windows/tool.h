@@ -144,9 +144,6 @@ private:
     // Captions as set.ini held them at start: written back unchanged while the shown caption is
     // still theirs, so a caption that is not valid UTF-8 survives.
     std::string captionLeft_, captionRight_;
-    // What STV last put into Edit3, as shown and as the folder's bytes.
-    QString edit3Shown_;
-    std::string edit3Bytes_;
 };
 
 }  // namespace quavette
