@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace quavette {
 
@@ -122,8 +123,9 @@ void UrlLabel::mouseReleaseEvent(QMouseEvent* event) {
 TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("About"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // A dialog border with the system menu's close box only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     QFont base(QStringLiteral("MS Sans Serif"));
     base.setPointSize(8);
     setFont(base);
@@ -180,7 +182,8 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     UrlLabel2->Url = kContactAddress;
     UrlLabel2->setText(QString::fromLatin1(kContactAddress));
     UrlLabel2->Protocol = ptMAIL;
-    place(UrlLabel2, 67, 102, 137, 13);
+    // Fonts here run wider than the classic 8 point one: the address keeps a gap after "Comments".
+    place(UrlLabel2, std::max(67, Comments->x() + Comments->width() + 4), 102, 137, 13);
 
     UrlLabel3 = new UrlLabel(Panel1);
     UrlLabel3->setFont(linkFont(UrlLabel3->font(), 9));

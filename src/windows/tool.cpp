@@ -145,8 +145,9 @@ bool TFontDialog::Execute(QWidget* owner) {
 TTools::TTools(Thead* head) : QDialog(head), head_(head) {
     FontDialog1 = new TFontDialog;
     setWindowTitle(QStringLiteral("Settings"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // A fixed border with the close box only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(designFont(8));
     setFixedSize(478, 469);
     DriveSource = [] { return platform::LocalDisks(); };
@@ -243,7 +244,6 @@ void TTools::buildControls() {
     STV->setContextMenuPolicy(Qt::PreventContextMenu);
     const QString home = Show(platform::HomeDir());
     for (QModelIndex i = folders_->index(home); i.isValid(); i = i.parent()) STV->expand(i.parent());
-    STV->scrollTo(folders_->index(home));
     connect(STV->selectionModel(), &QItemSelectionModel::selectionChanged, this, Guarded([this] { STVChange(); }));
 
     // Options
@@ -351,6 +351,12 @@ void TTools::btnAddClick() {
     Button3->setVisible(show);
     btnDel->setEnabled(!show);
     btnAdd->setText(show ? QStringLiteral("Hide") : QStringLiteral("Show"));
+    // The user's home is where most music lies: bring it into view the first time, once the
+    // tree has a size to scroll in.
+    if (show && !homeShown_) {
+        homeShown_ = true;
+        STV->scrollTo(folders_->index(Show(platform::HomeDir())), QAbstractItemView::PositionAtTop);
+    }
 }
 
 void TTools::STVChange() {

@@ -144,6 +144,7 @@ private:
     // Captions as set.ini held them at start: written back unchanged while the shown caption is
     // still theirs, so a caption that is not valid UTF-8 survives.
     std::string captionLeft_, captionRight_;
+    bool homeShown_ = false;
 };
 
 }  // namespace quavette

@@ -57,7 +57,10 @@ void AboutTest::windowShowsNameVersionAndLinks() {
     }
     QCOMPARE(about.UrlLabel2->font().pointSize(), 9);
     QCOMPARE(about.UrlLabel1->pos(), QPoint(8, 48));
-    QCOMPARE(about.UrlLabel2->pos(), QPoint(67, 102));
+    // The address stands at 67 unless the platform's font makes "Comments" reach further.
+    QCOMPARE(about.UrlLabel2->y(), 102);
+    QVERIFY(about.UrlLabel2->x() >= 67);
+    QVERIFY(about.UrlLabel2->x() > about.Comments->geometry().right());
     QCOMPARE(about.UrlLabel3->pos(), QPoint(68, 128));
     QVERIFY(!about.Copyright->text().isEmpty());
     QCOMPARE(about.OKButton->geometry(), QRect(111, 180, 75, 25));
