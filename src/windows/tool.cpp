@@ -442,7 +442,13 @@ std::vector<bool> TTools::DriveTicks() const {
 std::vector<std::string> TTools::DirFolders() const {
     std::vector<std::string> dirs;
     for (int i = 0; i < DirList->count(); ++i) {
-        const QByteArray b = DirList->item(i)->data(kBytesRole).toByteArray();
+        // Items put in by other code than ours carry no bytes of their own: take their text.
+        const QVariant stored = DirList->item(i)->data(kBytesRole);
+        if (!stored.isValid()) {
+            dirs.push_back(Bytes(DirList->item(i)->text()));
+            continue;
+        }
+        const QByteArray b = stored.toByteArray();
         dirs.emplace_back(b.constData(), static_cast<std::size_t>(b.size()));
     }
     return dirs;
