@@ -430,6 +430,7 @@ struct KillCase {
     const char* name;
     bool batched;  // a WriteBatch is open on set.ini, as a long burst of writes (a scan) holds one
 };
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
 class DeleteSelectedKilled : public ::testing::TestWithParam<KillCase> {};
 
