@@ -448,7 +448,8 @@ TEST_P(DeleteSelectedKilled, FileAlwaysHoldsTheRemainingEntries) {
     std::mt19937 random(20261216);
     std::size_t before = perSide;
     int killedWithEntriesLeft = 0;
-    for (int run = 0; run < 15; ++run) {
+    // At least 15 kills, and more until the child has been seen to get somewhere.
+    for (int run = 0; run < 100 && (run < 15 || before == perSide); ++run) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
