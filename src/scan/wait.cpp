@@ -45,7 +45,11 @@ TWaitDlg::TWaitDlg(QWidget* owner)
     paintNow();
 }
 
-TWaitDlg::~TWaitDlg() = default;
+// Some platforms activate every window that is shown, whatever it asks for; the main window
+// then gets the activation back, as an owner does when its owned window goes.
+TWaitDlg::~TWaitDlg() {
+    if (isActiveWindow() && parentWidget()) parentWidget()->window()->activateWindow();
+}
 
 // Showing only queues the window for the screen; the work that follows would keep the event
 // loop from ever drawing it. So wait until the window system has exposed it, draw it now, and

@@ -79,7 +79,6 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     CheckEntry(section, key, value, doc_->Path());
     doc_->Write(section, key, value);
     released_ = false;
-    if (doc_->Batched()) doc_->FlushIfDue();
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const {
@@ -108,7 +107,6 @@ void TIniFile::EraseSection(std::string_view section) {
     CheckSection(section, doc_->Path());
     doc_->Erase(section);
     released_ = false;
-    if (doc_->Batched()) doc_->FlushIfDue();
 }
 
 void TIniFile::Release() {
