@@ -108,10 +108,15 @@ void BM_Find(benchmark::State& state) {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, std::vector<double>> times;  // benchmark name -> seconds per iteration
+    std::map<std::string, double> medians;             // when only aggregates are reported
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0) {
-                times[r.run_name.function_name].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
+            if (r.error_occurred || r.iterations <= 0) continue;
+            const double perIteration = r.real_accumulated_time / static_cast<double>(r.iterations);
+            if (r.run_type == Run::RT_Iteration) {
+                times[r.run_name.function_name].push_back(perIteration);
+            } else if (r.aggregate_name == "median") {
+                medians[r.run_name.function_name] = perIteration;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -139,19 +144,28 @@ int main(int argc, char** argv) {
             rest.push_back(argv[i]);
         }
     }
-    // Reuse a library of the same shape; otherwise make it anew.
+    // A folder without our marker is somebody's own library: walked as it is, never touched.
+    // One with the marker is ours: reused when of the same shape, else made anew.
+    namespace fs = std::filesystem;
     const std::string marker = g_library + "/.shape";
     const std::string wanted = std::to_string(shape.albums) + " " + std::to_string(shape.seed);
-    std::string have;
-    if (std::ifstream in(marker); in) std::getline(in, have);
-    if (have.rfind(wanted + " ", 0) != 0) {
-        std::filesystem::remove_all(g_library);
-        std::fprintf(stderr, "Generating %d albums in %s ...\n", shape.albums, g_library.c_str());
-        const auto counts = bench::GenerateLibrary(g_library, shape);
-        std::ofstream(marker) << wanted << " " << counts.musicFiles << " " << counts.files << " " << counts.folders << "\n";
-        have = wanted + " " + std::to_string(counts.musicFiles);
+    const bool exists = fs::exists(g_library);
+    const bool ours = fs::exists(marker);
+    if (exists && !ours) {
+        g_expected = RunFind();
+        std::fprintf(stderr, "Walking %s as it is\n", g_library.c_str());
+    } else {
+        std::string have;
+        if (std::ifstream in(marker); in) std::getline(in, have);
+        if (have.rfind(wanted + " ", 0) != 0) {
+            if (exists) fs::remove_all(g_library);
+            std::fprintf(stderr, "Generating %d albums in %s ...\n", shape.albums, g_library.c_str());
+            const auto counts = bench::GenerateLibrary(g_library, shape);
+            std::ofstream(marker) << wanted << " " << counts.musicFiles << " " << counts.files << " " << counts.folders << "\n";
+            have = wanted + " " + std::to_string(counts.musicFiles);
+        }
+        g_expected = std::atol(have.c_str() + wanted.size() + 1);
     }
-    g_expected = std::atol(have.c_str() + wanted.size() + 1);
     std::fprintf(stderr, "Library %s: %ld music files\n", g_library.c_str(), g_expected);
 
     // Warm the file system caches for both, so neither pays for the first read.
@@ -166,8 +180,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double finder = Median(reporter.times["BM_Finder"]);
-    const double find = Median(reporter.times["BM_Find"]);
+    auto median = [&](const std::string& name) {
+        return reporter.medians.count(name) ? reporter.medians[name] : Median(reporter.times[name]);
+    };
+    const double finder = median("BM_Finder");
+    const double find = median("BM_Find");
     if (finder > 0 && find > 0) {
         std::printf("finder %.1f ms, find %.1f ms, finder/find = %.2f (target <= 1.20)\n", finder * 1e3, find * 1e3,
                     finder / find);
