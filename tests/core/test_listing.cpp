@@ -131,6 +131,13 @@ TEST(ListFolderTest, OneListingGroupsFilesByFirstPatternInNaturalOrder) {
     EXPECT_EQ(files, (std::vector<std::pair<std::string, int>>{{".hidden.mp3", 0}, {"b 9.MP3", 0}, {"b 10.mp3", 0}, {"a.wav", 1}}));
     EXPECT_EQ(listing.folders, (std::vector<std::string>{"dir.mp3", "sub 9", "sub 10"}));
 
+    // As a folder view wants it: one run over all patterns, each file once.
+    ASSERT_TRUE(ListFolder(tmp.path(), {"*.mp3", "*.wav"}, listing, kFilesInOneRun));
+    std::vector<std::string> names;
+    for (const auto& f : listing.files) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden.mp3", "a.wav", "b 9.MP3", "b 10.mp3"}));
+    EXPECT_TRUE(listing.folders.empty());  // not asked for
+
     ASSERT_TRUE(ListFolder(tmp.path(), {}, listing, 0));
     EXPECT_TRUE(listing.files.empty());
     EXPECT_TRUE(listing.folders.empty());
