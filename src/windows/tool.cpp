@@ -7,7 +7,7 @@
 #include "app/WinColor.h"
 #include "app/main.h"
 #include "platform/Autostart.h"
-#include "platform/LocalDisks.h"
+#include "platform/Mounts.h"
 #include "platform/Platform.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
@@ -150,7 +150,7 @@ TTools::TTools(Thead* head) : QDialog(head), head_(head) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(designFont(8));
     setFixedSize(478, 469);
-    DriveSource = [] { return platform::LocalDisks(); };
+    DriveSource = [] { return platform::FixedDrives(); };
     buildControls();
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
