@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
     }
     quavette::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quavette"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(quavette::kAppTitle));
     // Fusion honours the colours the user picks for frames and lists on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The program ends when the main window closes, whatever other windows are open.
