@@ -1,0 +1,240 @@
+#include "finder/Finder.h"
+
+#include "finder/ThreadManager.h"
+#include "platform/Listing.h"
+#include "platform/Mounts.h"
+
+namespace quavette {
+
+// ---------------------------------------------------------------------------------------------
+// finder_detail::WorkerThreads
+
+namespace finder_detail {
+
+void WorkerThreads::Spawn(std::function<void()> body) {
+    auto exited = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard<std::mutex> g(lock_);
+    workers_.reserve(workers_.size() + 1);  // so push_back below cannot throw after the start
+    std::thread thread([this, exited, body = std::move(body)] {
+        try {
+            body();
+        } catch (...) {
+            // Nothing may leave a search thread; the body reports its own failures.
+        }
+        {
+            std::lock_guard<std::mutex> lg(lock_);
+            exited->store(true);
+            --live_;
+        }
+        exitedCv_.notify_all();
+        wake_.Wake();
+    });
+    ++live_;
+    workers_.push_back(Worker{std::move(thread), std::move(exited)});
+}
+
+void WorkerThreads::JoinFinished() {
+    std::vector<Worker> done;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        const auto self = std::this_thread::get_id();
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if (it->exited->load() && it->thread.get_id() != self) {
+                done.push_back(std::move(*it));
+                it = workers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (Worker& w : done) w.thread.join();
+}
+
+void WorkerThreads::WaitAndJoinAll() {
+    auto allExited = [&] {
+        std::lock_guard<std::mutex> g(lock_);
+        return live_ == 0;
+    };
+    if (wake_.OnMainThread()) {
+        wake_.ServeUntil(allExited);
+    } else {
+        std::unique_lock<std::mutex> g(lock_);
+        exitedCv_.wait(g, [&] { return live_ == 0; });
+    }
+    std::vector<Worker> all;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        all.swap(workers_);
+    }
+    for (Worker& w : all) w.thread.join();
+}
+
+}  // namespace finder_detail
+
+// ---------------------------------------------------------------------------------------------
+// TCustomFileFinder
+
+TCustomFileFinder::TCustomFileFinder(IHandOver& handOver)
+    : handOver_(handOver), wildcards_{"*.*"}, threads_(handOver) {}
+
+TCustomFileFinder::~TCustomFileFinder() {
+    {
+        std::lock_guard<std::mutex> g(managerLock_);
+        // From here Start refuses and EndScan raises no OnEndScan; a running scan stops.
+        destroying_ = true;
+        if (manager_) manager_->StopAll();
+    }
+    // The last search thread releases the manager (EndScan) before it exits, so once every
+    // thread is gone the manager has been released, exactly once.
+    threads_.WaitAndJoinAll();
+}
+
+void TCustomFileFinder::Start(bool Wait) {
+    std::shared_ptr<ScanSignals> signals;
+    TThreadManager* manager = nullptr;
+    {
+        std::lock_guard<std::mutex> g(managerLock_);
+        if (manager_ || destroying_) throw EFileFinderError(kScanInProgress);
+        threads_.JoinFinished();
+        startTime_.store(platform::NowLocalDayNumber());
+        elapsedTime_.store(0);
+        filesFound_.store(0);
+        dirsScanned_.store(0);
+        const platform::MountSource& source = mounts_ ? *mounts_ : platform::SystemMounts();
+        signals = std::make_shared<ScanSignals>(&handOver_);
+        // Busy from here, before any search thread can run EndScan.
+        manager_ = std::make_unique<TThreadManager>(*this, scanDirs_, dirs_, wildcards_, source.Read(), signals);
+        manager = manager_.get();
+        manager->QueueRoots();
+    }
+    // Outside managerLock_: when no thread is left to end the scan, FinishQueuing ends it here
+    // and EndScan needs that lock. Until FinishQueuing no thread can end the scan, so the
+    // manager is still in place.
+    manager->FinishQueuing();
+    if (Wait) signals->ended.WaitServing(handOver_);
+}
+
+bool TCustomFileFinder::Busy() const {
+    std::lock_guard<std::mutex> g(managerLock_);
+    return manager_ != nullptr;
+}
+
+void TCustomFileFinder::SetMountSource(std::shared_ptr<const platform::MountSource> source) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    mounts_ = std::move(source);
+}
+
+void TCustomFileFinder::EndScan(TThreadManager& manager) {
+    const bool terminated = manager.Stopping();
+    const std::shared_ptr<ScanSignals> signals = manager.Signals();
+    std::unique_ptr<TThreadManager> released;
+    bool raise = false;
+    {
+        std::lock_guard<std::mutex> g(managerLock_);
+        // The end figures are set before the finder turns idle, so a Start that follows at
+        // once cannot have its StartTime mixed with this scan's end.
+        const TDateTime now = platform::NowLocalDayNumber();
+        endTime_.store(now);
+        elapsedTime_.store(now - startTime_.load());
+        released = std::move(manager_);
+        raise = !destroying_;
+    }
+    released.reset();  // idle: Start and the setters work again, also from OnEndScan
+    struct SetEnded {
+        ScanSignals& s;
+        ~SetEnded() { s.ended.Set(); }
+    } setEnded{*signals};
+    if (raise) {
+        if (TEndScanEvent handler = OnEndScan()) handler(*this, terminated);
+    }
+}
+
+void TCustomFileFinder::ReportDir(const std::string& dir) {
+    dirsScanned_.fetch_add(1);
+    DoScanDirectory(dir);
+}
+
+void TCustomFileFinder::ReportFile(TFileInfo& info) {
+    filesFound_.fetch_add(1);
+    DoFindFile(info);
+}
+
+void TCustomFileFinder::DoFindFile(TFileInfo& FileInfo) {
+    if (TFindFileEvent handler = OnFindFile()) handler(*this, FileInfo);
+}
+
+void TCustomFileFinder::DoScanDirectory(const std::string& Dir) {
+    if (TScanDirEvent handler = OnScanDirectory()) handler(*this, Dir);
+}
+
+void TCustomFileFinder::CheckIdleLocked() const {
+    if (manager_) throw EFileFinderError(kCannotChangeWhileScanning);
+}
+
+void TCustomFileFinder::SetDirs(const TStringList& value) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    dirs_ = value;
+    scanDirs_ = TScanDirs::sdOther;
+}
+
+TScanDirs TCustomFileFinder::ScanDirs() const {
+    std::lock_guard<std::mutex> g(managerLock_);
+    return scanDirs_;
+}
+
+void TCustomFileFinder::SetScanDirs(TScanDirs value) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    scanDirs_ = value;
+}
+
+void TCustomFileFinder::SetWildcards(const TStringList& value) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    wildcards_ = value;
+}
+
+void TCustomFileFinder::SetRecurse(bool value) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    recurse_.store(value);
+}
+
+void TCustomFileFinder::SetAttributes(TFileAttributes value) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    attributes_.store(value.Bits());
+}
+
+TFindFileEvent TCustomFileFinder::OnFindFile() const {
+    std::lock_guard<std::mutex> g(handlersLock_);
+    return onFindFile_;
+}
+
+void TCustomFileFinder::SetOnFindFile(TFindFileEvent handler) {
+    std::lock_guard<std::mutex> g(handlersLock_);
+    onFindFile_ = std::move(handler);
+}
+
+TScanDirEvent TCustomFileFinder::OnScanDirectory() const {
+    std::lock_guard<std::mutex> g(handlersLock_);
+    return onScanDirectory_;
+}
+
+void TCustomFileFinder::SetOnScanDirectory(TScanDirEvent handler) {
+    std::lock_guard<std::mutex> g(handlersLock_);
+    onScanDirectory_ = std::move(handler);
+}
+
+TEndScanEvent TCustomFileFinder::OnEndScan() const {
+    std::lock_guard<std::mutex> g(handlersLock_);
+    return onEndScan_;
+}
+
+void TCustomFileFinder::SetOnEndScan(TEndScanEvent handler) {
+    std::lock_guard<std::mutex> g(handlersLock_);
+    onEndScan_ = std::move(handler);
+}
+
+}  // namespace quavette

@@ -1,0 +1,275 @@
+#pragma once
+// The file finder: a non-visual component that walks folders in background search threads and
+// reports every folder it enters and every matching file through events, then the end of the
+// scan. The walk itself, the queue of folders and the search threads are the thread manager's
+// (ThreadManager.h); the finder holds the settings, the events, the figures of the last scan,
+// and one thread manager while a scan runs.
+//
+// Threads. The settings and Start are used from the main thread, and Start also from an
+// OnEndScan handler (a search thread). OnScanDirectory and OnFindFile run on the main thread,
+// one at a time, through the hand-over given at construction; the search thread waits meanwhile.
+// OnEndScan runs in the last search thread of the scan.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "finder/HandOver.h"
+
+namespace quavette {
+
+namespace platform { class MountSource; }
+
+// Days since 30 December 1899 00:00, local time; the fraction is the time of day.
+using TDateTime = double;
+using TStringList = std::vector<std::string>;
+
+// The kind of roots a scan walks.
+enum class TScanDirs : std::uint8_t {
+    sdOther,         // the last entry of Dirs
+    sdCurrentDir,    // the process's current folder
+    sdCurrentDrive,  // the mount point holding the current folder
+    sdFixedDrives,   // every fixed drive (mounted local disk)
+    sdAllDrives,     // fixed, removable, network and CD-ROM drives
+    sdAllNetwork,    // every mounted network file system, each server by a thread of its own
+};
+
+enum class TFileAttribute : std::uint8_t {
+    faArchive, faReadOnly, faHidden, faSystem, faCompressed, faOffline, faTemporary,
+};
+
+// A set of TFileAttribute in one byte, bit n standing for the n-th value.
+class TFileAttributes {
+public:
+    constexpr TFileAttributes() = default;
+    constexpr TFileAttributes(std::initializer_list<TFileAttribute> values) {
+        for (TFileAttribute a : values) bits_ |= Bit(a);
+    }
+    static constexpr TFileAttributes FromBits(std::uint8_t bits) {
+        TFileAttributes s;
+        s.bits_ = bits & 0x7F;
+        return s;
+    }
+    constexpr std::uint8_t Bits() const { return bits_; }
+    constexpr bool Contains(TFileAttribute a) const { return (bits_ & Bit(a)) != 0; }
+    constexpr bool Empty() const { return bits_ == 0; }
+    constexpr bool Intersects(TFileAttributes o) const { return (bits_ & o.bits_) != 0; }
+    constexpr TFileAttributes& Include(TFileAttribute a) { bits_ |= Bit(a); return *this; }
+    constexpr TFileAttributes& Exclude(TFileAttribute a) { bits_ &= static_cast<std::uint8_t>(~Bit(a)); return *this; }
+    friend constexpr bool operator==(TFileAttributes, TFileAttributes) = default;
+
+private:
+    static constexpr std::uint8_t Bit(TFileAttribute a) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(a)); }
+    std::uint8_t bits_ = 0;
+};
+
+// The attribute filter: a file passes when its set is empty or shares a member with `wanted`.
+constexpr bool PassesAttributeFilter(TFileAttributes have, TFileAttributes wanted) {
+    return have.Empty() || have.Intersects(wanted);
+}
+
+// One found file, as OnFindFile receives it.
+struct TFileInfo {
+    std::string Name;             // while OnFindFile runs: the full path (folder, "/", name)
+    std::uint32_t Size = 0;       // low 32 bits of the size in bytes
+    TFileAttributes Attr;         // archive: regular file; read-only: the owner may not write;
+                                  // hidden: the name starts with "."; the others never set
+    TDateTime CreationTime = 0;   // birth time where the file system keeps it, else the earlier
+                                  // of the last write and the last status change
+    TDateTime LastWriteTime = 0;
+    TDateTime LastAccessTime = 0;
+};
+
+// Misuse of the finder; carries only its message.
+class EFileFinderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kScanInProgress = "Scaning already in progress.";
+inline constexpr const char* kCannotChangeWhileScanning = "Scaning in progress. Can not change this parameter.";
+
+class TCustomFileFinder;
+class TThreadManager;
+struct ScanSignals;
+
+using TFindFileEvent = std::function<void(TCustomFileFinder& Sender, TFileInfo& FileInfo)>;
+using TScanDirEvent = std::function<void(TCustomFileFinder& Sender, const std::string& Dir)>;
+using TEndScanEvent = std::function<void(TCustomFileFinder& Sender, bool Terminated)>;
+
+namespace finder_detail {
+
+// The search threads of every scan of one finder, kept until they have exited so that none
+// outlives the finder. A thread may still run an OnEndScan handler after its scan is over.
+class WorkerThreads {
+public:
+    explicit WorkerThreads(IHandOver& wake) : wake_(wake) {}
+    // Any thread: starts `body` on a new thread; throws std::system_error when refused.
+    void Spawn(std::function<void()> body);
+    // Any thread: joins the threads whose body has returned (never the calling thread).
+    void JoinFinished();
+    // Blocks until every body has returned, serving hand-overs when on the main thread, then
+    // joins them all. Must not be called from one of these threads.
+    void WaitAndJoinAll();
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> exited;
+    };
+    IHandOver& wake_;
+    std::mutex lock_;
+    std::condition_variable exitedCv_;  // signalled under lock_ when a body returns
+    std::vector<Worker> workers_;       // guarded by lock_
+    std::size_t live_ = 0;              // guarded by lock_: bodies not yet returned
+};
+
+}  // namespace finder_detail
+
+class TCustomFileFinder {
+public:
+    // Main thread. `handOver` carries every report to the main thread and must outlive the
+    // finder. The finder is idle, with the defaults of the property table below.
+    explicit TCustomFileFinder(IHandOver& handOver);
+    // Main thread. A running scan is stopped first: every search thread is told to stop and
+    // waited for while hand-overs are served; OnEndScan is then not raised. When it returns no
+    // thread of the finder is left. Never call it from one of the finder's own handlers.
+    virtual ~TCustomFileFinder();
+    TCustomFileFinder(const TCustomFileFinder&) = delete;
+    TCustomFileFinder& operator=(const TCustomFileFinder&) = delete;
+
+    // Main thread or an OnEndScan handler. Begins a scan; throws EFileFinderError
+    // (kScanInProgress) when busy. Wait = false returns once the roots are queued and the first
+    // search threads run; Wait = true returns after the scan's OnEndScan has returned, serving
+    // only hand-overs meanwhile when on the main thread.
+    void Start(bool Wait);
+
+    // Any thread: whether a scan holds a thread manager.
+    bool Busy() const;
+
+    // Figures of the current or last scan; any thread.
+    TDateTime StartTime() const { return startTime_.load(); }
+    TDateTime EndTime() const { return endTime_.load(); }
+    TDateTime ElapsedTime() const { return elapsedTime_.load(); }
+    std::uint32_t FilesFound() const { return filesFound_.load(); }
+    std::uint32_t DirsScanned() const { return dirsScanned_.load(); }
+
+    // Main thread: where drive and network roots are read from (default: the system's table).
+    // Read when a scan starts.
+    void SetMountSource(std::shared_ptr<const platform::MountSource> source);
+
+    // Any thread.
+    IHandOver& HandOver() const { return handOver_; }
+
+protected:
+    // Main thread, for each file that passes the filters: calls OnFindFile if assigned.
+    virtual void DoFindFile(TFileInfo& FileInfo);
+    // Main thread, for each folder entered: calls OnScanDirectory if assigned.
+    virtual void DoScanDirectory(const std::string& Dir);
+
+    // The properties; TFileFinder makes them public. Setters run on the main thread (or in an
+    // OnEndScan handler). Those of Dirs, ScanDirs, Wildcards, Recurse and Attributes throw
+    // EFileFinderError (kCannotChangeWhileScanning) while busy and change nothing.
+
+    // The finder's own lists: changes made through them pass no check; a scan copies both when
+    // it starts. Touched only by the thread that configures and starts scans.
+    TStringList& Dirs() { return dirs_; }
+    const TStringList& Dirs() const { return dirs_; }
+    // Copies the lines and sets ScanDirs to sdOther.
+    void SetDirs(const TStringList& value);
+    TScanDirs ScanDirs() const;
+    void SetScanDirs(TScanDirs value);
+    TStringList& Wildcards() { return wildcards_; }
+    const TStringList& Wildcards() const { return wildcards_; }
+    void SetWildcards(const TStringList& value);
+    bool Recurse() const { return recurse_.load(); }
+    void SetRecurse(bool value);
+    TFileAttributes Attributes() const { return TFileAttributes::FromBits(attributes_.load()); }
+    void SetAttributes(TFileAttributes value);
+    // 0 means no limit. Allowed while busy: governs every later decision to start a thread.
+    std::uint32_t MaxThreads() const { return maxThreads_.load(); }
+    void SetMaxThreads(std::uint32_t value) { maxThreads_.store(value); }
+    TFindFileEvent OnFindFile() const;
+    void SetOnFindFile(TFindFileEvent handler);
+    TScanDirEvent OnScanDirectory() const;
+    void SetOnScanDirectory(TScanDirEvent handler);
+    TEndScanEvent OnEndScan() const;
+    void SetOnEndScan(TEndScanEvent handler);
+
+private:
+    friend class TThreadManager;
+    friend class TFileFinderThread;
+
+    // Main thread, handed over by a search thread.
+    void ReportDir(const std::string& dir);
+    void ReportFile(TFileInfo& info);
+    // The last search thread of a scan, after the end signal: releases the manager, sets the
+    // end figures, raises OnEndScan.
+    void EndScan(TThreadManager& manager);
+    // Throws kCannotChangeWhileScanning when busy; managerLock_ held by the caller.
+    void CheckIdleLocked() const;
+
+    IHandOver& handOver_;
+
+    mutable std::mutex managerLock_;
+    std::unique_ptr<TThreadManager> manager_;  // guarded by managerLock_; busy while set
+    bool destroying_ = false;                  // guarded by managerLock_
+    TScanDirs scanDirs_ = TScanDirs::sdFixedDrives;  // guarded by managerLock_
+    std::shared_ptr<const platform::MountSource> mounts_;  // guarded by managerLock_
+
+    TStringList dirs_;       // see Dirs()
+    TStringList wildcards_;  // see Wildcards()
+
+    // Read by search threads while a scan runs; written only while idle (under managerLock_).
+    std::atomic<bool> recurse_{true};
+    std::atomic<std::uint8_t> attributes_{TFileAttributes{TFileAttribute::faArchive, TFileAttribute::faReadOnly}.Bits()};
+    std::atomic<std::uint32_t> maxThreads_{10};
+
+    mutable std::mutex handlersLock_;
+    TFindFileEvent onFindFile_;      // guarded by handlersLock_
+    TScanDirEvent onScanDirectory_;  // guarded by handlersLock_
+    TEndScanEvent onEndScan_;        // guarded by handlersLock_
+
+    // Written under managerLock_ (Start, EndScan) and by the main thread's reports.
+    std::atomic<TDateTime> startTime_{0};
+    std::atomic<TDateTime> endTime_{0};
+    std::atomic<TDateTime> elapsedTime_{0};
+    std::atomic<std::uint32_t> filesFound_{0};
+    std::atomic<std::uint32_t> dirsScanned_{0};
+
+    // Every search thread this finder started; the destructor waits for them all.
+    finder_detail::WorkerThreads threads_;
+};
+
+// The finder with its nine properties public.
+class TFileFinder : public TCustomFileFinder {
+public:
+    using TCustomFileFinder::TCustomFileFinder;
+    using TCustomFileFinder::Dirs;
+    using TCustomFileFinder::SetDirs;
+    using TCustomFileFinder::ScanDirs;
+    using TCustomFileFinder::SetScanDirs;
+    using TCustomFileFinder::Wildcards;
+    using TCustomFileFinder::SetWildcards;
+    using TCustomFileFinder::Recurse;
+    using TCustomFileFinder::SetRecurse;
+    using TCustomFileFinder::Attributes;
+    using TCustomFileFinder::SetAttributes;
+    using TCustomFileFinder::MaxThreads;
+    using TCustomFileFinder::SetMaxThreads;
+    using TCustomFileFinder::OnFindFile;
+    using TCustomFileFinder::SetOnFindFile;
+    using TCustomFileFinder::OnScanDirectory;
+    using TCustomFileFinder::SetOnScanDirectory;
+    using TCustomFileFinder::OnEndScan;
+    using TCustomFileFinder::SetOnEndScan;
+};
+
+}  // namespace quavette

@@ -1,0 +1,77 @@
+#pragma once
+// Handing a call over to the main thread. A search thread never runs a report handler itself:
+// it hands the call to the main thread and waits until the handler there has returned. The core
+// defines the contract; the windows implement it on the Qt event loop (app/QtHandOver), tests
+// and programs without windows use TaskQueueHandOver and let their main thread serve it.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace quavette {
+
+class IHandOver {
+public:
+    virtual ~IHandOver() = default;
+
+    // Any thread. Runs `task` on the main thread and returns once it has returned there; an
+    // exception it throws is thrown again here. Called on the main thread, runs `task` at once.
+    virtual void Call(const std::function<void()>& task) = 0;
+
+    // Main thread only. Blocks until `done()` is true, meanwhile running the tasks other threads
+    // hand over, and nothing else (no input, no painting, no timers). `done` is evaluated on the
+    // main thread, without any lock of the hand-over held; whoever makes it true must call
+    // Wake() afterwards.
+    virtual void ServeUntil(const std::function<bool()>& done) = 0;
+
+    // Any thread. Makes a ServeUntil in progress evaluate its `done` again.
+    virtual void Wake() = 0;
+
+    // Any thread. True on the thread that serves this hand-over.
+    virtual bool OnMainThread() const = 0;
+};
+
+// A hand-over through a plain queue: the thread that constructs it is the main thread, and runs
+// the queued tasks in ServeUntil or RunPending.
+class TaskQueueHandOver : public IHandOver {
+public:
+    // Main thread: the constructing thread becomes the main thread.
+    TaskQueueHandOver();
+    ~TaskQueueHandOver() override;
+    TaskQueueHandOver(const TaskQueueHandOver&) = delete;
+    TaskQueueHandOver& operator=(const TaskQueueHandOver&) = delete;
+
+    void Call(const std::function<void()>& task) override;
+    void ServeUntil(const std::function<bool()>& done) override;
+    void Wake() override;
+    bool OnMainThread() const override;
+
+    // Main thread: runs every task queued so far, in order; returns how many ran.
+    std::size_t RunPending();
+    // Any thread: the number of tasks queued and not yet started.
+    std::size_t Pending() const;
+
+protected:
+    // Any thread, no lock held: a task was just queued. A subclass prompts its main thread here.
+    virtual void TaskQueued() {}
+
+private:
+    struct Item {
+        const std::function<void()>* task;
+        std::exception_ptr error;
+        bool finished = false;         // guarded by lock_
+        std::condition_variable done;  // signalled under lock_ when finished
+    };
+    // Main thread: runs one item outside the lock and tells its caller.
+    void RunItem(Item& item);
+
+    const std::thread::id main_;
+    mutable std::mutex lock_;
+    std::condition_variable mainWake_;  // main thread waits here in ServeUntil
+    std::deque<Item*> queue_;           // guarded by lock_
+    unsigned long long wakes_ = 0;      // guarded by lock_; counts Wake() calls
+};
+
+}  // namespace quavette

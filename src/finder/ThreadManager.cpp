@@ -1,0 +1,382 @@
+#include "finder/ThreadManager.h"
+
+#include <algorithm>
+
+#include "platform/Platform.h"
+
+namespace quavette {
+
+namespace {
+
+std::vector<std::string> UsableMasks(const TStringList& wildcards) {
+    std::vector<std::string> masks;
+    for (const std::string& w : wildcards) {
+        if (w.find_first_not_of(" \t") != std::string::npos) masks.push_back(w);
+    }
+    return masks;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ManualEvent
+
+void ManualEvent::Set() {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        set_.store(true);
+    }
+    cv_.notify_all();
+    if (wake_) wake_->Wake();
+}
+
+void ManualEvent::Wait() {
+    std::unique_lock<std::mutex> g(lock_);
+    cv_.wait(g, [&] { return set_.load(); });
+}
+
+void ManualEvent::WaitServing(IHandOver& handOver) {
+    if (handOver.OnMainThread()) {
+        handOver.ServeUntil([&] { return IsSet(); });
+    } else {
+        Wait();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path helpers
+
+std::string HostKey(std::string_view path, const std::vector<platform::MountEntry>& mounts) {
+    if (platform::IsNetworkRoot(path)) {
+        const std::string_view server = platform::NetworkRootServer(path);
+        return server.empty() ? std::string("*") : std::string(server);
+    }
+    if (const platform::MountEntry* m = platform::MountOf(mounts, path)) {
+        std::string server = platform::ServerOf(*m);
+        if (!server.empty()) return server;
+    }
+    return ".";
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+    std::string out;
+    out.reserve(dir.size() + name.size() + 1);
+    out.append(dir);
+    if (!dir.ends_with(platform::kSeparator)) out += platform::kSeparator;
+    out.append(name);
+    return out;
+}
+
+std::string CanonicalDir(const std::string& path) {
+    if (platform::IsNetworkRoot(path)) return path;
+    return platform::CanonicalFolder(path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TThreadManager
+
+TThreadManager::TThreadManager(TCustomFileFinder& finder, TScanDirs scanDirs, const TStringList& dirs,
+                               const TStringList& wildcards, std::vector<platform::MountEntry> mounts,
+                               std::shared_ptr<ScanSignals> signals)
+    : finder_(finder),
+      scanDirs_(scanDirs),
+      dirs_(dirs),
+      masks_(UsableMasks(wildcards)),
+      mounts_(std::move(mounts)),
+      signals_(std::move(signals)) {}
+
+TThreadManager::~TThreadManager() {
+    StopAll();
+    WaitForEnd();
+}
+
+void TThreadManager::QueueRoots() {
+    switch (scanDirs_) {
+        case TScanDirs::sdOther:
+            // Only the last entry is a root; callers keep placeholders before it.
+            if (!dirs_.empty()) {
+                std::string root = CanonicalDir(dirs_.back());
+                if (!root.empty()) AddDir(root);
+            }
+            break;
+        case TScanDirs::sdCurrentDir: {
+            std::string cwd = platform::CurrentDir();
+            if (!cwd.empty()) AddDir(cwd);
+            break;
+        }
+        case TScanDirs::sdCurrentDrive: {
+            std::string cwd = platform::CurrentDir();
+            if (cwd.empty()) break;
+            const platform::MountEntry* m = platform::MountOf(mounts_, cwd);
+            AddDir(m ? m->mountPoint : std::string(1, platform::kSeparator));
+            break;
+        }
+        case TScanDirs::sdAllNetwork:
+            AddDir(platform::NetworkRoot());
+            break;
+        case TScanDirs::sdFixedDrives:
+        case TScanDirs::sdAllDrives: {
+            platform::FixedMountSource table(mounts_);
+            const auto roots = scanDirs_ == TScanDirs::sdFixedDrives ? platform::FixedDrives(table)
+                                                                     : platform::AllDrives(table);
+            for (const std::string& root : roots) AddDir(root);
+            break;
+        }
+    }
+}
+
+void TThreadManager::FinishQueuing() {
+    bool endHere = false;
+    {
+        std::lock_guard<std::mutex> t(threadsLock_);
+        std::lock_guard<std::mutex> q(queueLock_);
+        queuing_ = false;
+        StartThreadsLocked();
+        if (threads_.empty()) {
+            // Nobody is left to end the scan: a thread with no folder of its own does it, so
+            // OnEndScan runs in a search thread as always.
+            auto* closer = new TFileFinderThread(*this);
+            threads_.push_back(closer);
+            try {
+                finder_.threads_.Spawn([closer] { closer->Run(); });
+            } catch (...) {
+                threads_.pop_back();
+                delete closer;
+                endHere = true;
+            }
+        }
+    }
+    if (endHere) {
+        // No thread could be started at all: end the scan in this thread instead.
+        signals_->done.Set();
+        finder_.EndScan(*this);
+    }
+}
+
+void TThreadManager::AddDir(const std::string& path) {
+    std::string key = HostKey(path, mounts_);
+    {
+        // Both locks, so that no thread can decide to end (ThreadDone) between our choosing
+        // it and our queuing the record for it, nor change its Key while we read it.
+        std::lock_guard<std::mutex> t(threadsLock_);
+        std::lock_guard<std::mutex> q(queueLock_);
+        TFileFinderThread* owner = nullptr;
+        for (TFileFinderThread* th : threads_) {
+            if (th->Key == key) {
+                owner = th;
+                break;
+            }
+        }
+        queue_.push_back(TQueueRecord{path, owner, std::move(key)});
+        StartThreadsLocked();
+    }
+}
+
+void TThreadManager::StartThreads() {
+    std::lock_guard<std::mutex> t(threadsLock_);
+    std::lock_guard<std::mutex> q(queueLock_);
+    StartThreadsLocked();
+}
+
+void TThreadManager::StartThreadsLocked() {
+    for (;;) {
+        if (stopping_.load()) return;
+        const std::uint32_t limit = finder_.MaxThreads();
+        if (limit != 0 && threads_.size() >= limit) return;
+        auto free = std::find_if(queue_.begin(), queue_.end(), [](const TQueueRecord& r) { return !r.Thread; });
+        if (free == queue_.end()) return;
+        auto* thread = new TFileFinderThread(*this);
+        thread->Key = free->Key;
+        for (TQueueRecord& r : queue_) {
+            if (!r.Thread && r.Key == thread->Key) r.Thread = thread;
+        }
+        threads_.push_back(thread);
+        try {
+            // The new thread's first step, NextDir, waits for the locks we hold: it starts
+            // "suspended" until this queuing step is over.
+            finder_.threads_.Spawn([thread] { thread->Run(); });
+        } catch (...) {
+            threads_.pop_back();
+            for (TQueueRecord& r : queue_) {
+                if (r.Thread == thread) r.Thread = nullptr;
+            }
+            delete thread;
+            return;
+        }
+    }
+}
+
+std::string TThreadManager::NextDir(TFileFinderThread& thread) {
+    std::lock_guard<std::mutex> q(queueLock_);
+    auto own = std::find_if(queue_.begin(), queue_.end(), [&](const TQueueRecord& r) { return r.Thread == &thread; });
+    if (own != queue_.end()) {
+        std::string path = std::move(own->Path);
+        queue_.erase(own);
+        return path;
+    }
+    auto free = std::find_if(queue_.begin(), queue_.end(), [](const TQueueRecord& r) { return !r.Thread; });
+    if (free == queue_.end()) return {};
+    // Take over a host key that no thread serves yet, with every folder queued for it.
+    thread.Key = free->Key;
+    std::string path = std::move(free->Path);
+    queue_.erase(free);
+    for (TQueueRecord& r : queue_) {
+        if (!r.Thread && r.Key == thread.Key) r.Thread = &thread;
+    }
+    return path;
+}
+
+bool TThreadManager::WorkWaitingLocked(const TFileFinderThread& thread) const {
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [&](const TQueueRecord& r) { return r.Thread == &thread || !r.Thread; });
+}
+
+bool TThreadManager::ThreadDone(TFileFinderThread& thread, bool mayContinue) {
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> t(threadsLock_);
+        std::lock_guard<std::mutex> q(queueLock_);
+        if (mayContinue && !stopping_.load() && !thread.Terminated() && WorkWaitingLocked(thread)) return false;
+        threads_.erase(std::remove(threads_.begin(), threads_.end(), &thread), threads_.end());
+        // Folders left for this thread (it ended early) are walked by nobody.
+        std::erase_if(queue_, [&](const TQueueRecord& r) { return r.Thread == &thread; });
+        StartThreadsLocked();
+        last = threads_.empty() && !queuing_;
+    }
+    if (last) {
+        signals_->done.Set();
+        finder_.EndScan(*this);  // releases this manager: nothing of it may be touched after
+    }
+    return true;
+}
+
+void TThreadManager::StopAll() {
+    std::lock_guard<std::mutex> t(threadsLock_);
+    stopping_.store(true);
+    for (TFileFinderThread* th : threads_) th->Terminate();
+}
+
+void TThreadManager::WaitForEnd() { signals_->done.WaitServing(finder_.HandOver()); }
+
+// ---------------------------------------------------------------------------------------------
+// TFileFinderThread
+
+TFileFinderThread::TFileFinderThread(TThreadManager& manager) : manager_(manager), found_(8) {
+    if (manager.Stopping()) terminated_.store(true);
+}
+
+void TFileFinderThread::Run() {
+    // The thread body owns this object; it goes when the body returns.
+    std::unique_ptr<TFileFinderThread> self(this);
+    bool mayContinue = true;
+    for (;;) {
+        try {
+            Execute();
+        } catch (...) {
+            // A handler that threw ends this thread quietly; its remaining folders are dropped.
+            mayContinue = false;
+        }
+        try {
+            if (manager_.ThreadDone(*this, mayContinue)) return;
+        } catch (...) {
+            return;  // OnEndScan threw: the scan is over all the same
+        }
+    }
+}
+
+void TFileFinderThread::Execute() {
+    while (!Terminated()) {
+        std::string dir = manager_.NextDir(*this);
+        if (dir.empty()) return;
+        ScanDir(dir);
+    }
+}
+
+void TFileFinderThread::ScanDir(const std::string& root) {
+    struct Level {
+        std::string dir;
+        std::vector<std::string> subfolders;
+        std::size_t next = 0;
+    };
+    std::vector<Level> stack;
+    std::vector<std::string> subfolders;
+    if (!VisitFolder(root, true, subfolders)) return;
+    stack.push_back(Level{root, std::move(subfolders), 0});
+    while (!stack.empty() && !Terminated()) {
+        Level& top = stack.back();
+        if (top.next == top.subfolders.size()) {
+            stack.pop_back();
+            continue;
+        }
+        std::string child = JoinPath(top.dir, top.subfolders[top.next++]);
+        subfolders.clear();
+        if (VisitFolder(child, false, subfolders) && !subfolders.empty()) {
+            stack.push_back(Level{std::move(child), std::move(subfolders), 0});
+        }
+    }
+}
+
+bool TFileFinderThread::VisitFolder(const std::string& dir, bool isRoot, std::vector<std::string>& subfolders) {
+    if (Terminated()) return false;
+    TCustomFileFinder& finder = manager_.Finder();
+    const bool network = platform::IsNetworkRoot(dir);
+    const bool recurse = finder.Recurse();
+    currentDir_ = dir;
+    foundCount_ = 0;
+    bool listed = false;
+    if (!network && (recurse || !manager_.Masks().empty())) {
+        unsigned flags = recurse ? platform::kListFolders : 0u;
+        if (!isRoot) flags |= platform::kNoFollowLast;
+        listed = platform::ListFolder(dir, manager_.Masks(), listing_, flags);
+    }
+    if (listed) {
+        const TFileAttributes wanted = finder.Attributes();
+        for (const platform::ListedFile& f : listing_.files) {
+            const TFileAttributes attr = TFileAttributes::FromBits(f.status.attributes);
+            if (!PassesAttributeFilter(attr, wanted)) continue;
+            TFileInfo& info = found_[foundCount_];
+            info.Name = JoinPath(dir, f.name);
+            info.Size = static_cast<std::uint32_t>(f.status.size & 0xFFFFFFFFu);
+            info.Attr = attr;
+            info.CreationTime = f.status.creationTime;
+            info.LastWriteTime = f.status.lastWriteTime;
+            info.LastAccessTime = f.status.lastAccessTime;
+            AddFound();
+        }
+    }
+    // One hand-over per folder: the folder report, then its files in order, each handler on the
+    // main thread while this thread waits; a stop is honoured between any two reports.
+    finder.HandOver().Call([&] {
+        if (Terminated()) return;
+        finder.ReportDir(currentDir_);
+        for (std::size_t i = 0; i < foundCount_; ++i) {
+            if (Terminated()) return;
+            finder.ReportFile(found_[i]);
+        }
+    });
+    if (network) {
+        ScanNetworkRoot(dir);
+        return false;
+    }
+    if (listed && recurse && !Terminated()) subfolders = std::move(listing_.folders);
+    return true;
+}
+
+void TFileFinderThread::ScanNetworkRoot(const std::string& dir) {
+    if (Terminated()) return;
+    const std::string_view server = platform::NetworkRootServer(dir);
+    const auto& mounts = manager_.Mounts();
+    const std::vector<std::string> found =
+        server.empty() ? platform::NetworkServers(mounts) : platform::NetworkShares(mounts, server);
+    for (const std::string& entry : found) {
+        if (Terminated()) return;
+        manager_.AddDir(server.empty() ? platform::NetworkRoot(entry) : entry);
+    }
+}
+
+void TFileFinderThread::AddFound() {
+    ++foundCount_;
+    if (foundCount_ == found_.size()) found_.resize(found_.size() * 3 / 2);
+}
+
+}  // namespace quavette

@@ -1,0 +1,176 @@
+#pragma once
+// The thread manager and the search threads of one scan. The manager copies the usable
+// wildcards, chooses the roots, keeps the queue of folders to walk and runs the search threads;
+// folders are grouped by host key (every local folder has the key ".", a network server its
+// name), a host key is served by one search thread at a time, and at most MaxThreads search
+// threads run at once. A search thread walks each of its folders depth-first and hands every
+// folder report and file report to the main thread.
+//
+// Locks: threadsLock_ guards the thread list, queueLock_ the queue; when both are needed the
+// thread list's is taken first. The finder's managerLock_ comes before both; the finder's
+// worker registry and the hand-over's lock come after them.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "finder/Finder.h"
+#include "platform/Listing.h"
+#include "platform/Mounts.h"
+
+namespace quavette {
+
+// An event that, once set, stays set. Setting it also wakes the hand-over's ServeUntil.
+class ManualEvent {
+public:
+    explicit ManualEvent(IHandOver* wake = nullptr) : wake_(wake) {}
+    // Any thread.
+    void Set();
+    bool IsSet() const { return set_.load(); }
+    // Any thread: blocks until set (serves nothing).
+    void Wait();
+    // Blocks until set; on the hand-over's main thread serves hand-overs meanwhile.
+    void WaitServing(IHandOver& handOver);
+
+private:
+    IHandOver* wake_;
+    std::atomic<bool> set_{false};
+    std::mutex lock_;
+    std::condition_variable cv_;  // signalled under lock_ when set_ becomes true
+};
+
+// The two moments of a scan that waiters need; shared so a waiter may outlive the manager.
+struct ScanSignals {
+    explicit ScanSignals(IHandOver* wake) : done(wake), ended(wake) {}
+    ManualEvent done;   // the last search thread has left the thread list
+    ManualEvent ended;  // OnEndScan has returned (or was not raised)
+};
+
+// "." for a local folder, the server's name for a folder on a network file system or a server's
+// network root, "*" for the whole network's root. Keys compare exactly.
+std::string HostKey(std::string_view path, const std::vector<platform::MountEntry>& mounts);
+// `dir` followed by `name`, with one separator between them ("/" + "a" is "/a").
+std::string JoinPath(std::string_view dir, std::string_view name);
+// A root as stored on disk (see platform::CanonicalFolder); network roots stay as they are;
+// empty when it names no folder.
+std::string CanonicalDir(const std::string& path);
+
+class TFileFinderThread;
+
+struct TQueueRecord {
+    std::string Path;                    // the folder to walk
+    TFileFinderThread* Thread = nullptr; // the search thread that will walk it, or none
+    std::string Key;                     // HostKey(Path), worked out once when queued
+};
+
+class TThreadManager {
+public:
+    // Thread of Start. Copies the usable wildcards; queues nothing yet.
+    TThreadManager(TCustomFileFinder& finder, TScanDirs scanDirs, const TStringList& dirs,
+                   const TStringList& wildcards, std::vector<platform::MountEntry> mounts,
+                   std::shared_ptr<ScanSignals> signals);
+    // Thread of EndScan (the last search thread) or of the finder's destruction. Every search
+    // thread has left the thread list by then.
+    ~TThreadManager();
+    TThreadManager(const TThreadManager&) = delete;
+    TThreadManager& operator=(const TThreadManager&) = delete;
+
+    // Thread of Start: queues the roots that ScanDirs names; threads start as they are queued,
+    // but none can end the scan before FinishQueuing.
+    void QueueRoots();
+    // Thread of Start, after QueueRoots: from here the last search thread to leave ends the
+    // scan. With no thread running (nothing queued, or all done already) a search thread with
+    // no folder is started to end it. The manager may be gone when this returns.
+    void FinishQueuing();
+
+    // Any thread: queues one folder for the thread serving its host key, or for a new one.
+    void AddDir(const std::string& path);
+    // Any thread: starts search threads for queued folders without one, as MaxThreads allows.
+    void StartThreads();
+    // A search thread: its next folder, or empty when it has none.
+    std::string NextDir(TFileFinderThread& thread);
+    // A search thread, ending: leaves the thread list and returns true, unless `mayContinue`
+    // and work for it arrived since its NextDir came back empty (then false: it goes on). The
+    // thread whose leaving empties the list sets the end signal and runs the finder's EndScan,
+    // which releases this manager.
+    bool ThreadDone(TFileFinderThread& thread, bool mayContinue);
+    // Main thread (the finder's destruction) or the manager's own release: no thread is started
+    // after this, and every search thread is told to stop.
+    void StopAll();
+    // Waits for the end signal, serving hand-overs when on the main thread.
+    void WaitForEnd();
+
+    // Any thread.
+    bool Stopping() const { return stopping_.load(); }
+    const std::vector<std::string>& Masks() const { return masks_; }
+    const std::vector<platform::MountEntry>& Mounts() const { return mounts_; }
+    TCustomFileFinder& Finder() const { return finder_; }
+    const std::shared_ptr<ScanSignals>& Signals() const { return signals_; }
+
+private:
+    // Both locks held.
+    void StartThreadsLocked();
+    // Both locks held: true when a record belongs to `thread` or to no thread.
+    bool WorkWaitingLocked(const TFileFinderThread& thread) const;
+
+    TCustomFileFinder& finder_;
+    const TScanDirs scanDirs_;
+    const TStringList dirs_;
+    const std::vector<std::string> masks_;
+    const std::vector<platform::MountEntry> mounts_;
+    const std::shared_ptr<ScanSignals> signals_;
+
+    std::atomic<bool> stopping_{false};  // set once, by StopAll
+
+    std::mutex threadsLock_;
+    std::vector<TFileFinderThread*> threads_;  // guarded by threadsLock_: running search threads
+    bool queuing_ = true;                      // guarded by threadsLock_: roots still being queued
+
+    std::mutex queueLock_;
+    std::vector<TQueueRecord> queue_;  // guarded by queueLock_, in queue order
+};
+
+class TFileFinderThread {
+public:
+    // The thread that calls StartThreads, with both manager locks held.
+    explicit TFileFinderThread(TThreadManager& manager);
+
+    // The search thread: takes folders from NextDir and walks them, then ends through
+    // ThreadDone. Catches everything; never throws.
+    void Run();
+
+    // Any thread.
+    void Terminate() { terminated_.store(true); }
+    bool Terminated() const { return terminated_.load(); }
+
+    // The host key this thread serves; guarded by the manager's queueLock_ (written under it,
+    // read under it, also while threadsLock_ is held).
+    std::string Key;
+
+private:
+    void Execute();
+    // Walks one root depth-first without recursion, so depth is bounded by memory only.
+    void ScanDir(const std::string& root);
+    // Lists one folder, filters its files, hands its reports over; fills `subfolders` when
+    // the walk goes deeper. Returns false when the folder is a network root (already handled).
+    bool VisitFolder(const std::string& dir, bool isRoot, std::vector<std::string>& subfolders);
+    // Queues the servers of the whole network, or the shares of one server.
+    void ScanNetworkRoot(const std::string& dir);
+    // Counts the entry just filled; grows Found by half when full.
+    void AddFound();
+
+    TThreadManager& manager_;
+    std::atomic<bool> terminated_{false};
+    // Owned by this thread; the main thread reads them only during a hand-over, while this
+    // thread waits in it.
+    std::vector<TFileInfo> found_;
+    std::size_t foundCount_ = 0;
+    std::string currentDir_;
+    platform::FolderListing listing_;
+};
+
+}  // namespace quavette

@@ -1,0 +1,105 @@
+#pragma once
+// Listing one folder, matching names against patterns, the order names are shown in, and what a
+// file's status means to the program. One line per function says what it must deliver; the
+// Linux bodies are in listing_posix.cpp.
+//
+// Names are the bytes the file system stores (UTF-8 on every current Linux desktop). Letter case
+// is ignored for ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters; other characters
+// compare by code point. Bytes that are not valid UTF-8 compare as themselves.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quavette::platform {
+
+// File attribute bits, numbered as the finder's attribute set numbers them. Linux has three of
+// the seven: read-only (the owner may not write), hidden (the name starts with "."), archive
+// (a regular file). System, compressed, offline and temporary are never set here.
+enum AttributeBit : std::uint8_t {
+    kAttrArchive = 1u << 0,
+    kAttrReadOnly = 1u << 1,
+    kAttrHidden = 1u << 2,
+    kAttrSystem = 1u << 3,
+    kAttrCompressed = 1u << 4,
+    kAttrOffline = 1u << 5,
+    kAttrTemporary = 1u << 6,
+};
+
+// The attribute bits of an entry named `name`: regular file or not, owner write bit set or not.
+std::uint8_t AttributesOf(std::string_view name, bool regularFile, bool ownerWritable);
+
+// Days since 30 December 1899 00:00 local time, the fraction the time of day, for a UTC instant
+// given as seconds and nanoseconds since 1970, using the time-zone offset in force at that
+// instant (so a file written at local noon on 1 January 2000 gives 36526.5 all year round).
+double LocalDayNumber(std::int64_t seconds, std::int64_t nanoseconds);
+// The same with an explicit offset east of UTC in seconds; the time-zone-free core of the above.
+double DayNumberWithOffset(std::int64_t seconds, std::int64_t nanoseconds, std::int64_t offsetSeconds);
+// The current local date-time as a day number.
+double NowLocalDayNumber();
+
+// Simple case folding of one code point (see the top of this file for which letters fold).
+char32_t FoldCase(char32_t c);
+
+// Natural, case-insensitive order as file managers show names: digit runs compare by value
+// ("track 2" before "track 10"), letters without regard to case. Returns <0, 0 or >0; 0 only for
+// byte-identical names, so names differing only in case or leading zeros still get a fixed order.
+int NaturalCompare(std::string_view a, std::string_view b);
+// NaturalCompare(a, b) < 0, for sorting.
+struct NaturalLess {
+    bool operator()(std::string_view a, std::string_view b) const { return NaturalCompare(a, b) < 0; }
+};
+
+// True when name matches the pattern: "*" any run of characters, "?" exactly one, letter case
+// ignored, and "*.*" every name (also one without a dot).
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// What a listing reports of one file.
+struct FileStatus {
+    std::uint64_t size = 0;          // bytes
+    std::uint8_t attributes = 0;     // AttributeBit values
+    double creationTime = 0;         // birth time where the file system keeps it, else the
+                                     // earlier of the last write and the last status change
+    double lastWriteTime = 0;
+    double lastAccessTime = 0;
+};
+
+struct ListedFile {
+    std::string name;  // bare name as stored
+    int mask = 0;      // index of the first pattern the name matches
+    FileStatus status;
+};
+
+// One folder's listing. The vectors are cleared, not freed, by each ListFolder, so a caller that
+// reuses one listing for many folders keeps their capacity.
+struct FolderListing {
+    // Files that match at least one pattern, grouped by their first matching pattern in pattern
+    // order, each group in natural order. A file matched by several patterns appears once.
+    // Symbolic links to files count as files with the status of their target; links to
+    // folders, dangling links, devices, pipes and sockets are never files.
+    std::vector<ListedFile> files;
+    // Subfolders in natural order: real folders only (no links), never "." or "..", and never
+    // a folder on which another file system is mounted.
+    std::vector<std::string> folders;
+};
+
+enum ListFlags : unsigned {
+    kListFolders = 1u << 0,    // fill `folders`
+    kNoFollowLast = 1u << 1,   // refuse when `dir` itself is a symbolic link
+};
+
+// Lists `dir` once and applies every pattern to that one listing. Returns false and leaves the
+// listing empty when the folder cannot be opened or read (missing, no permission, not a folder).
+// Works for paths longer than PATH_MAX.
+bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns, FolderListing& out,
+                unsigned flags = kListFolders);
+
+// The folder a user named, as stored on disk: made absolute against the current folder, "."
+// and ".." resolved by name, repeated separators merged (so "//" is the root folder), and each
+// name looked up: a name that exists as typed is kept; otherwise a name (or pattern) that
+// matches exactly one entry without regard to case takes that entry's stored name. Empty when a
+// name matches nothing, more than one entry, or something that is not a folder. No trailing
+// separator except for the root "/".
+std::string CanonicalFolder(const std::string& path);
+
+}  // namespace quavette::platform

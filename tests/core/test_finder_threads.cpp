@@ -1,0 +1,405 @@
+// The finder's roots, host keys and search threads: drives and network file systems from a
+// fixture mount table, the thread limit, destruction in the middle of a scan, unreadable folders.
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "core/finder_support.h"
+#include "finder/Finder.h"
+#include "finder/HandOver.h"
+#include "finder/ThreadManager.h"
+#include "platform/Mounts.h"
+#include "platform/Platform.h"
+
+namespace quavette {
+namespace {
+
+using platform::MountEntry;
+using testing::MakeDir;
+using testing::MakeFile;
+using testing::Recorder;
+using testing::TempDir;
+using Events = std::vector<std::string>;
+
+MountEntry Mount(std::string point, std::string type, std::string source, bool removable = false) {
+    MountEntry m;
+    m.mountPoint = std::move(point);
+    m.fsType = std::move(type);
+    m.source = std::move(source);
+    m.removable = removable;
+    return m;
+}
+
+// Keeps, for each report, only those that start with `prefix`, in order.
+Events Only(const Events& events, const std::string& prefix) {
+    Events out;
+    for (const auto& e : events) {
+        if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    }
+    return out;
+}
+
+TEST(HostKeys, LocalFoldersShareOneKeyAndEachServerHasItsOwn) {
+    const std::vector<MountEntry> mounts = {
+        Mount("/", "ext4", "/dev/sda1"),
+        Mount("/mnt/nas", "nfs4", "alpha:/export/music"),
+        Mount("/mnt/share", "cifs", "//beta/music"),
+        Mount("/home/u/remote", "fuse.sshfs", "u@gamma:/srv"),
+    };
+    struct Row {
+        std::string path, key;
+    };
+    const std::vector<Row> rows = {
+        {"/home/u/Music", "."},
+        {"//", "."},  // two leading slashes are the root folder, never the network
+        {"/", "."},
+        {"/mnt/nas", "alpha"},
+        {"/mnt/nas/Rock/x", "alpha"},
+        {"/mnt/nasty", "."},
+        {"/mnt/share/a", "beta"},
+        {"/home/u/remote/b", "gamma"},
+        {"network:", "*"},
+        {"network:alpha", "alpha"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(HostKey(r.path, mounts), r.key) << r.path;
+}
+
+TEST(PathJoin, OneSeparatorBetweenFolderAndName) {
+    EXPECT_EQ(JoinPath("/", "a.mp3"), "/a.mp3");
+    EXPECT_EQ(JoinPath("/music", "a.mp3"), "/music/a.mp3");
+    EXPECT_EQ(JoinPath("/music/", "a.mp3"), "/music/a.mp3");
+}
+
+TEST(CanonicalRoots, DoubleSlashIsTheRootFolderAndNetworkRootsStay) {
+    EXPECT_EQ(CanonicalDir("//"), "/");
+    EXPECT_EQ(CanonicalDir("network:"), "network:");
+    EXPECT_EQ(CanonicalDir("network:alpha"), "network:alpha");
+}
+
+// A fixture mount table whose mount points are folders of the test's own temporary folder.
+struct Drives {
+    TempDir tmp;
+    std::shared_ptr<platform::FixedMountSource> table;
+    Drives() {
+        for (const char* d : {"disk", "disk2", "cd", "usb", "nas", "ram", "proc"}) MakeFile(tmp / d + "/" + d + ".mp3");
+        table = std::make_shared<platform::FixedMountSource>(std::vector<MountEntry>{
+            Mount(tmp / "proc", "proc", "proc"),
+            Mount(tmp / "disk2", "ext4", "/dev/sdb1"),
+            Mount(tmp / "usb", "vfat", "/dev/sdc1", true),
+            Mount(tmp / "cd", "iso9660", "/dev/sr0"),
+            Mount(tmp / "nas", "nfs4", "alpha:/music"),
+            Mount(tmp / "ram", "tmpfs", "tmpfs"),
+            Mount(tmp / "disk", "ext4", "/dev/sda1"),
+        });
+    }
+};
+
+TEST(DriveRoots, FixedAndAllDrivesTakeTheirKindsInMountPointOrder) {
+    struct Row {
+        TScanDirs kind;
+        Events expected;
+    };
+    const std::vector<Row> rows = {
+        {TScanDirs::sdFixedDrives, {"D disk", "D disk2"}},
+        {TScanDirs::sdAllDrives, {"D cd", "D disk", "D disk2", "D usb"}},  // local roots, one thread, in order
+    };
+    for (const Row& r : rows) {
+        Drives d;
+        TaskQueueHandOver ho;
+        TFileFinder f(ho);
+        f.SetMountSource(d.table);
+        f.SetScanDirs(r.kind);
+        Recorder rec(ho, d.tmp.path());
+        rec.Attach(f);
+        f.Start(true);
+        const Events events = rec.Events();
+        // The network drive is walked by a thread of its own, so only the local order is fixed.
+        Events local = Only(events, "D ");
+        local.erase(std::remove(local.begin(), local.end(), "D nas"), local.end());
+        EXPECT_EQ(local, r.expected);
+        const bool nasWalked = std::find(events.begin(), events.end(), "D nas") != events.end();
+        EXPECT_EQ(nasWalked, r.kind == TScanDirs::sdAllDrives);
+        EXPECT_EQ(events.back(), "END");
+    }
+}
+
+class CurrentDirGuard {
+public:
+    explicit CurrentDirGuard(const std::string& dir) : saved_(platform::CurrentDir()) { platform::SetCurrentDir(dir); }
+    ~CurrentDirGuard() { platform::SetCurrentDir(saved_); }
+
+private:
+    std::string saved_;
+};
+
+TEST(DriveRoots, CurrentDirAndCurrentDrive) {
+    Drives d;
+    MakeFile(d.tmp / "disk/sub/deep.mp3");
+    CurrentDirGuard cwd(d.tmp / "disk/sub");
+    struct Row {
+        TScanDirs kind;
+        Events expected;
+    };
+    const std::vector<Row> rows = {
+        {TScanDirs::sdCurrentDir, {"D disk/sub", "F disk/sub/deep.mp3", "END"}},
+        {TScanDirs::sdCurrentDrive, {"D disk", "F disk/disk.mp3", "D disk/sub", "F disk/sub/deep.mp3", "END"}},
+    };
+    for (const Row& r : rows) {
+        TaskQueueHandOver ho;
+        TFileFinder f(ho);
+        f.SetMountSource(d.table);
+        f.SetScanDirs(r.kind);
+        Recorder rec(ho, d.tmp.path());
+        rec.Attach(f);
+        f.Start(true);
+        EXPECT_EQ(rec.Events(), r.expected);
+    }
+}
+
+// Three servers with two shares each (and one local drive that the network scan ignores).
+struct Network {
+    TempDir tmp;
+    std::shared_ptr<platform::FixedMountSource> table;
+    Network() {
+        std::vector<MountEntry> mounts{Mount(tmp / "local", "ext4", "/dev/sda1")};
+        MakeFile(tmp / "local/l.mp3");
+        for (const std::string server : {"alpha", "beta", "gamma"}) {
+            for (const std::string share : {"s1", "s2"}) {
+                const std::string point = tmp / (server + "-" + share);
+                MakeFile(point + "/" + share + ".mp3");
+                MakeFile(point + "/sub/deeper.mp3");
+                mounts.push_back(Mount(point, "nfs", server + ":/" + share));
+            }
+        }
+        table = std::make_shared<platform::FixedMountSource>(std::move(mounts));
+    }
+    Events ServerEvents(const std::string& server) const {
+        return {"D network:" + server,
+                "D " + server + "-s1", "F " + server + "-s1/s1.mp3", "D " + server + "-s1/sub", "F " + server + "-s1/sub/deeper.mp3",
+                "D " + server + "-s2", "F " + server + "-s2/s2.mp3", "D " + server + "-s2/sub", "F " + server + "-s2/sub/deeper.mp3"};
+    }
+};
+
+TEST(NetworkScan, OneThreadTakesEachServerInQueueOrder) {
+    Network n;
+    TaskQueueHandOver ho;
+    TFileFinder f(ho);
+    f.SetMountSource(n.table);
+    f.SetScanDirs(TScanDirs::sdAllNetwork);
+    f.SetMaxThreads(1);
+    Recorder rec(ho, n.tmp.path());
+    rec.Attach(f);
+    f.Start(true);
+    Events expected{"D network:"};
+    for (const char* s : {"alpha", "beta", "gamma"}) {
+        const Events e = n.ServerEvents(s);
+        expected.insert(expected.end(), e.begin(), e.end());
+    }
+    expected.push_back("END");
+    EXPECT_EQ(rec.Events(), expected);
+}
+
+TEST(NetworkScan, RecurseFalseStillListsServersAndShares) {
+    Network n;
+    TaskQueueHandOver ho;
+    TFileFinder f(ho);
+    f.SetMountSource(n.table);
+    f.SetScanDirs(TScanDirs::sdAllNetwork);
+    f.SetRecurse(false);
+    f.SetMaxThreads(1);
+    Recorder rec(ho, n.tmp.path());
+    rec.Attach(f);
+    f.Start(true);
+    const Events events = rec.Events();
+    EXPECT_EQ(Only(events, "D network:alpha").size(), 1u);
+    const Events alpha = {"D alpha-s1", "F alpha-s1/s1.mp3", "D alpha-s2", "F alpha-s2/s2.mp3"};
+    Events got;
+    for (const auto& e : events) {
+        if (e.find("alpha-") != std::string::npos) got.push_back(e);
+    }
+    EXPECT_EQ(got, alpha);
+}
+
+// A hand-over that lets the test hold reports back, to see how many search threads wait at once.
+class GatedHandOver : public TaskQueueHandOver {
+public:
+    // Main thread: waits, serving nothing, until `n` reports wait to be served.
+    void WaitForPending(std::size_t n) {
+        std::unique_lock<std::mutex> g(lock_);
+        cv_.wait(g, [&] { return Pending() >= n; });
+    }
+    std::size_t MaxPending() const { return maxPending_.load(); }
+
+protected:
+    void TaskQueued() override {
+        const std::size_t now = Pending();
+        std::size_t seen = maxPending_.load();
+        while (now > seen && !maxPending_.compare_exchange_weak(seen, now)) {
+        }
+        std::lock_guard<std::mutex> g(lock_);
+        cv_.notify_all();
+    }
+
+private:
+    std::atomic<std::size_t> maxPending_{0};
+    std::mutex lock_;
+    std::condition_variable cv_;  // signalled under lock_ whenever a report is queued
+};
+
+TEST(NetworkScan, ServersRunInParallelUpToMaxThreadsAndKeepTheirOwnOrder) {
+    for (std::uint32_t limit : {2u, 3u}) {
+        SCOPED_TRACE(limit);
+        Network n;
+        GatedHandOver ho;
+        TFileFinder f(ho);
+        f.SetMountSource(n.table);
+        f.SetScanDirs(TScanDirs::sdAllNetwork);
+        f.SetMaxThreads(limit);
+        Recorder rec(ho, n.tmp.path());
+        rec.Attach(f);
+        f.Start(false);
+        ho.WaitForPending(1);  // the network root's report
+        ho.RunPending();       // servers get queued, threads start
+        ho.WaitForPending(limit);
+        rec.WaitForEnds();
+        EXPECT_EQ(ho.MaxPending(), limit);
+        const Events events = rec.Events();
+        EXPECT_EQ(events.size(), 1u + 3u * 9u + 1u);
+        for (const char* s : {"alpha", "beta", "gamma"}) {
+            Events mine;
+            for (const auto& e : events) {
+                if (e.find(s) != std::string::npos) mine.push_back(e);
+            }
+            EXPECT_EQ(mine, n.ServerEvents(s)) << s;
+        }
+    }
+}
+
+TEST(NetworkScan, MaxThreadsMayChangeDuringTheScan) {
+    Network n;
+    GatedHandOver ho;
+    TFileFinder f(ho);
+    f.SetMountSource(n.table);
+    f.SetScanDirs(TScanDirs::sdAllNetwork);
+    f.SetMaxThreads(1);
+    Recorder rec(ho, n.tmp.path());
+    rec.Attach(f);
+    f.SetOnScanDirectory([&](TCustomFileFinder& sender, const std::string& dir) {
+        rec.Add("D " + rec.Rel(dir));
+        // Before the servers are queued, allow more threads: they then start in parallel.
+        if (dir == "network:") static_cast<TFileFinder&>(sender).SetMaxThreads(3);
+    });
+    f.Start(false);
+    ho.WaitForPending(1);
+    ho.RunPending();
+    ho.WaitForPending(3);
+    rec.WaitForEnds();
+    EXPECT_EQ(ho.MaxPending(), 3u);
+    EXPECT_EQ(rec.Events().size(), 1u + 3u * 9u + 1u);
+}
+
+// Destroying the finder stops its scan, serves what its threads hand over meanwhile, and leaves
+// no thread behind; OnEndScan is not raised for a finder being destroyed.
+TEST(FinderDestruction, MidScanStopsServesAndReleasesOnce) {
+    TempDir tmp;
+    for (int i = 0; i < 60; ++i) MakeFile(tmp / ("a" + std::to_string(i) + "/b/c.mp3"));
+    struct Row {
+        const char* name;
+        int reportsBefore;  // reports served before the destruction
+    };
+    for (const Row r : {Row{"nothing served", 0}, Row{"some served", 7}, Row{"many served", 100}}) {
+        SCOPED_TRACE(r.name);
+        TaskQueueHandOver ho;
+        auto f = std::make_unique<TFileFinder>(ho);
+        Recorder rec(ho, tmp.path());
+        rec.Attach(*f);
+        f->SetDirs({tmp.path()});
+        std::atomic<int> reports{0};
+        f->SetOnFindFile([&](TCustomFileFinder&, TFileInfo& fi) {
+            rec.Add("F " + rec.Rel(fi.Name));
+            ++reports;
+        });
+        f->Start(false);
+        ho.ServeUntil([&] { return reports.load() >= r.reportsBefore || rec.Ends() > 0; });
+        const std::size_t before = rec.Events().size();
+        f.reset();
+        EXPECT_EQ(rec.Events().size(), before);  // nothing reported once the destruction began
+        EXPECT_EQ(rec.Ends(), r.reportsBefore > 60 ? 1 : 0);
+        EXPECT_EQ(ho.Pending(), 0u);
+    }
+}
+
+TEST(FinderDestruction, DuringOnEndScanOfARestartingScan) {
+    TempDir tmp;
+    MakeFile(tmp / "a.mp3");
+    TaskQueueHandOver ho;
+    auto f = std::make_unique<TFileFinder>(ho);
+    f->SetDirs({tmp.path()});
+    std::atomic<int> ends{0};
+    f->SetOnEndScan([&](TCustomFileFinder& sender, bool) {
+        ++ends;
+        ho.Wake();
+        try {
+            sender.Start(false);  // keeps scanning until the finder goes away
+        } catch (const EFileFinderError&) {
+        }
+    });
+    f->Start(false);
+    ho.ServeUntil([&] { return ends.load() >= 3; });
+    f.reset();
+    EXPECT_GE(ends.load(), 3);
+}
+
+// Root may read every folder; the walk has to see "permission denied" like any user, so the
+// test drops the override rights from this thread (the search threads inherit them).
+class WithoutOverrideRights {
+public:
+    WithoutOverrideRights() {
+        hdr_.version = _LINUX_CAPABILITY_VERSION_3;
+        hdr_.pid = 0;
+        if (::syscall(SYS_capget, &hdr_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ok_ = ::syscall(SYS_capset, &hdr_, lowered) == 0;
+    }
+    ~WithoutOverrideRights() {
+        if (ok_) ::syscall(SYS_capset, &hdr_, saved_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct hdr_{};
+    __user_cap_data_struct saved_[2]{};
+    bool ok_ = false;
+};
+
+TEST(FinderFailure, UnreadableFolderGivesOnlyItsFolderReport) {
+    TempDir tmp;
+    MakeFile(tmp / "closed/inner/a.mp3");
+    MakeFile(tmp / "open/b.mp3");
+    ::chmod((tmp / "closed").c_str(), 0);
+    WithoutOverrideRights rights;
+    if (::geteuid() == 0 && !rights.ok()) GTEST_SKIP() << "cannot drop the override rights";
+    TaskQueueHandOver ho;
+    TFileFinder f(ho);
+    Recorder rec(ho, tmp.path());
+    rec.Attach(f);
+    f.SetDirs({tmp.path()});
+    f.Start(true);
+    ::chmod((tmp / "closed").c_str(), 0755);
+    EXPECT_EQ(rec.Events(), (Events{"D ", "D closed", "D open", "F open/b.mp3", "END"}));
+}
+
+}  // namespace
+}  // namespace quavette
