@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "windows/CreateState.h"
+#include "windows/DesignLook.h"
 #include "windows/path.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ namespace {
 constexpr int kClientWidth = 186;
 constexpr int kClientHeight = 96;
 constexpr int kTitleCuts = 11;
+const QRect kStaticText1Rect(32, 16, 123, 17);
 
 QFont BoldFont() {
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -83,7 +85,7 @@ Tbot::Tbot(QWidget* owner, Thead* head)
     SetBackColor(this, kBlack);
 
     StaticText1 = new QLabel(QStringLiteral("Specify playlist name"), this);
-    StaticText1->setGeometry(32, 16, 123, 17);
+    FitLabel(StaticText1, kStaticText1Rect);
     SetTextColor(StaticText1, QPalette::WindowText, ToQColor(kYellow));
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(32, 40, 121, 21);
@@ -94,7 +96,7 @@ Tbot::Tbot(QWidget* owner, Thead* head)
     SpeedButton1->setIcon(LampIcon(QColor(230, 0, 0)));
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setGeometry(56, 72, 81, 17);
-    SetTextColor(BitBtn1, QPalette::ButtonText, Qt::red);
+    SetEnabledTextColor(BitBtn1, QPalette::ButtonText, Qt::red);
     BitBtn1->setEnabled(false);
     SpeedButton2 = new QToolButton(this);
     SpeedButton2->setGeometry(144, 72, 23, 22);
@@ -138,6 +140,7 @@ void Tbot::FormPaint() {
     font.color = kYellow;
     if (!appliedFont_ || !(*appliedFont_ == font)) {
         ApplyFont(StaticText1, font);
+        FitLabel(StaticText1, kStaticText1Rect);
         appliedFont_ = font;
     }
     if (appliedBack_ != look.backColor || BackColor(this) != look.backColor) {

@@ -9,6 +9,7 @@
 #include "scan/Playlist.h"
 #include "settings/IniFile.h"
 #include "windows/CreateState.h"
+#include "windows/DesignLook.h"
 #include "windows/FolderControls.h"
 #include "windows/dlg.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kClientWidth = 485;
 constexpr int kClientHeight = 249;
+const QRect kLabel1Rect(69, 6, 348, 13);
 
 // The drive selector draws its face with the button colours; the stored colours go there too.
 void ApplyComboLook(QComboBox* box, const StoredFont& font, std::int32_t back) {
@@ -66,7 +68,7 @@ TForm1::TForm1(Thead* head, const std::vector<std::string>& patterns)
     setPalette(pal);
 
     Label1 = new QLabel(QStringLiteral("Specify a directory, in which the musical files are settle down"), this);
-    Label1->setGeometry(69, 6, 348, 13);
+    FitLabel(Label1, kLabel1Rect);
     DriveComboBox1 = new TDriveComboBox(this);
     DriveComboBox1->setGeometry(8, 24, 225, 19);
     DirectoryListBox1 = new TDirectoryListBox(this);
@@ -76,9 +78,7 @@ TForm1::TForm1(Thead* head, const std::vector<std::string>& patterns)
     FileListBox1->SetMask("*.mp3;*.wma;*.wav");
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     BitBtn1->setGeometry(248, 216, 229, 25);
-    QPalette buttonPal = BitBtn1->palette();
-    buttonPal.setColor(QPalette::ButtonText, Qt::black);
-    BitBtn1->setPalette(buttonPal);
+    SetEnabledTextColor(BitBtn1, QPalette::ButtonText, Qt::black);
 
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
@@ -133,6 +133,7 @@ void TForm1::applyLook(const Appearance& look) {
     StoredFont labelFont = look.fontLeft;
     labelFont.color = kYellow;
     ApplyFont(Label1, labelFont);
+    FitLabel(Label1, kLabel1Rect);
     ApplyFont(FileListBox1, look.fontRight);
     SetBackColor(FileListBox1, look.rightColor);
     SetBackColor(this, look.backColor);

@@ -86,6 +86,8 @@ private slots:
     void windowStandsAsDesigned();
     void controlsStandWhereTheyBelong_data();
     void controlsStandWhereTheyBelong();
+    void theLabelShowsItsWholeText_data();
+    void theLabelShowsItsWholeText();
     void maskFollowsTheTickedKinds_data();
     void maskFollowsTheTickedKinds();
     void eachCreateOpensAFreshWindow();
@@ -132,14 +134,14 @@ void FolderWindowTest::windowStandsAsDesigned() {
     QCOMPARE(f->BitBtn1->text(), QString("OK"));
     QVERIFY(f->BitBtn1->font().bold());
     QVERIFY(!f->BitBtn1->icon().isNull());
-    QCOMPARE(f->BitBtn1->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    QCOMPARE(f->BitBtn1->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black));
+    QVERIFY(f->BitBtn1->palette().color(QPalette::Disabled, QPalette::ButtonText) != QColor(Qt::black));
     QVERIFY(p.head.isEnabled());
 }
 
 void FolderWindowTest::controlsStandWhereTheyBelong_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("Label1") << "Label1" << QRect(69, 6, 348, 13);
     QTest::newRow("DriveComboBox1") << "DriveComboBox1" << QRect(8, 24, 225, 19);
     QTest::newRow("DirectoryListBox1") << "DirectoryListBox1" << QRect(8, 48, 229, 193);
     QTest::newRow("FileListBox1") << "FileListBox1" << QRect(248, 24, 229, 185);
@@ -154,10 +156,37 @@ void FolderWindowTest::controlsStandWhereTheyBelong() {
     Program p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.create();
-    const QWidget* controls[] = {f->Label1, f->DriveComboBox1, f->DirectoryListBox1, f->FileListBox1, f->BitBtn1};
-    const char* names[] = {"Label1", "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "BitBtn1"};
-    for (std::size_t i = 0; i < 5; ++i)
+    const QWidget* controls[] = {f->DriveComboBox1, f->DirectoryListBox1, f->FileListBox1, f->BitBtn1};
+    const char* names[] = {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "BitBtn1"};
+    for (std::size_t i = 0; i < 4; ++i)
         if (name == names[i]) QCOMPARE(controls[i]->geometry(), geometry);
+}
+
+void FolderWindowTest::theLabelShowsItsWholeText_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("design size") << 8;
+    QTest::newRow("a large font") << 14;
+    QTest::newRow("a tiny font") << 5;
+}
+
+void FolderWindowTest::theLabelShowsItsWholeText() {
+    QFETCH(int, points);
+    KeepCurrentFolder keep;
+    TempDir exe;
+    exe.write("set.ini", "[Options]\r\nFontHeightLeft=" + std::to_string(points) + "\r\n");
+    Program p(exe);
+    p.tick({p.tools.MP3});
+    TForm1* f = p.create();
+    f->FormPaint();
+    const QRect r = f->Label1->geometry();
+    const QFontMetrics fm(f->Label1->font());
+    QVERIFY(r.width() >= std::min(485, fm.horizontalAdvance(f->Label1->text())));
+    QVERIFY(r.height() >= fm.height());
+    QVERIFY(r.left() >= 0 && r.right() < 485);
+    QCOMPARE(r.top(), 6);
+    QVERIFY(r.width() >= 348 && r.height() >= 13);
+    // Around the design's centre, unless the window's edge is in the way.
+    if (r.width() < 485 - 2 * 69) QVERIFY(std::abs(r.center().x() - QRect(69, 6, 348, 13).center().x()) <= 1);
 }
 
 void FolderWindowTest::maskFollowsTheTickedKinds_data() {
