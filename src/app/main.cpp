@@ -6,6 +6,10 @@
 #include "app/ErrorReport.h"
 #include "app/FontLook.h"
 #include "app/WinColor.h"
+#include "finder/Finder.h"
+#include "finder/HandOver.h"
+#include "scan/ScanCommand.h"
+#include "scan/wait.h"
 #include "platform/Platform.h"
 #include "settings/Appearance.h"
 #include "settings/IniFile.h"
@@ -49,6 +53,7 @@ Thead::Thead(std::string exeDir, QWidget* parent) : QMainWindow(parent) {
     buildMenu();
     SetExeDir(exeDir.empty() ? platform::ExecutableDir() : std::move(exeDir));
     FormCreate();
+    buildScan();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();

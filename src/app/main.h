@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <exception>
 #include <memory>
 
 class QAction;
@@ -90,6 +91,19 @@ public:
     void CLB3DblClick();
     void CLB3KeyDown(int key);
 
+    // Delete all: empties the Left and Right sides once renClick has had the user's Yes.
+    void del();
+
+    // Scan: the finder, the hand-over that brings its reports to this thread, the scan's logic
+    // and the wait window while a scan runs. The hand-over is declared first so it outlives the
+    // finder, whose destructor still serves it while it stops a running scan.
+    std::unique_ptr<class IHandOver> handOver_;
+    std::unique_ptr<TFileFinder> FileFinder1;
+    std::unique_ptr<class ScanCommand> scan_;
+    std::unique_ptr<class TWaitDlg> scanWait_;
+    bool scanning() const;
+    int outerWidth() const;
+
 signals:
     // The main window closed after the catalogue was saved: the program ends.
     void closed();
@@ -98,7 +112,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+
 private:
+    void buildScan();
+    void scanFinished(std::exception_ptr error);
+    void setScanControlsEnabled(bool on);
     void buildControls();
     void buildMenu();
     void applyAppearance(const class TIniFile& ini);

@@ -1,13 +1,71 @@
+// The catalogue editing commands: ticking whole lists, Delete selected, Delete all, and moving a
+// scanned entry to the Left or Right side with the A and Z keys. The work on the catalogue and
+// set.ini is in catalogue/Editing; these handlers add the windows' part and redraw the lists.
+#include "app/AppGlobals.h"
+#include "app/CheckListBox.h"
+#include "app/Dialogs.h"
 #include "app/main.h"
+#include "catalogue/Editing.h"
+#include "scan/wait.h"
+
+#include <QAction>
 
 namespace quavette {
 
-void Thead::N6Click() {}
-void Thead::selectClick() {}
-void Thead::renClick() {}
-void Thead::CLB1DblClick() {}
-void Thead::CLB2DblClick() {}
-void Thead::CLB3DblClick() {}
-void Thead::CLB3KeyDown(int) {}
+namespace {
+// The keys of the scanned list, as virtual-key codes (Qt's codes for letters are the same).
+constexpr int kKeyToLeft = 0x41;   // A
+constexpr int kKeyToRight = 0x5A;  // Z
+}  // namespace
+
+void Thead::CLB1DblClick() {
+    if (ToggleSideTicks(catalogue_, Side::Left, LeftAllTicked)) showSide(Side::Left);
+}
+
+void Thead::CLB2DblClick() {
+    if (ToggleSideTicks(catalogue_, Side::Right, RightAllTicked)) showSide(Side::Right);
+}
+
+void Thead::CLB3DblClick() {
+    if (ToggleSideTicks(catalogue_, Side::Scanned, ScannedAllTicked)) showSide(Side::Scanned);
+}
+
+void Thead::selectClick() {
+    SelectAllOn = !SelectAllOn;
+    TickLeftAndRight(catalogue_, SelectAllOn);
+    select->setText(SelectAllOn ? QStringLiteral("Select none") : QStringLiteral("Select all"));
+    showSide(Side::Left);
+    showSide(Side::Right);
+}
+
+void Thead::N6Click() {
+    const TWaitDlg wait(this);
+    if (DeleteSelected(catalogue_, SettingsPath())) showAllSides();
+}
+
+void Thead::renClick() {
+    if (MessageBox().Show(MainWindowWidget(), QStringLiteral("Are you sure to remove all?"), MsgIcon::Question,
+                          MsgButtons::YesNo) == MsgAnswer::Yes)
+        del();
+}
+
+void Thead::del() {
+    DeleteAll(catalogue_, SettingsPath());
+    showSide(Side::Left);
+    showSide(Side::Right);
+}
+
+// Stays live while a scan runs (the lists stay usable then): see catalogue/Editing.h for why a
+// move cannot lose or repeat an entry or a key that the scan is adding.
+void Thead::CLB3KeyDown(int key) {
+    if (key != kKeyToLeft && key != kKeyToRight) return;
+    const Side to = key == kKeyToLeft ? Side::Left : Side::Right;
+    const int i = CLB3->highlighted();
+    if (i < 0) return;
+    CopyScannedTo(catalogue_, static_cast<std::size_t>(i), to, SettingsPath());
+    showSide(to);
+    N6Click();
+    CLB3->setFocus();
+}
 
 }  // namespace quavette

@@ -1,7 +1,34 @@
 #include "app/main.h"
 
+#include "app/CheckListBox.h"
+#include "app/Dialogs.h"
+#include "platform/Opener.h"
+#include "windows/tool.h"
+
+#include <QCheckBox>
+
 namespace quavette {
 
-void Thead::btnPlayClick() {}
+namespace {
+// The name the playlists are written under; file names are case-sensitive here, so Play opens
+// exactly this name.
+constexpr const char* kPlaylistName = "PlayList.m3u";
+}  // namespace
+
+void Thead::btnPlayClick() {
+    for (Side side : kAllSides) {
+        const std::vector<Entry>& entries = catalogue_.entries(side);
+        const std::size_t n = entries.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            // The player's own result is its affair; the next entry is opened all the same.
+            if (entries[i].ticked) Opener().Open(entries[i].folder + kPlaylistName, entries[i].folder);
+        }
+    }
+    if (Tools && Tools->SelectNone->isChecked()) {
+        for (Side side : kAllSides)
+            for (std::size_t i = 0; i < catalogue_.count(side); ++i) setTicked(side, i, false);
+    }
+    if (Tools && Tools->Minim->isChecked()) showMinimized();
+}
 
 }  // namespace quavette

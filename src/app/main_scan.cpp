@@ -1,9 +1,137 @@
 #include "app/main.h"
 
+#include "app/AppGlobals.h"
+#include "app/CheckListBox.h"
+#include "app/Dialogs.h"
+#include "app/ErrorReport.h"
+#include "app/QtHandOver.h"
+#include "finder/Finder.h"
+#include "scan/Playlist.h"
+#include "scan/ScanCommand.h"
+#include "scan/wait.h"
+#include "settings/FileKinds.h"
+#include "windows/tool.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
 namespace quavette {
 
-void Thead::btnScanClick() {}
-void Thead::N9Click() {}
-void Thead::Timer1Timer() {}
+namespace {
+constexpr int kPanelShownWidth = 639;
+constexpr int kPanelHiddenWidth = 430;
+constexpr int kStep = 2;
+constexpr std::size_t kSkippedListed = 20;
+}  // namespace
+
+void Thead::buildScan() {
+    handOver_ = std::make_unique<QtHandOver>();
+    FileFinder1 = std::make_unique<TFileFinder>(*handOver_);
+    scan_ = std::make_unique<ScanCommand>(catalogue_, SettingsPath(), *FileFinder1,
+                                          [](const std::string& folder, const std::vector<std::string>& paths) {
+                                              WritePlaylist(folder, paths);
+                                          });
+    scan_->OnEntryAdded = [this](std::size_t i) { CLB3->addTitle(Show(catalogue_.entries(Side::Scanned)[i].title)); };
+    scan_->Connect(*handOver_, [this](std::exception_ptr error) { scanFinished(error); });
+    N9->setCheckable(true);
+}
+
+bool Thead::scanning() const { return scan_ && scan_->Running(); }
+
+void Thead::btnScanClick() {
+    std::vector<std::string> roots;
+    if (Tools->Drives->isChecked()) {
+        const std::vector<std::string> drives = Tools->DriveRoots();
+        const std::vector<bool> ticks = Tools->DriveTicks();
+        for (std::size_t i = 0; i < drives.size(); ++i)
+            if (ticks[i]) roots.push_back(drives[i]);
+    } else {
+        roots = Tools->DirFolders();
+    }
+    const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(Tools->KindTicks()), roots);
+    showSide(Side::Scanned);
+    switch (outcome) {
+    case ScanCommand::Outcome::NoLocation:
+        MessageBox().Show(this, QStringLiteral("Specify location!"), MsgIcon::Error, MsgButtons::Ok);
+        return;
+    case ScanCommand::Outcome::NoKinds:
+        MessageBox().Show(this, QStringLiteral("Specify files extensions!"), MsgIcon::Error, MsgButtons::Ok);
+        return;
+    case ScanCommand::Outcome::Ready:
+        break;
+    }
+    scanWait_ = std::make_unique<TWaitDlg>(this);
+    scan_->Start();
+    setScanControlsEnabled(false);
+}
+
+void Thead::setScanControlsEnabled(bool on) {
+    btnScan->setEnabled(on);
+    // A disabled menu title does not stop its items' shortcuts: each item is disabled too.
+    N1->menuAction()->setEnabled(on);
+    for (QAction* a : N1->actions()) a->setEnabled(on);
+    N7->setEnabled(on);
+    Help1->menuAction()->setEnabled(on);
+    for (QAction* a : Help1->actions()) a->setEnabled(on);
+}
+
+void Thead::scanFinished(std::exception_ptr error) {
+    scanWait_.reset();
+    MessageBox().Show(this, QStringLiteral("Searching complete!"), MsgIcon::Information, MsgButtons::Ok);
+    // Folders whose playlist could not be written are told apart from the completion message,
+    // which stays as it is.
+    QStringList skipped;
+    std::size_t unlisted = 0;
+    for (const SkippedItem& s : scan_->Skipped()) {
+        if (s.path.find_first_of("\r\n") != std::string::npos) continue;
+        if (static_cast<std::size_t>(skipped.size()) == kSkippedListed) {
+            ++unlisted;
+            continue;
+        }
+        skipped << Show(s.path) + QStringLiteral(" (") + Show(s.reason) + QStringLiteral(")");
+    }
+    if (!skipped.isEmpty()) {
+        QString text = QStringLiteral("No playlist could be written in these folders, so they were left out:\n") +
+                       skipped.join(QLatin1Char('\n'));
+        if (unlisted) text += QStringLiteral("\n... and %1 more").arg(unlisted);
+        MessageBox().Show(this, text, MsgIcon::Error, MsgButtons::Ok);
+    }
+    setScanControlsEnabled(true);
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (...) {
+            ReportCurrentException();
+        }
+    }
+}
+
+int Thead::outerWidth() const {
+    // The frame as the platform reports it, plus the client width we set ourselves (the window
+    // system may not have applied the last resize yet).
+    return clientWidth() + (frameGeometry().width() - geometry().width());
+}
+
+void Thead::N9Click() { Timer1->start(); }
+
+void Thead::Timer1Timer() {
+    const int w = outerWidth();
+    if (N9->isChecked()) {
+        if (w >= kPanelShownWidth)
+            Timer1->stop();
+        else
+            setClientWidth(clientWidth() + kStep);
+    } else if (w > kPanelHiddenWidth) {
+        setClientWidth(clientWidth() - kStep);
+    } else {
+        // Narrowed all the way: nothing is left for the timer to do.
+        Timer1->stop();
+    }
+}
 
 }  // namespace quavette

@@ -175,7 +175,7 @@ protected:
     virtual void DoScanDirectory(const std::string& Dir);
 
     // The properties; TFileFinder makes them public. Setters run on the main thread (or in an
-    // OnEndScan handler). Those of Dirs, ScanDirs, Wildcards, Recurse and Attributes throw
+    // OnEndScan handler); getters on any thread, except the two lists (see Dirs()). Those of Dirs, ScanDirs, Wildcards, Recurse and Attributes throw
     // EFileFinderError (kCannotChangeWhileScanning) while busy and change nothing.
 
     // The finder's own lists: changes made through them pass no check; a scan copies both when

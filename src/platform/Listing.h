@@ -86,6 +86,7 @@ struct FolderListing {
 enum ListFlags : unsigned {
     kListFolders = 1u << 0,    // fill `folders`
     kNoFollowLast = 1u << 1,   // refuse when `dir` itself is a symbolic link
+    kFilesInOneRun = 1u << 2,  // files in one natural-order run, not grouped by pattern
 };
 
 // Lists `dir` once and applies every pattern to that one listing. Returns false and leaves the

@@ -30,4 +30,7 @@ bool SetCurrentDir(const std::string& path);
 // The user's home folder ($HOME, else the password database), without a trailing separator.
 std::string HomeDir();
 
+// True when the standard error stream is a terminal (progress is shown only there).
+bool StderrIsTerminal();
+
 }  // namespace quavette::platform

@@ -289,8 +289,9 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
     }
     ::closedir(d);
 
-    std::sort(out.files.begin(), out.files.end(), [](const ListedFile& x, const ListedFile& y) {
-        if (x.mask != y.mask) return x.mask < y.mask;
+    const bool byPattern = (flags & kFilesInOneRun) == 0;
+    std::sort(out.files.begin(), out.files.end(), [byPattern](const ListedFile& x, const ListedFile& y) {
+        if (byPattern && x.mask != y.mask) return x.mask < y.mask;
         return NaturalCompare(x.name, y.name) < 0;
     });
     std::sort(out.folders.begin(), out.folders.end(), NaturalLess{});

@@ -57,6 +57,8 @@ std::string HomeDir() {
     return home;
 }
 
+bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 namespace {
 
 class XdgOpener final : public IOpener {

@@ -15,31 +15,39 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 // A line break in a name or value would end the line early and could make up keys or whole
 // sections of its own (a folder named "x\n[Options]" for instance). The other refusals keep
-// every name readable back as itself.
-void CheckSection(std::string_view section, const std::string& path) {
-    const char* problem = HasLineBreak(section)            ? "a line break"
-                          : section.find(']') != std::string_view::npos ? "']'"
-                                                                        : nullptr;
-    if (problem) throw EIniValueError("Unable to store a section name holding " + std::string(problem) + " in " + path);
+// every name readable back as itself. Each returns what is wrong, or nullptr.
+const char* SectionProblem(std::string_view section) {
+    if (HasLineBreak(section)) return "holding a line break";
+    if (section.find(']') != std::string_view::npos) return "holding ']'";
+    return nullptr;
 }
 
-void CheckKey(std::string_view section, std::string_view key, const std::string& path) {
-    std::string_view trimmed = TrimBlanks(key);
-    const char* problem = HasLineBreak(key)                           ? "holding a line break"
-                          : key.find('=') != std::string_view::npos   ? "holding '='"
-                          : trimmed.starts_with(';')                  ? "beginning with ';'"
-                          : trimmed.starts_with('[')                  ? "beginning with '['"
-                                                                      : nullptr;
-    if (problem) {
-        throw EIniValueError("Unable to store a key name " + std::string(problem) + " in section [" +
-                             std::string(section) + "] of " + path);
+const char* KeyProblem(std::string_view key) {
+    if (HasLineBreak(key)) return "holding a line break";
+    if (key.find('=') != std::string_view::npos) return "holding '='";
+    if (TrimBlanks(key).starts_with(';')) return "beginning with ';'";
+    if (TrimBlanks(key).starts_with('[')) return "beginning with '['";
+    return nullptr;
+}
+
+void CheckSection(std::string_view section, const std::string& path) {
+    if (const char* problem = SectionProblem(section)) {
+        throw EIniValueError("Unable to store a section name " + std::string(problem) + " in " + path);
     }
 }
 
-void CheckValue(std::string_view section, std::string_view key, std::string_view value, const std::string& path) {
+std::string Where(std::string_view section, const std::string& path) {
+    return " in section [" + std::string(section) + "] of " + path;
+}
+
+void CheckEntry(std::string_view section, std::string_view key, std::string_view value, const std::string& path) {
+    CheckSection(section, path);
+    if (const char* problem = KeyProblem(key)) {
+        throw EIniValueError("Unable to store a key name " + std::string(problem) + Where(section, path));
+    }
     if (HasLineBreak(value)) {
-        throw EIniValueError("Unable to store the value of " + std::string(key) + " in section [" +
-                             std::string(section) + "] of " + path + ": it holds a line break");
+        throw EIniValueError("Unable to store the value of " + std::string(key) + Where(section, path) +
+                             ": it holds a line break");
     }
 }
 
@@ -55,7 +63,7 @@ TIniFile::~TIniFile() {
     if (released_) return;
     try {
         Release();
-    } catch (const std::exception&) {
+    } catch (...) {
         // A destructor cannot report; handlers that need the error call Release() themselves.
     }
 }
@@ -68,12 +76,9 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    CheckSection(section, doc_->Path());
-    CheckKey(section, key, doc_->Path());
-    CheckValue(section, key, value, doc_->Path());
+    CheckEntry(section, key, value, doc_->Path());
     doc_->Write(section, key, value);
     released_ = false;
-    if (doc_->Batched()) doc_->FlushIfDue();
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const {
@@ -102,7 +107,6 @@ void TIniFile::EraseSection(std::string_view section) {
     CheckSection(section, doc_->Path());
     doc_->Erase(section);
     released_ = false;
-    if (doc_->Batched()) doc_->FlushIfDue();
 }
 
 void TIniFile::Release() {
@@ -121,7 +125,7 @@ WriteBatch::WriteBatch(std::string path) : path_(std::move(path)), doc_(ini_deta
 WriteBatch::~WriteBatch() {
     try {
         Finish();
-    } catch (const std::exception&) {
+    } catch (...) {
         // As for TIniFile: callers that need the error call Finish() themselves.
     }
 }

@@ -7,7 +7,19 @@
 // memory, so opening does not re-read a file that has not changed since we last read or wrote it,
 // and every key lookup goes through a per-section index. Writes change the shared document at
 // once (every reader in the program sees them) and reach the disk by writing a temporary file and
-// renaming it over set.ini, so a crash leaves either the old or the new file, whole.
+// renaming it over set.ini, so a crash leaves either the old or the new file, whole. Writes go
+// to the disk only from Release(), WriteBatch::Finish() and the flush functions below, never
+// from a write itself: a handler that erases sections and writes them again shows on disk as
+// one change, even while a batch is open. When
+// set.ini is a symbolic link, the file it points to is replaced and the link stays a link.
+//
+// Another running copy of the program may write the same file: when ours is written, a file
+// changed on disk meanwhile is read again and our unwritten changes are replayed on it, so the
+// other copy's keys survive (for one key, the later write wins).
+//
+// Values are bytes (any 8-bit code page) and come back unchanged. Nothing is cut: no 2,047-byte
+// value limit and no cap on the keys a section lists, since folder paths may be 4,096 bytes long
+// and a scanned side may hold tens of thousands of entries.
 //
 // All functions run on the main thread.
 #include <chrono>

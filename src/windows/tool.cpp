@@ -1,23 +1,531 @@
 #include "windows/tool.h"
 
+#include "app/AppGlobals.h"
+#include "app/CheckListBox.h"
+#include "app/ErrorReport.h"
+#include "app/FontLook.h"
+#include "app/WinColor.h"
 #include "app/main.h"
+#include "platform/Autostart.h"
+#include "platform/LocalDisks.h"
+#include "platform/Platform.h"
+#include "settings/FileKinds.h"
+#include "settings/IniFile.h"
+#include "settings/Options.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <exception>
 
 namespace quavette {
 
-TTools::TTools(Thead* head) : QDialog(head), head_(head) {
-    setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(478, 469);
+namespace {
+
+// The name the start-up entry goes by.
+constexpr const char* kStartUpName = "Quavette";
+// Item data holding a folder's bytes as set.ini holds them.
+constexpr int kBytesRole = Qt::UserRole + 1;
+
+QFont designFont(int points) {
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(points);
+    return f;
 }
 
-void TTools::FillFromSettings() {}
+// Labels size themselves to their text, as the designer's auto-sized labels do.
+QLabel* makeLabel(const char* text, QWidget* parent, int left, int top) {
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    l->move(left, top);
+    l->adjustSize();
+    return l;
+}
+
+QCheckBox* makeTick(const char* caption, QWidget* parent, int left, int top) {
+    auto* b = new QCheckBox(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(caption));
+    b->move(left, top);
+    b->adjustSize();
+    return b;
+}
+
+QPixmap swatch(std::int32_t stored) {
+    QPixmap p(24, 14);
+    p.fill(ToQColor(stored));
+    QPainter painter(&p);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, p.width() - 1, p.height() - 1);
+    return p;
+}
+
+QComboBox* makeColorBox(QWidget* parent, QRect geometry) {
+    auto* box = new QComboBox(parent);
+    box->setGeometry(geometry);
+    box->setIconSize(QSize(24, 14));
+    for (const NamedColor& c : NamedColors()) box->addItem(QIcon(swatch(c.stored)), c.name, QVariant::fromValue(static_cast<qint32>(c.stored)));
+    return box;
+}
+
+// The bytes a shown text stands for: the original's while the text is still what the original
+// looks like on the screen, else the text's own.
+std::string ShownBytes(const QString& shown, const std::string& original) {
+    return shown == Show(original) ? original : Bytes(shown);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Font dialog
+
+TFontDialog::TFontDialog() : Font(designFont(8)), Color(static_cast<std::int32_t>(0xFF000008u)) {}
+
+bool TFontDialog::Execute(QWidget* owner) {
+    QFont font = Font;
+    std::int32_t color = Color;
+    bool confirmed = false;
+    if (Prompt) {
+        confirmed = Prompt(font, color);
+    } else {
+        QDialog dlg(owner);
+        dlg.setWindowTitle(QStringLiteral("Font"));
+        auto* layout = new QVBoxLayout(&dlg);
+        // The platform's font chooser, embedded, with a colour list added as the classic
+        // font dialog has.
+        auto* chooser = new QFontDialog(&dlg);
+        chooser->setWindowFlags(Qt::Widget);
+        chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+        chooser->setCurrentFont(font);
+        layout->addWidget(chooser);
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(QStringLiteral("Color:"), &dlg);
+        auto* colors = makeColorBox(&dlg, QRect());
+        colors->setMinimumWidth(180);
+        TTools::SelectColor(colors, color);
+        row->addWidget(label);
+        row->addWidget(colors);
+        row->addStretch(1);
+        layout->addLayout(row);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+        layout->addWidget(buttons);
+        confirmed = dlg.exec() == QDialog::Accepted;
+        if (confirmed) {
+            font = chooser->currentFont();
+            if (colors->currentIndex() >= 0) color = TTools::ColorAt(colors, colors->currentIndex());
+        }
+    }
+    if (confirmed) {
+        Font = font;
+        Color = color;
+    }
+    return confirmed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings window
+
+TTools::TTools(Thead* head) : QDialog(head), head_(head) {
+    FontDialog1 = new TFontDialog;
+    setWindowTitle(QStringLiteral("Settings"));
+    // A fixed border with the close box only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(designFont(8));
+    setFixedSize(478, 469);
+    DriveSource = [] { return platform::LocalDisks(); };
+    buildControls();
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+TTools::~TTools() { delete FontDialog1; }
+
+void TTools::buildControls() {
+    // Disk drives
+    auto* drivesGroup = new QGroupBox(QStringLiteral("Select local disk drives..."), this);
+    drivesGroup->setGeometry(8, 8, 145, 177);
+    DriveList = new TCheckListBox(drivesGroup);
+    DriveList->setGeometry(8, 16, 129, 153);
+    connect(DriveList, &QListWidget::itemChanged, this, Guarded([this] { DriveListClick(); }));
+
+    // Colours
+    Colors = new QGroupBox(QStringLiteral("Color"), this);
+    Colors->setGeometry(160, 8, 153, 177);
+    Label3 = makeLabel("Background color", Colors, 8, 16);
+    ColorBox1 = makeColorBox(Colors, QRect(5, 33, 145, 22));
+    Label4 = makeLabel("BackColor", Colors, 8, 72);
+    ColorBox2 = makeColorBox(Colors, QRect(5, 92, 145, 22));
+    Label5 = makeLabel("BackColor", Colors, 8, 128);
+    ColorBox3 = makeColorBox(Colors, QRect(3, 145, 145, 22));
+    connect(ColorBox1, &QComboBox::activated, this, Guarded([this](int i) { ColorBox1Change(i); }));
+    connect(ColorBox2, &QComboBox::activated, this, Guarded([this](int i) { ColorBox2Change(i); }));
+    connect(ColorBox3, &QComboBox::activated, this, Guarded([this](int i) { ColorBox3Change(i); }));
+
+    // Captions and fonts
+    Fonts = new QGroupBox(QStringLiteral("Font"), this);
+    Fonts->setGeometry(320, 8, 153, 177);
+    Label1 = makeLabel("Left side", Fonts, 8, 24);
+    Edit1 = new QLineEdit(Fonts);
+    Edit1->setGeometry(8, 40, 137, 21);
+    Label2 = makeLabel("Right side", Fonts, 8, 64);
+    Edit2 = new QLineEdit(Fonts);
+    Edit2->setGeometry(8, 80, 137, 21);
+    Button1 = new QPushButton(QStringLiteral("Font of the left side"), Fonts);
+    Button1->setGeometry(8, 112, 137, 25);
+    Button2 = new QPushButton(QStringLiteral("Font of the right side"), Fonts);
+    Button2->setGeometry(8, 144, 137, 25);
+    connect(Edit1, &QLineEdit::textChanged, this, Guarded([this](const QString& t) { Edit1Change(t); }));
+    connect(Edit2, &QLineEdit::textChanged, this, Guarded([this](const QString& t) { Edit2Change(t); }));
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
+
+    // Scanning location
+    auto* location = new QGroupBox(QStringLiteral("Scanning location"), this);
+    location->setGeometry(8, 192, 465, 153);
+    Drives = new QRadioButton(QStringLiteral("Disk drives"), location);
+    Drives->setGeometry(8, 24, 97, 17);
+    Drives->setChecked(true);
+    Direcs = new QRadioButton(QStringLiteral("Directories"), location);
+    Direcs->setGeometry(8, 64, 97, 17);
+    btnAdd = new QPushButton(QStringLiteral("Show"), location);
+    btnAdd->setGeometry(16, 88, 75, 25);
+    btnDel = new QPushButton(QStringLiteral("Delete"), location);
+    btnDel->setGeometry(16, 120, 75, 25);
+    DirList = new QListWidget(location);
+    DirList->setGeometry(112, 14, 345, 129);
+    DirList->setSelectionMode(QAbstractItemView::SingleSelection);
+    DirList->installEventFilter(this);
+    STV = new QTreeView(location);
+    STV->setGeometry(112, 72, 344, 72);
+    Edit3 = new QLineEdit(location);
+    Edit3->setGeometry(114, 50, 341, 21);
+    Button3 = new QPushButton(QStringLiteral("+"), location);
+    Button3->setGeometry(433, 52, 21, 20);
+    Button3->setFont(designFont(12));
+    Edit3->setTextMargins(0, 0, 22, 0);  // the "+" button sits on its right end
+    Edit3->hide();
+    Button3->hide();
+    STV->hide();
+    connect(Drives, &QRadioButton::toggled, this, Guarded([this](bool on) { if (on) DrivesClick(); }));
+    connect(Direcs, &QRadioButton::toggled, this, Guarded([this](bool on) { if (on) DirecsClick(); }));
+    connect(btnAdd, &QPushButton::clicked, this, Guarded([this] { btnAddClick(); }));
+    connect(btnDel, &QPushButton::clicked, this, Guarded([this] { btnDelClick(); }));
+    connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
+
+    // The folder tree: folders only, from the file system root, opened down to the user's home.
+    folders_ = new QFileSystemModel(STV);
+    folders_->setOption(QFileSystemModel::DontWatchForChanges);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folders_->setRootPath(QStringLiteral("/"));
+    STV->setModel(folders_);
+    for (int c = 1; c < folders_->columnCount(); ++c) STV->hideColumn(c);
+    STV->setHeaderHidden(true);
+    STV->setIndentation(19);
+    STV->setSelectionMode(QAbstractItemView::SingleSelection);
+    STV->setContextMenuPolicy(Qt::PreventContextMenu);
+    const QString home = Show(platform::HomeDir());
+    for (QModelIndex i = folders_->index(home); i.isValid(); i = i.parent()) STV->expand(i.parent());
+    connect(STV->selectionModel(), &QItemSelectionModel::selectionChanged, this, Guarded([this] { STVChange(); }));
+
+    // Options
+    auto* options = new QGroupBox(QStringLiteral("Options"), this);
+    options->setGeometry(8, 352, 225, 113);
+    Minim = makeTick("Minimize to the Taskbar", options, 8, 24);
+    Minim->setObjectName(QStringLiteral("Minim"));
+    SelectNone = makeTick("Hide selection", options, 8, 56);
+    SelectNone->setObjectName(QStringLiteral("SelectNone"));
+    StartUp = makeTick("Add to StartUp", options, 8, 88);
+    StartUp->setObjectName(QStringLiteral("StartUp"));
+    connect(Minim, &QCheckBox::clicked, this, Guarded([this] { MinimClick(); }));
+    connect(SelectNone, &QCheckBox::clicked, this, Guarded([this] { SelectNoneClick(); }));
+    connect(StartUp, &QCheckBox::clicked, this, Guarded([this] { StartUpClick(); }));
+
+    // File kinds
+    auto* kinds = new QGroupBox(QStringLiteral("Search with extensions"), this);
+    kinds->setGeometry(240, 352, 233, 113);
+    MP3 = makeTick("MP3", kinds, 16, 22);
+    WMA = makeTick("WMA", kinds, 16, 43);
+    WAV = makeTick("WAV", kinds, 16, 65);
+    MID = makeTick("MID", kinds, 16, 88);
+    MIDI = makeTick("MIDI", kinds, 144, 22);
+    KAR = makeTick("KAR", kinds, 144, 43);
+    VOC = makeTick("VOC", kinds, 144, 65);
+    SND = makeTick("SND", kinds, 144, 88);
+}
+
+void TTools::FormCreate() {
+    {
+        // Only to know the bytes behind the captions the main window shows.
+        TIniFile ini(SettingsPath());
+        const Appearance look = ReadAppearance(ini);
+        captionLeft_ = look.captionLeft;
+        captionRight_ = look.captionRight;
+    }
+    Edit1->setText(head_->GroupBox1->title());
+    Edit2->setText(head_->GroupBox2->title());
+    Edit1Change(Edit1->text());
+    Edit2Change(Edit2->text());
+    SelectColor(ColorBox1, BackColor(head_->centralWidget()));
+    SelectColor(ColorBox2, BackColor(head_->CLB1));
+    SelectColor(ColorBox3, BackColor(head_->CLB2));
+}
+
+std::int32_t TTools::ColorAt(const QComboBox* box, int index) { return box->itemData(index).value<qint32>(); }
+
+void TTools::SelectColor(QComboBox* box, std::int32_t stored) {
+    box->setCurrentIndex(box->findData(QVariant::fromValue(static_cast<qint32>(stored))));
+}
+
+void TTools::ColorBox1Change(int index) {
+    if (index >= 0) SetBackColor(head_->centralWidget(), ColorAt(ColorBox1, index));
+}
+
+void TTools::ColorBox2Change(int index) {
+    if (index < 0) return;
+    SetBackColor(head_->CLB1, ColorAt(ColorBox2, index));
+    SetBackColor(head_->CLB3, ColorAt(ColorBox2, index));
+}
+
+void TTools::ColorBox3Change(int index) {
+    if (index >= 0) SetBackColor(head_->CLB2, ColorAt(ColorBox3, index));
+}
+
+void TTools::Edit1Change(const QString& text) {
+    head_->GroupBox1->setTitle(text);
+    Label4->setText(QStringLiteral("BackColor \"") + text + QLatin1Char('"'));
+    Label4->adjustSize();
+}
+
+void TTools::Edit2Change(const QString& text) {
+    head_->GroupBox2->setTitle(text);
+    Label5->setText(QStringLiteral("BackColor \"") + text + QLatin1Char('"'));
+    Label5->adjustSize();
+}
+
+void TTools::Button1Click() {
+    if (!FontDialog1->Execute(this)) return;
+    for (QWidget* w : {static_cast<QWidget*>(head_->GroupBox1), static_cast<QWidget*>(head_->CLB1),
+                       static_cast<QWidget*>(head_->GroupBox3), static_cast<QWidget*>(head_->CLB3)})
+        ApplyChosenFont(w, FontDialog1->Font, FontDialog1->Color);
+}
+
+void TTools::Button2Click() {
+    if (!FontDialog1->Execute(this)) return;
+    ApplyChosenFont(head_->GroupBox2, FontDialog1->Font, FontDialog1->Color);
+    ApplyChosenFont(head_->CLB2, FontDialog1->Font, FontDialog1->Color);
+}
+
+void TTools::DriveListClick() {
+    TIniFile ini(SettingsPath());
+    WriteDriveTicks(ini, DriveTicks());
+    ini.Release();
+}
+
+void TTools::DrivesClick() { DriveList->setEnabled(true); }
+
+void TTools::DirecsClick() { DriveList->setEnabled(false); }
+
+void TTools::btnAddClick() {
+    const bool show = btnAdd->text() == QStringLiteral("Show");
+    STV->setVisible(show);
+    Edit3->setVisible(show);
+    Button3->setVisible(show);
+    btnDel->setEnabled(!show);
+    btnAdd->setText(show ? QStringLiteral("Hide") : QStringLiteral("Show"));
+    // The user's home is where most music lies: bring it into view the first time, once the
+    // tree has a size to scroll in.
+    if (show && !homeShown_) {
+        homeShown_ = true;
+        STV->scrollTo(folders_->index(Show(platform::HomeDir())), QAbstractItemView::PositionAtTop);
+    }
+}
+
+void TTools::STVChange() {
+    const QModelIndexList chosen = STV->selectionModel()->selectedIndexes();
+    Edit3->setText(chosen.isEmpty() ? QString() : folders_->filePath(chosen.first()));
+}
+
+void TTools::Button3Click() { addDir(Bytes(Edit3->text())); }
+
+void TTools::addDir(const std::string& bytes) {
+    auto* item = new QListWidgetItem(Show(bytes), DirList);
+    item->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+void TTools::btnDelClick() {
+    const QList<QListWidgetItem*> chosen = DirList->selectedItems();
+    if (!chosen.isEmpty()) delete chosen.first();
+}
+
+void TTools::DirListKeyDown(int key) {
+    if (key == Qt::Key_Delete) btnDelClick();
+}
+
+bool TTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DirList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        try {
+            DirListKeyDown(key);
+        } catch (...) {
+            ReportCurrentException();
+        }
+        if (key == Qt::Key_Delete) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TTools::MinimClick() {
+    TIniFile ini(SettingsPath());
+    WriteOption(ini, kMinimKey, Minim->isChecked());
+    ini.Release();
+}
+
+void TTools::SelectNoneClick() {
+    TIniFile ini(SettingsPath());
+    WriteOption(ini, kSelNoneKey, SelectNone->isChecked());
+    ini.Release();
+}
+
+void TTools::StartUpClick() {
+    const std::string dir = AutostartDir.empty() ? platform::UserAutostartDir() : AutostartDir;
+    if (StartUp->isChecked()) {
+        platform::RegisterAutostart(dir, kStartUpName, platform::ExecutablePath());
+    } else {
+        platform::UnregisterAutostart(dir, kStartUpName);  // nothing to remove is no failure
+    }
+    TIniFile ini(SettingsPath());
+    WriteOption(ini, kStartUpKey, StartUp->isChecked());
+    ini.Release();
+}
 
 std::array<bool, 8> TTools::KindTicks() const {
     const QCheckBox* boxes[] = {MP3, WMA, WAV, MID, MIDI, KAR, VOC, SND};
     std::array<bool, 8> ticks{};
     for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = boxes[i] && boxes[i]->isChecked();
     return ticks;
+}
+
+std::vector<std::string> TTools::DriveRoots() const {
+    std::vector<std::string> roots;
+    for (int i = 0; i < DriveList->count(); ++i) {
+        const QByteArray b = DriveList->item(i)->data(kBytesRole).toByteArray();
+        roots.emplace_back(b.constData(), static_cast<std::size_t>(b.size()));
+    }
+    return roots;
+}
+
+std::vector<bool> TTools::DriveTicks() const {
+    std::vector<bool> ticks;
+    for (int i = 0; i < DriveList->count(); ++i) ticks.push_back(DriveList->ticked(i));
+    return ticks;
+}
+
+std::vector<std::string> TTools::DirFolders() const {
+    std::vector<std::string> dirs;
+    for (int i = 0; i < DirList->count(); ++i) {
+        // Items put in by other code than ours carry no bytes of their own: take their text.
+        const QVariant stored = DirList->item(i)->data(kBytesRole);
+        if (!stored.isValid()) {
+            dirs.push_back(Bytes(DirList->item(i)->text()));
+            continue;
+        }
+        const QByteArray b = stored.toByteArray();
+        dirs.emplace_back(b.constData(), static_cast<std::size_t>(b.size()));
+    }
+    return dirs;
+}
+
+void TTools::FillFromSettings() {
+    // The list is appended to, never emptied, as the drives are listed once per run.
+    if (DriveSource) {
+        const QSignalBlocker block(DriveList);
+        for (const std::string& root : DriveSource()) {
+            DriveList->addTitle(Show(root));
+            DriveList->item(DriveList->count() - 1)
+                ->setData(kBytesRole, QByteArray(root.data(), static_cast<qsizetype>(root.size())));
+        }
+    }
+
+    TIniFile ini(SettingsPath());
+    const std::array<bool, 8> kinds = ReadKinds(ini);
+    QCheckBox* boxes[] = {MP3, WMA, WAV, MID, MIDI, KAR, VOC, SND};
+    for (std::size_t i = 0; i < kinds.size(); ++i) boxes[i]->setChecked(kinds[i]);
+
+    // A tick the program puts into an option box counts as a click on it. When a click fails
+    // (the start-up entry cannot be written), the drive ticks and the folders are still filled,
+    // or the next close of this window would store them empty; the failure is reported after.
+    std::exception_ptr failure;
+    auto tickAsClick = [&](QCheckBox* box, bool on, void (TTools::*click)()) {
+        if (box->isChecked() == on) return;
+        box->setChecked(on);
+        try {
+            (this->*click)();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    tickAsClick(Minim, ReadOption(ini, kMinimKey), &TTools::MinimClick);
+    tickAsClick(SelectNone, ReadOption(ini, kSelNoneKey), &TTools::SelectNoneClick);
+    tickAsClick(StartUp, ReadOption(ini, kStartUpKey), &TTools::StartUpClick);
+
+    {
+        // Ticks put into the drive list are not clicks.
+        const QSignalBlocker block(DriveList);
+        const std::vector<bool> ticks = ReadDriveTicks(ini, static_cast<std::size_t>(DriveList->count()));
+        for (std::size_t n = 0; n < ticks.size(); ++n) DriveList->setTicked(static_cast<int>(n), ticks[n]);
+    }
+
+    for (const std::string& dir : ReadDirs(ini)) addDir(dir);
+    ini.Release();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TTools::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // A minimised desktop hides windows too; only a real close stores.
+    if (event->spontaneous()) return;
+    try {
+        FormHide();
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+void TTools::FormHide() {
+    // Fonts and colours come from the main window, so they are stored as they are shown.
+    SettingsSnapshot s;
+    s.look.captionLeft = ShownBytes(head_->GroupBox1->title(), captionLeft_);
+    s.look.captionRight = ShownBytes(head_->GroupBox2->title(), captionRight_);
+    s.look.fontLeft = FontOf(head_->GroupBox1);
+    s.look.fontRight = FontOf(head_->GroupBox2);
+    s.look.backColor = BackColor(head_->centralWidget());
+    s.look.rightColor = BackColor(head_->CLB2);
+    s.look.leftColor = BackColor(head_->CLB1);
+    s.kinds = KindTicks();
+    s.driveTicks = DriveTicks();
+    s.dirs = DirFolders();
+    TIniFile ini(SettingsPath());
+    StoreSettings(ini, s);
+    ini.Release();
 }
 
 }  // namespace quavette

@@ -5,34 +5,67 @@
 #include <QDialog>
 #include <QFont>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHideEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTreeView;
+class QFileSystemModel;
 
 namespace quavette {
 
 class Thead;
 class TCheckListBox;
 
+// The font dialog both font buttons share. It opens with the font and colour last confirmed in
+// it during this run, not with the side's current font.
+class TFontDialog {
+public:
+    QFont Font;
+    std::int32_t Color;
+
+    TFontDialog();
+    // Shows the dialog; on OK keeps the choice in Font and Color and returns true.
+    bool Execute(QWidget* owner);
+
+    // Stands in for the dialog when set (tests): gets the font and colour the dialog would open
+    // with, may change them, and returns whether they were confirmed.
+    std::function<bool(QFont& font, std::int32_t& color)> Prompt;
+};
+
 class TTools : public QDialog {
     Q_OBJECT
 public:
     explicit TTools(Thead* head);
+    ~TTools() override;
 
     // Fills the controls from set.ini; run once, when the main window is first shown.
     void FillFromSettings();
 
     // The ticks of the eight file kind boxes, in kind order.
     std::array<bool, 8> KindTicks() const;
+
+    // The drives of DriveList as paths (bytes), and their ticks, position by position.
+    std::vector<std::string> DriveRoots() const;
+    std::vector<bool> DriveTicks() const;
+    // The folders of DirList as the user entered them (bytes), in list order.
+    std::vector<std::string> DirFolders() const;
+
+    // Where the drive list comes from: the mount points of the local disks unless a test puts
+    // its own list in place. Read once, by FillFromSettings.
+    std::function<std::vector<std::string>()> DriveSource;
+    // The folder that holds the start-up entry; empty means the user's autostart folder.
+    std::string AutostartDir;
 
     // Controls, under the names the rest of the program knows them by.
     TCheckListBox* DriveList = nullptr;
@@ -67,9 +100,51 @@ public:
     QCheckBox* KAR = nullptr;
     QCheckBox* VOC = nullptr;
     QCheckBox* SND = nullptr;
+    QGroupBox* Colors = nullptr;
+    QGroupBox* Fonts = nullptr;
+    TFontDialog* FontDialog1 = nullptr;
+
+    // Handlers.
+    void FormCreate();
+    void FormHide();
+    void ColorBox1Change(int index);
+    void ColorBox2Change(int index);
+    void ColorBox3Change(int index);
+    void Edit1Change(const QString& text);
+    void Edit2Change(const QString& text);
+    void Button1Click();
+    void Button2Click();
+    void DriveListClick();
+    void DrivesClick();
+    void DirecsClick();
+    void btnAddClick();
+    void STVChange();
+    void Button3Click();
+    void btnDelClick();
+    void DirListKeyDown(int key);
+    void MinimClick();
+    void SelectNoneClick();
+    void StartUpClick();
+
+    // The stored colour of a colour list's entry.
+    static std::int32_t ColorAt(const QComboBox* box, int index);
+    // Puts the list on the entry of that colour, or on no entry when the list has none.
+    static void SelectColor(QComboBox* box, std::int32_t stored);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
+    void addDir(const std::string& bytes);
+
     Thead* head_;
+    QFileSystemModel* folders_ = nullptr;
+    // Captions as set.ini held them at start: written back unchanged while the shown caption is
+    // still theirs, so a caption that is not valid UTF-8 survives.
+    std::string captionLeft_, captionRight_;
+    bool homeShown_ = false;
 };
 
 }  // namespace quavette

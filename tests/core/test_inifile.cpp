@@ -488,14 +488,24 @@ TEST_F(IniFileTest, OpeningSeesAChangeMadeOnDisk) {
 }
 
 TEST_F(IniFileTest, OpeningAnUnchangedFileDoesNotReadItAgain) {
-    PutBytes(path_, "[Options]\r\nBackColor=1\r\n");
-    EXPECT_EQ(TIniFile(path_).ReadInteger("Options", "BackColor", 0), 1);
-    // Same inode, same size, same modification time: only the content differs, which a stat
-    // cannot see, so the parsed document is reused.
-    const auto stamp = fs::last_write_time(path_);
-    std::fstream(path_, std::ios::in | std::ios::out | std::ios::binary).seekp(21) << '7';
-    fs::last_write_time(path_, stamp);
-    EXPECT_EQ(TIniFile(path_).ReadInteger("Options", "BackColor", 0), 1);
+    const std::function<void(const std::string&)> makers[] = {
+        [](const std::string& path) { PutBytes(path, "[Options]\r\nBackColor=1\r\n"); },
+        [](const std::string& path) {
+            TIniFile ini(path);
+            ini.WriteInteger("Options", "BackColor", 1);
+            ini.Release();
+        }};
+    for (size_t i = 0; i < std::size(makers); ++i) {
+        const std::string path = (dir_ / ("made" + std::to_string(i) + ".ini")).string();
+        makers[i](path);
+        EXPECT_EQ(TIniFile(path).ReadInteger("Options", "BackColor", 0), 1);
+        // Same inode, same size, same modification time: only the content differs, which a
+        // stat cannot see, so the parsed document is reused.
+        const auto stamp = fs::last_write_time(path);
+        std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(21) << '7';
+        fs::last_write_time(path, stamp);
+        EXPECT_EQ(TIniFile(path).ReadInteger("Options", "BackColor", 0), 1) << "file made by way " << i;
+    }
 }
 
 struct FlushWay {

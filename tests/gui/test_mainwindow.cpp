@@ -223,9 +223,10 @@ void MainWindowTest::errorTextGetsItsFullStop() {
     FakeMessageBox box;
     // An exception escaping a handler connected the program's way reaches the error box, and
     // the program goes on.
-    QObject::connect(w.btnScan, &QPushButton::clicked, &w,
+    QPushButton trigger(&w);
+    QObject::connect(&trigger, &QPushButton::clicked, &w,
                      Guarded([message] { throw std::runtime_error(message.toStdString()); }));
-    w.btnScan->click();
+    trigger.click();
     QCOMPARE(box.shown.size(), size_t(1));
     QCOMPARE(box.shown[0].text, shown);
     QVERIFY(box.shown[0].icon == MsgIcon::Error);

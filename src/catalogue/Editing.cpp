@@ -1,0 +1,170 @@
+#include "catalogue/Editing.h"
+
+#include "platform/Platform.h"
+#include "settings/IniFile.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+namespace quavette {
+
+namespace {
+
+// An entry as Delete selected rewrites it: the folder from the model, the title from the file.
+struct Stored {
+    std::string folder;
+    std::string title;
+};
+using Sides = std::array<std::vector<Stored>, 3>;
+
+std::vector<Stored>& at(Sides& sides, Side side) { return sides[static_cast<std::size_t>(side)]; }
+
+bool HeldByAny(const Sides& sides, std::string_view folder) {
+    return std::any_of(sides.begin(), sides.end(), [&](const std::vector<Stored>& side) {
+        return std::any_of(side.begin(), side.end(), [&](const Stored& e) { return SameFolder(e.folder, folder); });
+    });
+}
+
+// Only a folder path proper names a playlist of ours: a folder value that lost its separator
+// (or is empty) would otherwise point at some other file, or at one in the current folder.
+bool NamesAFolder(std::string_view folder) { return !folder.empty() && folder.back() == platform::kSeparator; }
+
+// Erases the six catalogue sections in the order Delete selected erases them; touched tells
+// whether the store's document has changed, so a failure part-way can be told from a refusal.
+void EraseCatalogueSections(TIniFile& ini, bool& touched) {
+    const SideSections left = SectionsOf(Side::Left), right = SectionsOf(Side::Right), scanned = SectionsOf(Side::Scanned);
+    for (std::string_view section : {left.folders, right.folders, left.titles, right.titles, scanned.folders, scanned.titles}) {
+        ini.EraseSection(section);
+        touched = true;
+    }
+}
+
+void WriteSides(TIniFile& ini, const Sides& sides) {
+    for (Side side : kAllSides) {
+        const SideSections sections = SectionsOf(side);
+        const std::vector<Stored>& list = sides[static_cast<std::size_t>(side)];
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ini.WriteString(sections.folders, FolderKey(i), list[i].folder);
+            ini.WriteString(sections.titles, TitleKey(i), list[i].title);
+        }
+    }
+}
+
+void ReloadAll(Catalogue& catalogue, const TIniFile& ini) {
+    for (Side side : kAllSides) catalogue.clear(side);
+    catalogue.load(ini);
+}
+
+}  // namespace
+
+bool ToggleSideTicks(Catalogue& catalogue, Side side, bool& allTicked) {
+    auto& entries = catalogue.entries(side);
+    if (entries.empty()) return false;
+    allTicked = !allTicked;
+    for (Entry& e : entries) e.ticked = allTicked;
+    return true;
+}
+
+void TickLeftAndRight(Catalogue& catalogue, bool on) {
+    for (Side side : {Side::Left, Side::Right})
+        for (Entry& e : catalogue.entries(side)) e.ticked = on;
+}
+
+bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
+    bool anyTicked = false;
+    std::vector<std::string> playlists;  // to delete once the new catalogue is in the file
+    {
+        TIniFile ini(settingsPath);
+
+        // The sides as they will be written: each position's folder from the model and its
+        // title from the file, read before anything is erased.
+        Sides sides;
+        for (Side side : kAllSides) {
+            const std::string_view titles = SectionsOf(side).titles;
+            for (std::size_t i = 0; i < catalogue.count(side); ++i)
+                at(sides, side).push_back({catalogue.entries(side)[i].folder, ini.ReadString(titles, TitleKey(i), "")});
+        }
+
+        // Side by side, Left, Right, Scanned: the ticked entries go, and a removed folder's
+        // playlist is doomed when no entry that remains at that moment holds it. The sides
+        // after this one still count with their ticked entries, so a folder ticked on two
+        // sides keeps its playlist until its last entry goes. The side's own remaining entries
+        // count too: another entry of the same folder on the same side still needs the file.
+        for (Side side : kAllSides) {
+            const auto& entries = catalogue.entries(side);
+            if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ticked; })) continue;
+            anyTicked = true;
+            std::vector<Stored> remaining;
+            std::vector<std::string> removed;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].ticked) {
+                    removed.push_back(entries[i].folder);
+                } else {
+                    remaining.push_back(std::move(at(sides, side)[i]));
+                }
+            }
+            at(sides, side) = std::move(remaining);
+            for (const std::string& folder : removed) {
+                if (HeldByAny(sides, folder) || !NamesAFolder(folder)) continue;
+                std::string playlist = folder + std::string(kPlaylistName);
+                if (std::find(playlists.begin(), playlists.end(), playlist) == playlists.end())
+                    playlists.push_back(std::move(playlist));
+            }
+        }
+
+        // All six sections change in the one document and reach the disk together at Release,
+        // as one whole file: there is no moment at which set.ini lacks the remaining entries.
+        bool touched = false;
+        try {
+            EraseCatalogueSections(ini, touched);
+            WriteSides(ini, sides);
+            ini.Release();
+        } catch (...) {
+            // The first erase refuses before anything changes, and then the model stays as it is.
+            // A later failure leaves the new catalogue in the store, pending for the next write;
+            // the model follows it so that the lists show what set.ini is going to hold.
+            if (touched && anyTicked) ReloadAll(catalogue, ini);
+            throw;
+        }
+    }
+
+    for (const std::string& playlist : playlists) platform::DeleteFile(playlist);  // failures ignored
+
+    if (anyTicked) {
+        TIniFile ini(settingsPath);
+        ReloadAll(catalogue, ini);
+        ini.Release();
+    }
+    return anyTicked;
+}
+
+void DeleteAll(Catalogue& catalogue, const std::string& settingsPath) {
+    TIniFile ini(settingsPath);
+    for (Side side : {Side::Left, Side::Right}) ini.EraseSection(SectionsOf(side).titles);
+    for (Side side : {Side::Left, Side::Right}) ini.EraseSection(SectionsOf(side).folders);
+    // The sides follow the store once it holds the erase; a refused erase leaves both.
+    catalogue.clear(Side::Left);
+    catalogue.clear(Side::Right);
+    ini.Release();
+}
+
+void CopyScannedTo(Catalogue& catalogue, std::size_t index, Side to, const std::string& settingsPath) {
+    if (to == Side::Scanned) throw std::invalid_argument("A scanned entry moves to the Left or the Right side");
+    const Entry& source = catalogue.entries(Side::Scanned).at(index);
+    std::string folder = source.folder;
+    std::string title = source.title;
+    const std::size_t position = catalogue.count(to);
+    const SideSections sections = SectionsOf(to);
+
+    TIniFile ini(settingsPath);
+    ini.WriteString(sections.folders, FolderKey(position), folder);
+    ini.WriteString(sections.titles, TitleKey(position), title);
+    ini.Release();
+
+    catalogue.add(to, std::move(folder), std::move(title));
+    catalogue.entries(Side::Scanned)[index].ticked = true;
+}
+
+}  // namespace quavette

@@ -1,0 +1,67 @@
+#pragma once
+// The catalogue editing commands, over the catalogue model and set.ini, without windows: the
+// main window's handlers call these and then redraw the lists from the model.
+//
+// Keeping set.ini and the model in step, also while a scan adds entries
+// ----------------------------------------------------------------------
+// Every function here that rewrites a side writes it from the model as it stands: entry i of a
+// side goes under the folder key l<i> and the title key l<i+1>, i being its position in the
+// model. No function remembers a count or a key number between calls. A scan that runs while
+// the lists stay usable (the A and Z keys move Scanned entries away during it) stays consistent
+// with this if, for each folder it finishes, it:
+//   1. takes the key index from the model, k = catalogue.count(Side::Scanned) at that moment,
+//      never from a counter of its own: a move removes a Scanned entry and rewrites "Common"
+//      and "CommonTitles" from the model, so a counter of finished folders would then point
+//      past the end and leave a gap, or (had entries been added by other means) onto a key
+//      that belongs to another entry;
+//   2. writes "Common" l<k> and "CommonTitles" l<k+1> and appends the entry to the model in
+//      the same run of its handler on the user-interface thread, without running the event
+//      loop in between, so that no edit can see the keys without the entry or the reverse.
+// The commands here run entirely on the user-interface thread and never run the event loop
+// between reading the model and releasing the file, so a scan's additions come either wholly
+// before a command (and the command rewrites them from the model) or wholly after it (and land
+// at the new end). Either way no entry and no key is lost or written twice.
+#include "catalogue/Catalogue.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quavette {
+
+// The name every playlist file has, directly in its folder.
+inline constexpr std::string_view kPlaylistName = "PlayList.m3u";
+
+// Double click on a side's list: with allTicked false ticks every entry and sets it, otherwise
+// unticks every entry and clears it. An empty side changes neither the side nor the state.
+// Returns whether the side changed (so its list needs redrawing).
+bool ToggleSideTicks(Catalogue& catalogue, Side side, bool& allTicked);
+
+// Select all / Select none: ticks or unticks every Left and Right entry; Scanned is untouched.
+void TickLeftAndRight(Catalogue& catalogue, bool on);
+
+// Delete selected. Removes every ticked entry of the three sides, rewrites the six catalogue
+// sections of set.ini from what remains, deletes the playlist of each removed folder that no
+// remaining entry holds (folders compared without regard to case), and, when anything was
+// ticked, reloads the three sides from the file, so no entry stays ticked. The titles written
+// are the ones set.ini holds for each position, not the ones on screen.
+//
+// With nothing ticked the sections are written back unchanged and the model, ticks included,
+// is left as it was. Returns whether any entry was ticked.
+//
+// set.ini reaches the disk as one whole file: a crash at any moment leaves either the old
+// catalogue or the new one. Playlists are deleted only once the new catalogue is written, so a
+// refused write leaves every playlist (and the model) in place.
+bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath);
+
+// Delete all (after the user said Yes): erases "edit1", "edit2", "list2" and "list3" and then
+// empties the Left and Right sides. The Scanned side, its sections and every playlist stay.
+void DeleteAll(Catalogue& catalogue, const std::string& settingsPath);
+
+// First half of the A and Z keys: appends Scanned entry `index` (same folder and title) to the
+// end of side `to` (Left or Right), writes its folder key and title key there, and ticks the
+// Scanned entry so that the DeleteSelected that must follow takes it off the Scanned side.
+// Its playlist then stays, since `to` holds the folder.
+void CopyScannedTo(Catalogue& catalogue, std::size_t index, Side to, const std::string& settingsPath);
+
+}  // namespace quavette

@@ -1,0 +1,194 @@
+// quavette-scan: the Scan command without the window, for large libraries, machines without a
+// display and scheduled rescans. Same core code and the same effects on disk as pressing Scan:
+// the window program started afterwards shows the result.
+#include "catalogue/Catalogue.h"
+#include "finder/Finder.h"
+#include "finder/HandOver.h"
+#include "platform/Platform.h"
+#include "scan/Playlist.h"
+#include "scan/ScanCommand.h"
+#include "settings/FileKinds.h"
+#include "settings/IniFile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quavette;
+
+constexpr int kExitOk = 0;
+constexpr int kExitIni = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage =
+    "Usage: quavette-scan [--ini FILE] [--kinds mp3,wav,...] FOLDER...\n"
+    "Searches the folders for music files, writes a PlayList.m3u into every folder that holds\n"
+    "them and makes those folders the list of scanned songs, as the Scan button does.\n"
+    "\n"
+    "  --ini FILE      settings file (default: set.ini beside this program)\n"
+    "  --kinds LIST    kinds to look for, from mp3,wma,wav,mid,midi,kar,voc,snd\n"
+    "                  (default: the kinds ticked in the settings file)\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n";
+
+struct Options {
+    std::string ini;
+    std::optional<std::array<bool, 8>> kinds;
+    std::vector<std::string> folders;
+};
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "quavette-scan: %s\nTry 'quavette-scan --help'.\n", message.c_str());
+    return kExitUsage;
+}
+
+bool parseKinds(const std::string& list, std::array<bool, 8>& ticked, std::string& bad) {
+    ticked.fill(false);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        std::string word = list.substr(start, comma - start);
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
+        if (!word.empty()) {
+            const auto it = std::find_if(kFileKinds.begin(), kFileKinds.end(),
+                                         [&](const FileKind& k) { return k.name == word; });
+            if (it == kFileKinds.end()) {
+                bad = list.substr(start, comma - start);
+                return false;
+            }
+            ticked[static_cast<std::size_t>(it - kFileKinds.begin())] = true;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
+std::array<bool, 8> storedKinds(const std::string& iniPath) {
+    TIniFile ini(iniPath);
+    std::array<bool, 8> ticked{};
+    for (std::size_t i = 0; i < kFileKinds.size(); ++i) ticked[i] = ini.ReadBool("Options", kFileKinds[i].name, false);
+    return ticked;
+}
+
+// Progress on a terminal, at most a few times a second, overwritten in place.
+class Progress {
+public:
+    explicit Progress(bool enabled) : enabled_(enabled), start_(Clock::now()), last_(start_) {}
+    void folder(const ScanCommand& scan, const std::string& current) {
+        if (!enabled_) return;
+        const auto now = Clock::now();
+        if (now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        std::fprintf(stderr, "\r\033[K%zu folders, %zu files, %.0f files/s  %s", scan.PlaylistsWritten(),
+                     scan.FilesSeen(), seconds > 0 ? static_cast<double>(scan.FilesSeen()) / seconds : 0.0,
+                     current.c_str());
+        shown_ = true;
+    }
+    void clear() {
+        if (shown_) std::fprintf(stderr, "\r\033[K");
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool enabled_;
+    bool shown_ = false;
+    Clock::time_point start_, last_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            std::puts("quavette-scan (Quavette v1.0)");
+            return kExitOk;
+        }
+        if (arg == "--ini" || arg == "--kinds") {
+            if (i + 1 >= argc) return usageError(arg + " needs a value");
+            const std::string value = argv[++i];
+            if (arg == "--ini") {
+                opt.ini = value;
+            } else {
+                std::array<bool, 8> ticked{};
+                std::string bad;
+                if (!parseKinds(value, ticked, bad)) return usageError("unknown kind: " + bad);
+                opt.kinds = ticked;
+            }
+            continue;
+        }
+        if (arg == "--") {
+            for (++i; i < argc; ++i) opt.folders.emplace_back(argv[i]);
+            break;
+        }
+        if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option: " + arg);
+        opt.folders.push_back(arg);
+    }
+    if (opt.ini.empty()) opt.ini = platform::ExecutableDir() + "set.ini";
+
+    try {
+        TaskQueueHandOver handOver;
+        TFileFinder finder(handOver);
+        Catalogue catalogue;
+        {
+            TIniFile ini(opt.ini);
+            catalogue.load(ini);
+        }
+        ScanCommand scan(catalogue, opt.ini, finder, [](const std::string& folder, const std::vector<std::string>& paths) {
+            WritePlaylist(folder, paths);
+        });
+        Progress progress(platform::StderrIsTerminal());
+        scan.OnEntryAdded = [&](std::size_t i) { progress.folder(scan, catalogue.entries(Side::Scanned)[i].folder); };
+        bool finished = false;
+        std::exception_ptr error;
+        scan.Connect(handOver, [&](std::exception_ptr e) {
+            finished = true;
+            error = e;
+        });
+        // Folders are kept as the user typed them, as the window keeps its folder list, but a
+        // trailing separator is dropped because the scan appends one of its own.
+        for (std::string& f : opt.folders)
+            while (f.size() > 1 && f.back() == platform::kSeparator) f.pop_back();
+        const auto patterns = PatternsOf(opt.kinds ? *opt.kinds : storedKinds(opt.ini));
+        // Unlike the button, a mistyped command line changes nothing: the refusals come before
+        // the old scanned playlists are deleted.
+        if (opt.folders.empty()) return usageError("Specify location!");
+        if (patterns.empty()) return usageError("Specify files extensions!");
+        if (scan.Prepare(patterns, opt.folders) != ScanCommand::Outcome::Ready) return usageError("Specify location!");
+        scan.Start();
+        handOver.ServeUntil([&] { return finished; });
+        progress.clear();
+        std::size_t hostile = 0;
+        for (const SkippedItem& s : scan.Skipped()) {
+            const bool lineBreak = s.path.find_first_of("\r\n") != std::string::npos;
+            hostile += lineBreak ? 1 : 0;
+            if (!lineBreak) std::fprintf(stderr, "quavette-scan: skipped %s: %s\n", s.path.c_str(), s.reason.c_str());
+        }
+        std::printf("%u folders searched, %zu music files, %zu playlists written, %zu skipped (%zu names with line "
+                    "breaks, %zu folders not writable)\n",
+                    finder.DirsScanned(), scan.FilesSeen(), scan.PlaylistsWritten(), scan.Skipped().size(), hostile,
+                    scan.Skipped().size() - hostile);
+        if (error) std::rethrow_exception(error);
+        FlushAllIniFiles();
+    } catch (const EIniWriteError& e) {
+        std::fprintf(stderr, "quavette-scan: %s\n", e.what());
+        return kExitIni;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quavette-scan: %s\n", e.what());
+        return kExitIni;
+    }
+    return kExitOk;
+}

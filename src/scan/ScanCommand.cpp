@@ -1,0 +1,159 @@
+#include "scan/ScanCommand.h"
+
+#include "finder/Finder.h"
+#include "platform/Platform.h"
+#include "scan/Playlist.h"
+#include "settings/IniFile.h"
+
+#include <utility>
+
+namespace quavette {
+
+namespace {
+
+constexpr char kSep = platform::kSeparator;
+
+bool holdsLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+}  // namespace
+
+ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder& finder, PlaylistWriter writer)
+    : catalogue_(catalogue), iniPath_(std::move(iniPath)), finder_(finder), writer_(std::move(writer)) {
+    // The scan's fixed finder settings: one folder root at a time, the whole tree, every file
+    // whatever its attributes.
+    finder_.SetScanDirs(TScanDirs::sdOther);
+    finder_.SetRecurse(true);
+    finder_.SetAttributes({TFileAttribute::faArchive, TFileAttribute::faReadOnly, TFileAttribute::faHidden,
+                           TFileAttribute::faSystem, TFileAttribute::faCompressed, TFileAttribute::faOffline,
+                           TFileAttribute::faTemporary});
+    finder_.SetMaxThreads(10);
+}
+
+ScanCommand::~ScanCommand() = default;
+
+ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patterns,
+                                          const std::vector<std::string>& roots) {
+    for (const Entry& e : catalogue_.entries(Side::Scanned))
+        if (!catalogue_.heldElsewhere(Side::Scanned, e.folder)) platform::DeleteFile(PlaylistPath(e.folder));
+    {
+        TIniFile ini(iniPath_);
+        ini.EraseSection("Common");
+        ini.EraseSection("CommonTitles");
+        ini.Release();
+    }
+    folderCount_ = 0;
+    scanList_.clear();
+    catalogue_.clear(Side::Scanned);
+    currentFolder_.reset();
+    skipped_.clear();
+    writeError_ = nullptr;
+    filesSeen_ = 0;
+    playlistsWritten_ = 0;
+
+    finder_.Wildcards() = patterns;
+    // The finder walks only the last entry of Dirs, which must stand after one entry per
+    // pattern; the placeholders fill those places and are never walked.
+    finder_.Dirs().assign(patterns.size(), std::string(2, kSep));
+    ld_.clear();
+    for (const std::string& root : roots) ld_.push_back(root + kSep);
+    if (!ld_.empty()) finder_.Dirs().push_back(ld_.front());
+
+    if (ld_.empty()) return Outcome::NoLocation;
+    if (patterns.empty()) return Outcome::NoKinds;
+    return Outcome::Ready;
+}
+
+void ScanCommand::Start() {
+    rootIndex_ = 0;
+    batch_ = std::make_unique<WriteBatch>(iniPath_);
+    running_ = true;
+    finder_.Start(false);
+}
+
+void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished) {
+    finder_.SetOnFindFile([this](TCustomFileFinder&, TFileInfo& info) { Check(info.Name); });
+    finder_.SetOnEndScan([this, &handOver, onFinished = std::move(onFinished)](TCustomFileFinder&, bool) {
+        handOver.Call([this, &onFinished] {
+            std::exception_ptr error;
+            try {
+                if (EndOfRun()) return;
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (onFinished) onFinished(error);
+        });
+    });
+}
+
+void ScanCommand::Check(const std::string& fileName) {
+    ++filesSeen_;
+    if (holdsLineBreak(fileName)) {
+        // One playlist line per file: a line break would smuggle another line into the playlist.
+        skipped_.push_back({fileName, "name holds a line break"});
+        return;
+    }
+    const auto cut = fileName.rfind(kSep);
+    std::string folder = cut == std::string::npos ? std::string() : fileName.substr(0, cut);
+    if (currentFolder_ && folder == *currentFolder_) {
+        scanList_.push_back(fileName);
+        return;
+    }
+    if (currentFolder_) flush();
+    currentFolder_ = std::move(folder);
+    scanList_.push_back(fileName);
+}
+
+void ScanCommand::flush() {
+    const std::string folder = *currentFolder_;
+    const std::string dir = folder + kSep;
+    const auto cut = folder.rfind(kSep);
+    // The root folder has no name of its own; its title is the separator, never empty.
+    const std::string title = folder.empty() ? dir : cut == std::string::npos ? folder : folder.substr(cut + 1);
+    std::vector<std::string> files;
+    files.swap(scanList_);
+    if (files.empty()) return;
+    try {
+        writer_(dir, files);
+    } catch (const std::exception& e) {
+        // No Scanned entry may point at a playlist that does not exist; the scan goes on.
+        skipped_.push_back({folder, e.what()});
+        return;
+    }
+    ++playlistsWritten_;
+    // The key follows the entry's position in the model rather than a counter of our own, so a
+    // Scanned entry moved away during the scan (which rewrites the sections from the model)
+    // leaves neither a gap nor a duplicate key behind.
+    const std::size_t index = catalogue_.count(Side::Scanned);
+    catalogue_.add(Side::Scanned, dir, title);
+    ++folderCount_;
+    try {
+        TIniFile ini(iniPath_);
+        ini.WriteString("Common", FolderKey(index), dir);
+        ini.WriteString("CommonTitles", TitleKey(index), title);
+        ini.Release();
+    } catch (const EIniWriteError&) {
+        // Reported once the scan has ended, so the scan still ends the usual way.
+        if (!writeError_) writeError_ = std::current_exception();
+    }
+    if (OnEntryAdded) OnEntryAdded(index);
+}
+
+bool ScanCommand::EndOfRun() {
+    if (rootIndex_ + 1 < ld_.size()) {
+        ++rootIndex_;
+        finder_.Dirs()[finder_.Wildcards().size()] = ld_[rootIndex_];
+        finder_.Start(false);
+        return true;
+    }
+    running_ = false;
+    rootIndex_ = 0;
+    std::unique_ptr<WriteBatch> batch = std::move(batch_);
+    if (currentFolder_) flush();
+    currentFolder_.reset();
+    folderCount_ = 0;
+    if (batch) batch->Finish();
+    if (std::exception_ptr error = std::exchange(writeError_, nullptr)) std::rethrow_exception(error);
+    return false;
+}
+
+}  // namespace quavette

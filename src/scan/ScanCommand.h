@@ -1,0 +1,95 @@
+#pragma once
+// The scan's logic, free of windows: it empties the Scanned side, hands the finder one root after
+// another, gathers each folder's found files, and flushes every finished folder into its own
+// playlist, a Scanned entry and its two set.ini keys. The window program and the headless
+// scanner drive the same object; both call it on their main thread only.
+#include "catalogue/Catalogue.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quavette {
+
+class IHandOver;
+class TFileFinder;
+class WriteBatch;
+
+// Writes the playlist of one folder (ending in the separator) listing the given full paths;
+// throws on failure.
+using PlaylistWriter = std::function<void(const std::string& folder, const std::vector<std::string>& paths)>;
+
+// A found file or folder the scan left out of the playlists and the catalogue, and why.
+struct SkippedItem {
+    std::string path;
+    std::string reason;
+};
+
+class ScanCommand {
+public:
+    // What Prepare decided.
+    enum class Outcome { NoLocation, NoKinds, Ready };
+
+    // Called after a folder became Scanned entry `index` (the catalogue already holds it).
+    std::function<void(std::size_t index)> OnEntryAdded;
+
+    ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder& finder, PlaylistWriter writer);
+    ~ScanCommand();
+    ScanCommand(const ScanCommand&) = delete;
+    ScanCommand& operator=(const ScanCommand&) = delete;
+
+    // The press of Scan. Deletes the old Scanned playlists that no other side holds, erases
+    // "Common" and "CommonTitles", empties the Scanned side, sets up the finder's Wildcards and
+    // Dirs, and says whether there is a root and a pattern to start with. `roots` are the folders
+    // as the user chose them (each gets the separator appended).
+    Outcome Prepare(const std::vector<std::string>& patterns, const std::vector<std::string>& roots);
+    // After Prepare said Ready: starts the first root; the finder then runs in its own threads.
+    void Start();
+
+    // Wires the finder's events to this command: each found file to Check (the finder already
+    // runs it on the main thread), each end of a run to EndOfRun, handed over to the main thread.
+    // After the last root `onFinished` runs there too, with the error EndOfRun threw, if any.
+    void Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished);
+
+    // One found file (its full path), in the order the finder reports them.
+    void Check(const std::string& fileName);
+
+    // The end of one finder run: starts the next root and returns true, or, after the last
+    // root, flushes the last folder, writes everything that is pending and returns false. A
+    // refused write to set.ini during the scan is thrown here, after the scan has ended.
+    bool EndOfRun();
+
+    bool Running() const { return running_; }
+    const std::vector<SkippedItem>& Skipped() const { return skipped_; }
+    std::size_t FolderCount() const { return folderCount_; }
+    std::size_t RootIndex() const { return rootIndex_; }
+    std::size_t FilesSeen() const { return filesSeen_; }
+    std::size_t PlaylistsWritten() const { return playlistsWritten_; }
+
+private:
+    void flush();
+
+    Catalogue& catalogue_;
+    std::string iniPath_;
+    TFileFinder& finder_;
+    PlaylistWriter writer_;
+
+    // The folder whose files are being gathered, without a trailing separator ("" is the root
+    // folder); none before the first file of a scan.
+    std::optional<std::string> currentFolder_;
+    std::vector<std::string> scanList_;
+    std::vector<std::string> ld_;  // roots of this scan, each ending in the separator
+    std::size_t folderCount_ = 0;
+    std::size_t rootIndex_ = 0;
+    std::size_t filesSeen_ = 0;
+    std::size_t playlistsWritten_ = 0;
+    bool running_ = false;
+    std::vector<SkippedItem> skipped_;
+    std::unique_ptr<WriteBatch> batch_;
+    std::exception_ptr writeError_;
+};
+
+}  // namespace quavette

@@ -1,0 +1,54 @@
+#include "settings/Options.h"
+
+#include "settings/FileKinds.h"
+#include "settings/IniFile.h"
+
+namespace quavette {
+
+std::string DriveKey(std::size_t n) { return "Drive" + std::to_string(n); }
+std::string DirKey(std::size_t n) { return "Dir" + std::to_string(n); }
+
+std::array<bool, 8> ReadKinds(const TIniFile& ini) {
+    std::array<bool, 8> ticked{};
+    for (std::size_t i = 0; i < kFileKinds.size(); ++i) ticked[i] = ini.ReadBool(kOptionsSection, kFileKinds[i].name, false);
+    return ticked;
+}
+
+void WriteKinds(TIniFile& ini, const std::array<bool, 8>& ticked) {
+    for (std::size_t i = 0; i < kFileKinds.size(); ++i) ini.WriteBool(kOptionsSection, kFileKinds[i].name, ticked[i]);
+}
+
+bool ReadOption(const TIniFile& ini, std::string_view key) { return ini.ReadBool(kOptionsSection, key, false); }
+
+void WriteOption(TIniFile& ini, std::string_view key, bool on) { ini.WriteBool(kOptionsSection, key, on); }
+
+std::vector<bool> ReadDriveTicks(const TIniFile& ini, std::size_t count) {
+    std::vector<bool> ticks(count, false);
+    for (std::size_t n = 0; n < count; ++n) ticks[n] = ini.ReadBool(kOptionsSection, DriveKey(n), false);
+    return ticks;
+}
+
+void WriteDriveTicks(TIniFile& ini, const std::vector<bool>& ticks) {
+    for (std::size_t n = 0; n < ticks.size(); ++n) ini.WriteBool(kOptionsSection, DriveKey(n), ticks[n]);
+}
+
+std::vector<std::string> ReadDirs(const TIniFile& ini) {
+    std::vector<std::string> lines;
+    ini.ReadSectionValues(kDirsSection, lines);
+    KeepValues(lines);
+    return lines;
+}
+
+void WriteDirs(TIniFile& ini, const std::vector<std::string>& dirs) {
+    ini.EraseSection(kDirsSection);
+    for (std::size_t n = 0; n < dirs.size(); ++n) ini.WriteString(kDirsSection, DirKey(n), dirs[n]);
+}
+
+void StoreSettings(TIniFile& ini, const SettingsSnapshot& s) {
+    WriteAppearance(ini, s.look);
+    WriteKinds(ini, s.kinds);
+    WriteDriveTicks(ini, s.driveTicks);
+    WriteDirs(ini, s.dirs);
+}
+
+}  // namespace quavette

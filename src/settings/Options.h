@@ -1,0 +1,58 @@
+#pragma once
+// The Settings window's share of set.ini: the file kinds, the three options, the drive ticks
+// (Drive<n> belongs to position n of the drive list, not to a particular drive) and the folders
+// to scan (section Dirs). Kept apart from the window so the key forms and the order of writes
+// can be checked without one.
+#include "settings/Appearance.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quavette {
+
+class TIniFile;
+
+inline constexpr std::string_view kOptionsSection = "Options";
+inline constexpr std::string_view kDirsSection = "Dirs";
+
+// The three options, each written when its box is clicked.
+inline constexpr std::string_view kMinimKey = "Minim";
+inline constexpr std::string_view kSelNoneKey = "SelNone";
+inline constexpr std::string_view kStartUpKey = "StartUp";
+
+std::string DriveKey(std::size_t n);  // "Drive<n>"
+std::string DirKey(std::size_t n);    // "Dir<n>"
+
+// The eight kinds in kind order (see FileKinds.h); a missing key is unticked.
+std::array<bool, 8> ReadKinds(const TIniFile& ini);
+void WriteKinds(TIniFile& ini, const std::array<bool, 8>& ticked);
+
+bool ReadOption(const TIniFile& ini, std::string_view key);
+void WriteOption(TIniFile& ini, std::string_view key, bool on);
+
+// The ticks of the first `count` positions of the drive list.
+std::vector<bool> ReadDriveTicks(const TIniFile& ini, std::size_t count);
+// Drive0.. from the ticks, one key per position.
+void WriteDriveTicks(TIniFile& ini, const std::vector<bool>& ticks);
+
+// The folders of section Dirs in line order, each the text after the line's first "=".
+std::vector<std::string> ReadDirs(const TIniFile& ini);
+// Erases Dirs, then writes Dir0.. from the folders, so no stale key outlives a shorter list.
+void WriteDirs(TIniFile& ini, const std::vector<std::string>& dirs);
+
+// Everything the Settings window stores when it is hidden.
+struct SettingsSnapshot {
+    Appearance look;
+    std::array<bool, 8> kinds{};
+    std::vector<bool> driveTicks;
+    std::vector<std::string> dirs;
+};
+
+// In this order: captions, fonts, colours (as WriteAppearance), the eight kinds, every
+// Drive<n>, then Dirs erased and rewritten. The options are not written here.
+void StoreSettings(TIniFile& ini, const SettingsSnapshot& s);
+
+}  // namespace quavette

@@ -1,0 +1,167 @@
+#include "TempDir.h"
+#include "platform/Autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quavette::platform;
+using quavette::testing::TempDir;
+
+namespace {
+
+bool HaveValidator() { return std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0; }
+
+// desktop-file-validate's verdict and messages for one file.
+std::pair<bool, std::string> Validate(const std::string& path) {
+    const std::string command = "desktop-file-validate '" + path + "' 2>&1";
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return {false, "cannot run desktop-file-validate"};
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = ::pclose(p);
+    return {status == 0, out};
+}
+
+// The Exec value unquoted as a desktop session does: string escapes first, then the argument's
+// own quoting, then "%%" back to "%".
+std::string Unquote(const std::string& value) {
+    std::string unescaped;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char c = value[++i];
+            unescaped += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+        } else {
+            unescaped += value[i];
+        }
+    }
+    EXPECT_TRUE(unescaped.size() >= 2 && unescaped.front() == '"' && unescaped.back() == '"') << value;
+    std::string arg;
+    for (std::size_t i = 1; i + 1 < unescaped.size(); ++i) {
+        if (unescaped[i] == '\\' && i + 2 < unescaped.size()) {
+            arg += unescaped[++i];
+        } else if (unescaped[i] == '%' && unescaped[i + 1] == '%') {
+            arg += '%';
+            ++i;
+        } else {
+            arg += unescaped[i];
+        }
+    }
+    return arg;
+}
+
+std::string ExecLine(const std::string& text) {
+    const auto at = text.find("\nExec=");
+    if (at == std::string::npos) return {};
+    const auto end = text.find('\n', at + 1);
+    return text.substr(at + 6, end - at - 6);
+}
+
+const char* const kOddPaths[] = {
+    "/opt/quavette/quavette",
+    "/home/ann/My Programs/quavette",
+    "/home/ann/it's \"quoted\"/quavette",
+    "/home/ann/$HOME `x` 100%/quavette",
+    "/home/ann/back\\slash/quavette",
+    "/home/ann/Musik f\xc3\xbcr alle/quavette",
+};
+
+}  // namespace
+
+TEST(Autostart, DirFollowsTheBaseDirectoryRules) {
+    EXPECT_EQ(AutostartDirFor("/home/ann/cfg", "/home/ann"), "/home/ann/cfg/autostart");
+    EXPECT_EQ(AutostartDirFor("/home/ann/cfg/", "/home/ann"), "/home/ann/cfg/autostart");
+    EXPECT_EQ(AutostartDirFor(nullptr, "/home/ann"), "/home/ann/.config/autostart");
+    EXPECT_EQ(AutostartDirFor("", "/home/ann"), "/home/ann/.config/autostart");
+    // A relative value is invalid and ignored.
+    EXPECT_EQ(AutostartDirFor("cfg", "/home/ann"), "/home/ann/.config/autostart");
+}
+
+TEST(Autostart, ExecQuotingGivesBackThePathExactly) {
+    for (const char* path : kOddPaths) {
+        const std::string value = ExecQuoted(path);
+        EXPECT_EQ(Unquote(value), path) << value;
+    }
+    EXPECT_EQ(ExecQuoted("/a b/c"), "\"/a b/c\"");
+    EXPECT_EQ(ExecQuoted("/a\\b"), "\"/a\\\\\\\\b\"");
+    EXPECT_EQ(ExecQuoted("/a$b"), "\"/a\\\\$b\"");
+    EXPECT_EQ(ExecQuoted("/50%"), "\"/50%%\"");
+}
+
+TEST(Autostart, RegisterWritesAValidEntryThatStartsTheProgram) {
+    const bool validate = HaveValidator();
+    for (const char* path : kOddPaths) {
+        TempDir dir;
+        const std::string folder = dir.file("config/autostart");  // not there yet
+        RegisterAutostart(folder, "Quavette", path);
+        const std::string entry = AutostartEntryPath(folder, "Quavette");
+        EXPECT_EQ(entry, folder + "/Quavette.desktop");
+        const std::string text = dir.read("config/autostart/Quavette.desktop");
+        EXPECT_TRUE(text.starts_with("[Desktop Entry]\n")) << text;
+        EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
+        EXPECT_NE(text.find("\nName=Quavette\n"), std::string::npos);
+        EXPECT_EQ(Unquote(ExecLine(text)), path);
+        if (validate) {
+            const auto [ok, messages] = Validate(entry);
+            EXPECT_TRUE(ok) << path << "\n" << messages;
+            EXPECT_EQ(messages, "") << path;
+        }
+    }
+    if (!validate) GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
+}
+
+TEST(Autostart, RegisterReplacesAnOlderEntry) {
+    TempDir dir;
+    RegisterAutostart(dir.dir(), "Quavette", "/old/place/quavette");
+    RegisterAutostart(dir.dir(), "Quavette", "/new/place/quavette");
+    EXPECT_EQ(Unquote(ExecLine(dir.read("Quavette.desktop"))), "/new/place/quavette");
+}
+
+TEST(Autostart, UnregisterRemovesTheEntryAndToleratesNone) {
+    TempDir dir;
+    RegisterAutostart(dir.path().string(), "Quavette", "/opt/q/quavette");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Quavette.desktop"));
+    EXPECT_TRUE(UnregisterAutostart(dir.path().string(), "Quavette"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Quavette.desktop"));
+    EXPECT_FALSE(UnregisterAutostart(dir.path().string(), "Quavette"));
+}
+
+TEST(Autostart, RefusedWritesFailWithTheRegistrationError) {
+    TempDir dir;
+    dir.write("plainfile", "x");
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::string executable;
+    };
+    const Case cases[] = {
+        {"folder is a file", dir.file("plainfile"), "/opt/q/quavette"},
+        {"folder below a file", dir.file("plainfile/autostart"), "/opt/q/quavette"},
+        {"path not UTF-8", dir.file("ok"), "/opt/caf\xe9/quavette"},
+        {"path with a line break", dir.file("ok"), "/opt/a\nb/quavette"},
+        {"no path", dir.file("ok"), ""},
+    };
+    for (const Case& c : cases) {
+        try {
+            RegisterAutostart(c.folder, "Quavette", c.executable);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const EAutostartError& e) {
+            EXPECT_STREQ(e.what(), "Failed to set data for 'Quavette'") << c.what;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "ok" / "Quavette.desktop"));
+}
+
+TEST(Autostart, ReadOnlyFolderIsRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    TempDir dir;
+    const std::string folder = dir.file("autostart");
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0555);
+    EXPECT_THROW(RegisterAutostart(folder, "Quavette", "/opt/q/quavette"), EAutostartError);
+    ::chmod(folder.c_str(), 0755);
+}

@@ -1,0 +1,497 @@
+#include "TempDir.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Editing.h"
+#include "settings/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace quavette;
+using quavette::testing::TempDir;
+
+namespace {
+
+struct Shown {
+    std::string folder, title;
+    bool ticked = false;
+    bool operator==(const Shown&) const = default;
+};
+using SideList = std::vector<Shown>;
+
+std::ostream& operator<<(std::ostream& os, const Shown& s) {
+    return os << "{" << s.folder << ", " << s.title << (s.ticked ? ", ticked}" : "}");
+}
+
+SideList shown(const Catalogue& c, Side side) {
+    SideList out;
+    for (const Entry& e : c.entries(side)) out.push_back({e.folder, e.title, e.ticked});
+    return out;
+}
+
+void put(Catalogue& c, Side side, const SideList& list) {
+    c.clear(side);
+    for (const Shown& s : list) {
+        c.add(side, s.folder, s.title);
+        c.entries(side).back().ticked = s.ticked;
+    }
+}
+
+// set.ini as it reached the disk, read through a path the store has not cached.
+Catalogue loadFromDisk(const TempDir& dir) {
+    static int copies = 0;
+    const std::string copy = dir.file("disk-copy-" + std::to_string(copies++) + ".ini");
+    std::filesystem::copy_file(dir.file("set.ini"), copy, std::filesystem::copy_options::overwrite_existing);
+    TIniFile ini(copy);
+    Catalogue c;
+    c.load(ini);
+    return c;
+}
+
+// Writes the three sides the way every command writes them: each folder key, then its title key.
+std::string iniText(const SideList& left, const SideList& right, const SideList& scanned) {
+    std::string text;
+    const std::pair<const SideList*, Side> sides[] = {{&left, Side::Left}, {&right, Side::Right}, {&scanned, Side::Scanned}};
+    for (auto [list, side] : sides) {
+        if (list->empty()) continue;
+        const SideSections s = SectionsOf(side);
+        text += "[" + std::string(s.folders) + "]\r\n";
+        for (std::size_t i = 0; i < list->size(); ++i) text += FolderKey(i) + "=" + (*list)[i].folder + "\r\n";
+        text += "[" + std::string(s.titles) + "]\r\n";
+        for (std::size_t i = 0; i < list->size(); ++i) text += TitleKey(i) + "=" + (*list)[i].title + "\r\n";
+    }
+    return text;
+}
+
+SideList unticked(SideList list) {
+    for (Shown& s : list) s.ticked = false;
+    return list;
+}
+
+// A folder with a playlist in it, under the test's own folder; returns it as the catalogue keeps it.
+std::string musicFolder(const TempDir& dir, const std::string& name) {
+    dir.write(name + "/PlayList.m3u", "/music/x.mp3\r\n");
+    return dir.dir() + name + "/";
+}
+
+bool hasPlaylist(const std::string& folder) { return std::filesystem::exists(folder + "PlayList.m3u"); }
+
+}  // namespace
+
+// --- Ticking whole lists ------------------------------------------------------------------------
+
+TEST(DoubleClick, TicksOrUnticksTheWholeSideByItsOwnState) {
+    struct Case {
+        const char* what;
+        std::vector<bool> before;  // entries and their hand-set ticks
+        bool state;
+        bool changed;
+        bool ticksAfter;  // every entry's tick afterwards
+        bool stateAfter;
+    };
+    const Case cases[] = {
+        {"empty list, state off", {}, false, false, false, false},
+        {"empty list, state on", {}, true, false, false, true},
+        {"first use ticks all", {false, false, false}, false, true, true, true},
+        {"first use over hand ticks", {false, true, false}, false, true, true, true},
+        {"second use unticks all", {true, true, true}, true, true, false, false},
+        {"second use after a hand untick", {true, false, true}, true, true, false, false},
+        {"second use after hand ticks only", {false, true, false}, true, true, false, false},
+    };
+    for (const Case& k : cases) {
+        for (Side side : kAllSides) {
+            SCOPED_TRACE(std::string(k.what) + ", side " + std::to_string(static_cast<int>(side)));
+            Catalogue c;
+            for (std::size_t i = 0; i < k.before.size(); ++i) {
+                c.add(side, "/m/" + std::to_string(i) + "/", "t");
+                c.entries(side)[i].ticked = k.before[i];
+            }
+            bool state = k.state;
+            EXPECT_EQ(ToggleSideTicks(c, side, state), k.changed);
+            EXPECT_EQ(state, k.stateAfter);
+            for (std::size_t i = 0; i < k.before.size(); ++i) EXPECT_EQ(c.entries(side)[i].ticked, k.ticksAfter);
+        }
+    }
+}
+
+TEST(DoubleClick, EachSideKeepsItsOwnState) {
+    Catalogue c;
+    c.add(Side::Left, "/l/", "l");
+    c.add(Side::Right, "/r/", "r");
+    bool left = false, right = false;
+    ToggleSideTicks(c, Side::Left, left);
+    EXPECT_TRUE(left);
+    EXPECT_FALSE(right);
+    EXPECT_FALSE(c.entries(Side::Right)[0].ticked);
+    ToggleSideTicks(c, Side::Right, right);
+    EXPECT_TRUE(c.entries(Side::Right)[0].ticked);
+    EXPECT_TRUE(c.entries(Side::Left)[0].ticked);
+}
+
+TEST(SelectAll, TicksAndUnticksLeftAndRightAndLeavesScannedAlone) {
+    Catalogue c;
+    put(c, Side::Left, {{"/a/", "A"}, {"/b/", "B", true}});
+    put(c, Side::Right, {{"/r/", "R"}});
+    put(c, Side::Scanned, {{"/s/", "S"}, {"/t/", "T", true}});
+    const SideList scanned = shown(c, Side::Scanned);
+    TickLeftAndRight(c, true);
+    EXPECT_EQ(shown(c, Side::Left), (SideList{{"/a/", "A", true}, {"/b/", "B", true}}));
+    EXPECT_EQ(shown(c, Side::Right), (SideList{{"/r/", "R", true}}));
+    EXPECT_EQ(shown(c, Side::Scanned), scanned);
+    TickLeftAndRight(c, false);
+    EXPECT_EQ(shown(c, Side::Left), (SideList{{"/a/", "A"}, {"/b/", "B"}}));
+    EXPECT_EQ(shown(c, Side::Right), (SideList{{"/r/", "R"}}));
+    EXPECT_EQ(shown(c, Side::Scanned), scanned);
+}
+
+// --- Delete selected ----------------------------------------------------------------------------
+
+TEST(DeleteSelected, NothingTickedWritesTheSectionsBackAndKeepsTheLists) {
+    TempDir dir;
+    const std::string a = musicFolder(dir, "A"), b = musicFolder(dir, "B"), s = musicFolder(dir, "S");
+    // Keys out of order and a missing title: the rewrite numbers by position and takes the
+    // titles that the file holds for each position.
+    dir.write("set.ini", "[Options]\r\nMinim=1\r\n[list2]\r\nl1=" + a + "\r\nl0=" + b +
+                             "\r\n[edit1]\r\nl1=First\r\n[Common]\r\nl0=" + s + "\r\n[CommonTitles]\r\nl1=S\r\n");
+    Catalogue c;
+    {
+        TIniFile ini(dir.file("set.ini"));
+        c.load(ini);
+    }
+    c.entries(Side::Left)[1].title = "on screen only";
+    const SideList left = shown(c, Side::Left), scanned = shown(c, Side::Scanned);
+
+    EXPECT_FALSE(DeleteSelected(c, dir.file("set.ini")));
+
+    EXPECT_EQ(shown(c, Side::Left), left);
+    EXPECT_EQ(shown(c, Side::Scanned), scanned);
+    EXPECT_EQ(dir.read("set.ini"), "[Options]\r\nMinim=1\r\n" + iniText({{a, "First"}, {b, ""}}, {}, {{s, "S"}}));
+    for (const std::string& f : {a, b, s}) EXPECT_TRUE(hasPlaylist(f)) << f;
+}
+
+TEST(DeleteSelected, RemovingTheMiddleEntryRenumbersTheKeys) {
+    TempDir dir;
+    dir.write("set.ini", iniText({{"/m/a/", "A"}, {"/m/b/", "B"}, {"/m/c/", "C"}}, {{"/m/r/", "R"}}, {}));
+    Catalogue c;
+    {
+        TIniFile ini(dir.file("set.ini"));
+        c.load(ini);
+    }
+    c.entries(Side::Left)[1].ticked = true;
+
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+
+    EXPECT_EQ(dir.read("set.ini"), iniText({{"/m/a/", "A"}, {"/m/c/", "C"}}, {{"/m/r/", "R"}}, {}));
+    EXPECT_EQ(shown(c, Side::Left), (SideList{{"/m/a/", "A"}, {"/m/c/", "C"}}));
+    EXPECT_EQ(shown(loadFromDisk(dir), Side::Left), shown(c, Side::Left));
+}
+
+TEST(DeleteSelected, TitlesComeFromTheFileAndEveryListIsReloadedUnticked) {
+    TempDir dir;
+    dir.write("set.ini", iniText({{"/m/a/", "A"}, {"/m/b/", "B"}}, {{"/m/r/", "R"}}, {{"/m/s/", "S"}}));
+    Catalogue c;
+    {
+        TIniFile ini(dir.file("set.ini"));
+        c.load(ini);
+    }
+    c.entries(Side::Left)[0].ticked = true;
+    c.entries(Side::Right)[0].title = "renamed on screen";
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_EQ(shown(c, Side::Left), (SideList{{"/m/b/", "B"}}));
+    EXPECT_EQ(shown(c, Side::Right), (SideList{{"/m/r/", "R"}}));
+    EXPECT_EQ(shown(c, Side::Scanned), (SideList{{"/m/s/", "S"}}));
+}
+
+// Which entries go and which playlists stay, with folders on several sides.
+TEST(DeleteSelected, PlaylistGoesOnlyWhenNoRemainingEntryHoldsItsFolder) {
+    struct Case {
+        const char* what;
+        // Sides by folder name under the test folder; '*' after a name ticks the entry, a
+        // lower-case name stands for the same folder written in other letter case.
+        std::vector<std::string> left, right, scanned;
+        std::vector<std::string> leftAfter, rightAfter, scannedAfter;
+        std::vector<std::string> deleted;  // playlists gone afterwards; every other one stays
+    };
+    const Case cases[] = {
+        {"scanned ticked, right holds it", {}, {"A"}, {"A*"}, {}, {"A"}, {}, {}},
+        {"scanned ticked, no other side holds it", {}, {}, {"A*", "B"}, {}, {}, {"B"}, {"A"}},
+        {"left holds it in other letter case", {"a"}, {}, {"A*"}, {"a"}, {}, {}, {}},
+        {"right holds it in other letter case", {"B*"}, {"b"}, {}, {}, {"b"}, {}, {}},
+        {"ticked on two sides: goes with the last entry", {"A*"}, {}, {"A*"}, {}, {}, {}, {"A"}},
+        {"ticked on left and right, unticked on scanned", {"A*"}, {"A*"}, {"A"}, {}, {}, {"A"}, {}},
+        {"several sides at once", {"A*", "B"}, {"C*"}, {"D", "E*"}, {"B"}, {}, {"D"}, {"A", "C", "E"}},
+        {"twice on one side, one ticked", {"A", "B", "A*"}, {}, {}, {"A", "B"}, {}, {}, {}},
+        {"twice on one side, both ticked", {"A*", "A*"}, {}, {}, {}, {}, {}, {"A"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        // A..E have playlists; a lower-case name is the same path with its last letter lowered.
+        std::map<std::string, std::string> folders;
+        for (const char* name : {"A", "B", "C", "D", "E"}) {
+            folders[name] = musicFolder(dir, name);
+            std::string lower = folders[name];
+            lower[lower.size() - 2] = static_cast<char>(lower[lower.size() - 2] - 'A' + 'a');
+            folders[std::string(1, static_cast<char>(name[0] - 'A' + 'a'))] = lower;
+        }
+        auto make = [&](const std::vector<std::string>& names) {
+            SideList list;
+            for (std::string n : names) {
+                const bool tick = n.back() == '*';
+                if (tick) n.pop_back();
+                list.push_back({folders.at(n), "title " + n, tick});
+            }
+            return list;
+        };
+        const SideList left = make(k.left), right = make(k.right), scanned = make(k.scanned);
+        dir.write("set.ini", iniText(left, right, scanned));
+        Catalogue c;
+        put(c, Side::Left, left);
+        put(c, Side::Right, right);
+        put(c, Side::Scanned, scanned);
+
+        EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+
+        EXPECT_EQ(shown(c, Side::Left), make(k.leftAfter));
+        EXPECT_EQ(shown(c, Side::Right), make(k.rightAfter));
+        EXPECT_EQ(shown(c, Side::Scanned), make(k.scannedAfter));
+        EXPECT_EQ(dir.read("set.ini"), iniText(make(k.leftAfter), make(k.rightAfter), make(k.scannedAfter)));
+        for (const char* name : {"A", "B", "C", "D", "E"}) {
+            const bool gone = std::find(k.deleted.begin(), k.deleted.end(), name) != k.deleted.end();
+            EXPECT_EQ(hasPlaylist(folders.at(name)), !gone) << name;
+        }
+    }
+}
+
+// A folder value that does not end in the separator does not name a playlist of ours: removing
+// its entry must not delete a file that merely begins with that text.
+TEST(DeleteSelected, FolderWithoutSeparatorDeletesNoFile) {
+    TempDir dir;
+    dir.write("AlbumPlayList.m3u", "keep me\r\n");
+    const std::string folder = dir.dir() + "Album";
+    Catalogue c;
+    put(c, Side::Left, {{folder, "odd", true}, {"", "empty", true}});
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_TRUE(c.entries(Side::Left).empty());
+    EXPECT_EQ(dir.read("AlbumPlayList.m3u"), "keep me\r\n");
+}
+
+// A refused write stops the command before any playlist is deleted, and the lists stay whole.
+TEST(DeleteSelected, RefusedWriteKeepsThePlaylistsAndTheLists) {
+    TempDir dir;
+    const std::string a = musicFolder(dir, "A");
+    // The executable directory is a regular file: nothing can be written beneath it.
+    dir.write("exe", "not a folder");
+    Catalogue c;
+    put(c, Side::Left, {{a, "A", true}});
+    put(c, Side::Scanned, {{a, "S", true}});
+    EXPECT_THROW(DeleteSelected(c, dir.file("exe") + "/set.ini"), EIniWriteError);
+    EXPECT_TRUE(hasPlaylist(a));
+    EXPECT_EQ(shown(c, Side::Left), (SideList{{a, "A", true}}));
+    EXPECT_EQ(shown(c, Side::Scanned), (SideList{{a, "S", true}}));
+}
+
+// --- Delete all ---------------------------------------------------------------------------------
+
+TEST(DeleteAll, EmptiesLeftAndRightAndKeepsScannedAndEveryPlaylist) {
+    TempDir dir;
+    const std::string a = musicFolder(dir, "A"), b = musicFolder(dir, "B"), s = musicFolder(dir, "S");
+    dir.write("set.ini", "[Options]\r\nMinim=1\r\n" + iniText({{a, "A"}}, {{b, "B"}}, {{s, "S"}}));
+    Catalogue c;
+    {
+        TIniFile ini(dir.file("set.ini"));
+        c.load(ini);
+    }
+    c.entries(Side::Scanned)[0].ticked = true;
+    DeleteAll(c, dir.file("set.ini"));
+    EXPECT_TRUE(c.entries(Side::Left).empty());
+    EXPECT_TRUE(c.entries(Side::Right).empty());
+    EXPECT_EQ(shown(c, Side::Scanned), (SideList{{s, "S", true}}));
+    EXPECT_EQ(dir.read("set.ini"), "[Options]\r\nMinim=1\r\n" + iniText({}, {}, {{s, "S"}}));
+    for (const std::string& f : {a, b, s}) EXPECT_TRUE(hasPlaylist(f)) << f;
+}
+
+// --- Moving a scanned entry ---------------------------------------------------------------------
+
+TEST(MoveScanned, EntryGoesToTheEndOfTheChosenSideAndKeepsItsPlaylist) {
+    for (Side to : {Side::Left, Side::Right}) {
+        SCOPED_TRACE(to == Side::Left ? "A: to the Left side" : "Z: to the Right side");
+        TempDir dir;
+        const std::string l = musicFolder(dir, "L"), r = musicFolder(dir, "R");
+        const std::string s1 = musicFolder(dir, "S1"), s2 = musicFolder(dir, "S2"), s3 = musicFolder(dir, "S3");
+        const SideList left{{l, "L"}}, right{{r, "R"}}, scanned{{s1, "One"}, {s2, "Two"}, {s3, "Three"}};
+        dir.write("set.ini", iniText(left, right, scanned));
+        Catalogue c;
+        {
+            TIniFile ini(dir.file("set.ini"));
+            c.load(ini);
+        }
+
+        CopyScannedTo(c, 1, to, dir.file("set.ini"));
+        EXPECT_TRUE(c.entries(Side::Scanned)[1].ticked);
+        // Before Delete selected runs, the new entry is already stored under its own keys.
+        TIniFile ini(dir.file("set.ini"));
+        EXPECT_EQ(ini.ReadString(SectionsOf(to).folders, "l1", ""), s2);
+        EXPECT_EQ(ini.ReadString(SectionsOf(to).titles, "l2", ""), "Two");
+        ini.Release();
+
+        EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+
+        SideList leftAfter = left, rightAfter = right;
+        (to == Side::Left ? leftAfter : rightAfter).push_back({s2, "Two"});
+        const SideList scannedAfter{{s1, "One"}, {s3, "Three"}};
+        EXPECT_EQ(shown(c, Side::Left), leftAfter);
+        EXPECT_EQ(shown(c, Side::Right), rightAfter);
+        EXPECT_EQ(shown(c, Side::Scanned), scannedAfter);
+        EXPECT_EQ(dir.read("set.ini"), iniText(leftAfter, rightAfter, scannedAfter));
+        for (const std::string& f : {l, r, s1, s2, s3}) EXPECT_TRUE(hasPlaylist(f)) << f;
+    }
+}
+
+TEST(MoveScanned, OtherTickedEntriesGoAsWell) {
+    TempDir dir;
+    const std::string l = musicFolder(dir, "L"), s = musicFolder(dir, "S"), t = musicFolder(dir, "T");
+    Catalogue c;
+    put(c, Side::Left, {{l, "L", true}});
+    put(c, Side::Scanned, {{s, "S"}, {t, "T"}});
+    dir.write("set.ini", iniText(shown(c, Side::Left), {}, shown(c, Side::Scanned)));
+    CopyScannedTo(c, 0, Side::Left, dir.file("set.ini"));
+    DeleteSelected(c, dir.file("set.ini"));
+    EXPECT_EQ(shown(c, Side::Left), (SideList{{s, "S"}}));
+    EXPECT_EQ(shown(c, Side::Scanned), (SideList{{t, "T"}}));
+    EXPECT_FALSE(hasPlaylist(l));
+    EXPECT_TRUE(hasPlaylist(s));
+}
+
+TEST(MoveScanned, OnlyToTheLeftOrTheRight) {
+    TempDir dir;
+    Catalogue c;
+    c.add(Side::Scanned, "/s/", "S");
+    EXPECT_THROW(CopyScannedTo(c, 0, Side::Scanned, dir.file("set.ini")), std::invalid_argument);
+    EXPECT_THROW(CopyScannedTo(c, 1, Side::Left, dir.file("set.ini")), std::out_of_range);
+    EXPECT_TRUE(c.entries(Side::Left).empty());
+}
+
+// A scan adds Scanned entries between moves. Following the rule written in Editing.h (key index
+// from the model's count, keys and entry added together), neither side loses or repeats an
+// entry or a key, and the file always loads as the model stands.
+TEST(MoveScanned, MovesBetweenAScansAdditionsLoseAndRepeatNothing) {
+    TempDir dir;
+    const std::string path = dir.file("set.ini");
+    Catalogue c;
+    int found = 0;
+    auto scanFinishesAFolder = [&] {
+        const std::string folder = "/music/found " + std::to_string(found) + "/";
+        const std::string title = "found " + std::to_string(found++);
+        const std::size_t k = c.count(Side::Scanned);
+        TIniFile ini(path);
+        ini.WriteString("Common", FolderKey(k), folder);
+        ini.WriteString("CommonTitles", TitleKey(k), title);
+        ini.Release();
+        c.add(Side::Scanned, folder, title);
+    };
+    std::mt19937 random(7);
+    for (int step = 0; step < 60; ++step) {
+        if (c.count(Side::Scanned) == 0 || random() % 3 != 0) {
+            scanFinishesAFolder();
+        } else {
+            const std::size_t i = random() % c.count(Side::Scanned);
+            CopyScannedTo(c, i, random() % 2 ? Side::Left : Side::Right, path);
+            DeleteSelected(c, path);
+        }
+        const Catalogue onDisk = loadFromDisk(dir);
+        for (Side side : kAllSides) ASSERT_EQ(shown(onDisk, side), unticked(shown(c, side))) << "step " << step;
+    }
+    std::vector<std::string> titles;
+    for (Side side : kAllSides)
+        for (const Entry& e : c.entries(side)) titles.push_back(e.title);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles.size(), static_cast<std::size_t>(found));
+    EXPECT_EQ(std::adjacent_find(titles.begin(), titles.end()), titles.end());
+}
+
+// --- Killed in the middle -----------------------------------------------------------------------
+
+// A child process runs Delete selected over and over on a large catalogue, each time removing
+// the last entry of every side or, every other time, nothing, and is killed at a random moment.
+// The first entry of each side is never ticked, so every command keeps it. Whatever the moment,
+// set.ini must hold the three sides as one complete command left them: the same number of
+// entries on each side, at least one, each side the unbroken start of the original with its
+// own titles.
+struct KillCase {
+    const char* name;
+    bool batched;  // a WriteBatch is open on set.ini, as a long burst of writes (a scan) holds one
+};
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+
+class DeleteSelectedKilled : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(DeleteSelectedKilled, FileAlwaysHoldsTheRemainingEntries) {
+    TempDir dir;
+    const std::size_t perSide = 200;
+    SideList sides[3];
+    for (Side side : kAllSides)
+        for (std::size_t i = 0; i < perSide; ++i) {
+            const std::string n = std::to_string(static_cast<int>(side)) + "-" + std::to_string(i);
+            sides[static_cast<int>(side)].push_back({"/music/a folder with a longish name/" + n + "/", "title " + n});
+        }
+    dir.write("set.ini", "[Options]\r\nMinim=1\r\n" + iniText(sides[0], sides[1], sides[2]));
+
+    std::mt19937 random(20261216);
+    std::size_t before = perSide;
+    int killedWithEntriesLeft = 0;
+    // At least 15 kills, and more until the child has been seen to get somewhere.
+    for (int run = 0; run < 100 && (run < 15 || before == perSide); ++run) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::optional<WriteBatch> batch;
+            if (GetParam().batched) {
+                // Every write is due at once: the strictest a batch can be.
+                SetBatchDeferral(std::chrono::milliseconds(0));
+                batch.emplace(dir.file("set.ini"));
+            }
+            Catalogue c;
+            {
+                TIniFile ini(dir.file("set.ini"));
+                c.load(ini);
+            }
+            for (int round = 0;; ++round) {
+                if (c.count(Side::Left) == 1) ::_exit(0);
+                if (round % 2 == 1)
+                    for (Side side : kAllSides) c.entries(side).back().ticked = true;
+                DeleteSelected(c, dir.file("set.ini"));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 120));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        ASSERT_TRUE(dir.read("set.ini").starts_with("[Options]\r\nMinim=1\r\n"));
+        const Catalogue onDisk = loadFromDisk(dir);
+        const std::size_t n = onDisk.count(Side::Left);
+        ASSERT_GE(n, 1u) << "run " << run;
+        ASSERT_LE(n, before) << "run " << run;
+        for (Side side : kAllSides) {
+            SideList expected(sides[static_cast<int>(side)].begin(), sides[static_cast<int>(side)].begin() + static_cast<std::ptrdiff_t>(n));
+            ASSERT_EQ(shown(onDisk, side), expected) << "run " << run << ", side " << static_cast<int>(side);
+        }
+        if (n > 1) ++killedWithEntriesLeft;
+        before = n;
+    }
+    // The child must really have been stopped in the middle of its work.
+    EXPECT_GT(killedWithEntriesLeft, 0);
+    EXPECT_LT(before, perSide);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeleteSelectedKilled,
+                         ::testing::Values(KillCase{"Plain", false}, KillCase{"InAWriteBatch", true}),
+                         [](const auto& info) { return std::string(info.param.name); });

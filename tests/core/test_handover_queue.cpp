@@ -1,0 +1,96 @@
+// The plain-queue hand-over: calls from other threads run on the main thread, in order, while
+// their callers wait; the main thread serves only those.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "finder/HandOver.h"
+
+namespace quavette {
+namespace {
+
+TEST(TaskQueueHandOverTest, CallsFromOtherThreadsRunOnTheMainThreadWhileTheCallerWaits) {
+    TaskQueueHandOver ho;
+    const auto main = std::this_thread::get_id();
+    std::vector<int> order;  // touched on the main thread only
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                bool ranOnMain = false;
+                ho.Call([&] {
+                    ranOnMain = std::this_thread::get_id() == main;
+                    order.push_back(t * 100 + i);
+                });
+                EXPECT_TRUE(ranOnMain);  // the caller sees the task's effect as soon as Call returns
+            }
+            ++finished;
+            ho.Wake();
+        });
+    }
+    ho.ServeUntil([&] { return finished.load() == 3; });
+    for (auto& th : threads) th.join();
+    ASSERT_EQ(order.size(), 150u);
+    // Each thread's calls keep their order.
+    for (int t = 0; t < 3; ++t) {
+        int last = -1;
+        for (int v : order) {
+            if (v / 100 == t) {
+                EXPECT_GT(v, last);
+                last = v;
+            }
+        }
+    }
+}
+
+TEST(TaskQueueHandOverTest, ExceptionsReachTheCaller) {
+    TaskQueueHandOver ho;
+    std::atomic<bool> done{false};
+    std::string caught;
+    std::thread th([&] {
+        try {
+            ho.Call([] { throw std::runtime_error("from the handler"); });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+        done = true;
+        ho.Wake();
+    });
+    ho.ServeUntil([&] { return done.load(); });
+    th.join();
+    EXPECT_EQ(caught, "from the handler");
+}
+
+TEST(TaskQueueHandOverTest, OnTheMainThreadACallRunsAtOnce) {
+    TaskQueueHandOver ho;
+    int ran = 0;
+    ho.Call([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(ho.OnMainThread());
+    EXPECT_THROW(ho.Call([] { throw std::logic_error("x"); }), std::logic_error);
+}
+
+TEST(TaskQueueHandOverTest, RunPendingServesWhatIsQueued) {
+    TaskQueueHandOver ho;
+    std::atomic<bool> returned{false};
+    int value = 0;
+    std::thread th([&] {
+        EXPECT_FALSE(ho.OnMainThread());
+        ho.Call([&] { value = 42; });
+        returned = true;
+    });
+    while (ho.Pending() == 0) std::this_thread::yield();
+    EXPECT_FALSE(returned.load());  // waits until the main thread has run it
+    EXPECT_EQ(ho.RunPending(), 1u);
+    th.join();
+    EXPECT_TRUE(returned.load());
+    EXPECT_EQ(value, 42);
+}
+
+}  // namespace
+}  // namespace quavette

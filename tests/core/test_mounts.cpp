@@ -1,0 +1,168 @@
+// The mount table: parsing, drive kinds, the lists of drives, the holder of a path, servers.
+#include <gtest/gtest.h>
+
+#include "platform/Mounts.h"
+
+namespace quavette::platform {
+namespace {
+
+MountEntry Mount(std::string point, std::string type, std::string source, bool removable = false,
+                 std::string root = "/", std::string super = "") {
+    MountEntry m;
+    m.mountPoint = std::move(point);
+    m.fsType = std::move(type);
+    m.source = std::move(source);
+    m.removable = removable;
+    m.root = std::move(root);
+    m.superOptions = std::move(super);
+    return m;
+}
+
+constexpr const char* kMountInfo =
+    "22 28 0:21 / /proc rw,relatime shared:5 - proc proc rw\n"
+    "28 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw,errors=remount-ro\n"
+    "30 28 8:3 / /home rw,relatime shared:2 - btrfs /dev/sda3 rw,subvolid=5,subvol=/\n"
+    "31 28 8:3 /@media /srv/My\\040Music rw,relatime shared:3 - btrfs /dev/sda3 rw,subvolid=257,subvol=/@media\n"
+    "32 28 8:2 /var/lib/x /etc/hosts rw,relatime - ext4 /dev/sda2 rw\n"
+    "33 28 0:50 / /mnt/nas rw,relatime shared:9 - nfs4 alpha:/export rw,addr=10.0.0.2\n"
+    "malformed line\n"
+    "34 28 8:17 / /media/usb rw,nosuid master:7 - vfat /dev/sdb1 rw\n";
+
+TEST(MountTable, ParsesMountInfo) {
+    const auto table = ParseMountInfo(kMountInfo);
+    ASSERT_EQ(table.size(), 7u);
+    EXPECT_EQ(table[1].mountPoint, "/");
+    EXPECT_EQ(table[1].fsType, "ext4");
+    EXPECT_EQ(table[1].source, "/dev/sda2");
+    EXPECT_EQ(table[3].mountPoint, "/srv/My Music");  // escapes decoded
+    EXPECT_EQ(table[3].root, "/@media");
+    EXPECT_EQ(table[3].superOptions, "rw,subvolid=257,subvol=/@media");
+    EXPECT_EQ(table[4].root, "/var/lib/x");
+    EXPECT_EQ(table[6].mountPoint, "/media/usb");  // optional fields skipped
+}
+
+TEST(MountTable, ParsesProcMounts) {
+    const auto table = ParseMounts("/dev/sda2 / ext4 rw 0 0\nalpha:/x /mnt/a\\040b nfs rw 0 0\n# comment\n");
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[1].mountPoint, "/mnt/a b");
+    EXPECT_EQ(table[1].fsType, "nfs");
+}
+
+TEST(MountTable, KindsOfDrive) {
+    struct Row {
+        MountEntry m;
+        DriveKind kind;
+    };
+    const std::vector<Row> rows = {
+        {Mount("/", "ext4", "/dev/sda2"), DriveKind::Fixed},
+        {Mount("/data", "xfs", "/dev/mapper/vg-data"), DriveKind::Fixed},
+        {Mount("/tank", "zfs", "tank/data"), DriveKind::Fixed},
+        {Mount("/media/usb", "vfat", "/dev/sdb1", true), DriveKind::Removable},
+        {Mount("/media/cd", "iso9660", "/dev/sr0"), DriveKind::CdRom},
+        {Mount("/media/dvd", "udf", "/dev/sr1", true), DriveKind::CdRom},
+        {Mount("/mnt/nas", "nfs4", "alpha:/x"), DriveKind::Remote},
+        {Mount("/mnt/smb", "cifs", "//beta/music"), DriveKind::Remote},
+        {Mount("/mnt/ssh", "fuse.sshfs", "me@gamma:/srv"), DriveKind::Remote},
+        {Mount("/tmp", "tmpfs", "tmpfs"), DriveKind::Ram},
+        {Mount("/proc", "proc", "proc"), DriveKind::Pseudo},
+        {Mount("/snap/x/1", "squashfs", "/dev/loop3"), DriveKind::Pseudo},
+        {Mount("/run/user/1000/doc", "fuse.portal", "portal"), DriveKind::Unknown},
+    };
+    for (const Row& r : rows) EXPECT_EQ(KindOf(r.m), r.kind) << r.m.mountPoint;
+}
+
+TEST(MountTable, FixedAndAllDrives) {
+    FixedMountSource source({
+        Mount("/proc", "proc", "proc"),
+        Mount("/", "ext4", "/dev/sda2"),
+        Mount("/home", "ext4", "/dev/sda3"),
+        Mount("/srv/music", "btrfs", "/dev/sdc1", false, "/@music", "rw,subvol=/@music"),  // a subvolume
+        Mount("/etc/hosts", "ext4", "/dev/sda2", false, "/var/lib/hosts"),               // a bind mount
+        Mount("/media/usb", "vfat", "/dev/sdb1", true),
+        Mount("/media/cd", "iso9660", "/dev/sr0"),
+        Mount("/mnt/nas", "nfs4", "alpha:/x"),
+        Mount("/dev/shm", "tmpfs", "tmpfs"),
+        Mount("/mnt/disk 10", "ext4", "/dev/sdd1"),
+        Mount("/mnt/disk 9", "ext4", "/dev/sde1"),
+        Mount("/mnt/disk 9", "nfs", "beta:/y"),  // mounted over: the later mount is what is seen
+    });
+    EXPECT_EQ(FixedDrives(source), (std::vector<std::string>{"/", "/home", "/mnt/disk 10", "/srv/music"}));
+    EXPECT_EQ(AllDrives(source), (std::vector<std::string>{"/", "/home", "/media/cd", "/media/usb", "/mnt/disk 9",
+                                                           "/mnt/disk 10", "/mnt/nas", "/srv/music"}));
+}
+
+TEST(MountTable, SystemTableHasARoot) {
+    const auto table = SystemMounts().Read();
+    ASSERT_FALSE(table.empty());
+    const MountEntry* root = MountOf(table, "/");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->mountPoint, "/");
+}
+
+TEST(MountTable, HolderOfAPath) {
+    const std::vector<MountEntry> table = {
+        Mount("/", "ext4", "/dev/sda2"),
+        Mount("/home", "ext4", "/dev/sda3"),
+        Mount("/home/u/nas/", "nfs", "alpha:/x"),
+        Mount("/home", "nfs", "beta:/home"),  // hides the first /home
+    };
+    struct Row {
+        const char* path;
+        const char* source;
+    };
+    const Row rows[] = {
+        {"/", "/dev/sda2"},
+        {"/etc", "/dev/sda2"},
+        {"/homework", "/dev/sda2"},
+        {"/home", "beta:/home"},
+        {"/home/u/Music", "beta:/home"},
+        {"/home/u/nas", "alpha:/x"},
+        {"/home/u/nas/a", "alpha:/x"},
+    };
+    for (const Row& r : rows) {
+        const MountEntry* m = MountOf(table, r.path);
+        ASSERT_NE(m, nullptr) << r.path;
+        EXPECT_EQ(m->source, r.source) << r.path;
+    }
+    EXPECT_EQ(MountOf({}, "/x"), nullptr);
+}
+
+TEST(MountTable, ServersOfNetworkMounts) {
+    struct Row {
+        MountEntry m;
+        const char* server;
+    };
+    const std::vector<Row> rows = {
+        {Mount("/a", "nfs", "alpha:/export"), "alpha"},
+        {Mount("/a", "nfs4", "alpha.lan:/"), "alpha.lan"},
+        {Mount("/a", "nfs", "[fe80::1]:/export"), "fe80::1"},
+        {Mount("/a", "cifs", "//beta/music"), "beta"},
+        {Mount("/a", "fuse.sshfs", "me@gamma:/srv"), "gamma"},
+        {Mount("/a", "fuse.sshfs", "gamma:"), "gamma"},
+        {Mount("/a", "ext4", "/dev/sda1"), ""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(ServerOf(r.m), r.server) << r.m.source;
+}
+
+TEST(NetworkRoots, AreNeverPaths) {
+    EXPECT_TRUE(IsNetworkRoot(NetworkRoot()));
+    EXPECT_TRUE(IsNetworkRoot(NetworkRoot("alpha")));
+    EXPECT_EQ(NetworkRootServer(NetworkRoot("alpha")), "alpha");
+    EXPECT_EQ(NetworkRootServer(NetworkRoot()), "");
+    for (const char* path : {"/", "//", "//alpha", "//alpha/share", "\\\\", "\\\\alpha"}) EXPECT_FALSE(IsNetworkRoot(path)) << path;
+}
+
+TEST(NetworkRoots, ServersAndTheirSharesInTableOrder) {
+    const std::vector<MountEntry> table = {
+        Mount("/", "ext4", "/dev/sda2"),
+        Mount("/mnt/b1", "cifs", "//beta/one"),
+        Mount("/mnt/a1", "nfs", "alpha:/one"),
+        Mount("/mnt/b2", "cifs", "//beta/two"),
+    };
+    EXPECT_EQ(NetworkServers(table), (std::vector<std::string>{"beta", "alpha"}));
+    EXPECT_EQ(NetworkShares(table, "beta"), (std::vector<std::string>{"/mnt/b1", "/mnt/b2"}));
+    EXPECT_TRUE(NetworkShares(table, "").empty());
+}
+
+}  // namespace
+}  // namespace quavette::platform

@@ -1,0 +1,216 @@
+#include "TempDir.h"
+#include "finder/Finder.h"
+#include "finder/HandOver.h"
+#include "scan/Playlist.h"
+#include "scan/ScanCommand.h"
+#include "settings/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace quavette;
+using quavette::testing::TempDir;
+
+namespace {
+
+// Writes the playlist plainly and remembers every call, so tests can also refuse a folder.
+struct TestWriter {
+    std::map<std::string, std::vector<std::string>> written;
+    std::string refuse;  // folder (with separator) whose playlist cannot be written
+
+    PlaylistWriter fn() {
+        return [this](const std::string& folder, const std::vector<std::string>& paths) {
+            if (folder == refuse) throw std::runtime_error("Permission denied");
+            written[folder] = paths;
+            std::ofstream out(PlaylistPath(folder), std::ios::binary | std::ios::trunc);
+            for (const auto& p : paths) out << p << "\r\n";
+        };
+    }
+};
+
+struct Entryish {
+    std::string folder, title;
+    bool operator==(const Entryish&) const = default;
+};
+
+class ScanTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    TaskQueueHandOver handOver;
+    TFileFinder finder{handOver};
+    Catalogue catalogue;
+    TestWriter writer;
+    ScanCommand cmd{catalogue, dir.file("set.ini"), finder, writer.fn()};
+    bool finished = false;
+    std::exception_ptr error;
+
+    void SetUp() override {
+        cmd.Connect(handOver, [this](std::exception_ptr e) {
+            finished = true;
+            error = e;
+        });
+    }
+
+    std::string music(const std::string& rel) const { return dir.file("music/" + rel); }
+    void touch(const std::string& rel) const { dir.write("music/" + rel, "x"); }
+
+    ScanCommand::Outcome scan(std::vector<std::string> patterns, std::vector<std::string> roots) {
+        const auto outcome = cmd.Prepare(patterns, roots);
+        if (outcome == ScanCommand::Outcome::Ready) {
+            cmd.Start();
+            handOver.ServeUntil([this] { return finished; });
+        }
+        return outcome;
+    }
+
+    std::vector<Entryish> scanned() const {
+        std::vector<Entryish> out;
+        for (const Entry& e : catalogue.entries(Side::Scanned)) out.push_back({e.folder, e.title});
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(ScanTest, EveryFolderWithMatchesGetsItsPlaylistEntryAndKeys) {
+    touch("A/01.mp3");
+    touch("A/02.mp3");
+    touch("A/cover.jpg");
+    touch("A/B/03.mp3");
+    touch("Empty/readme.txt");
+    ASSERT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("A") + "/", "A"}, {music("A/B") + "/", "B"}}));
+    EXPECT_EQ(dir.read("music/A/PlayList.m3u"), music("A/01.mp3") + "\r\n" + music("A/02.mp3") + "\r\n");
+    EXPECT_EQ(dir.read("music/A/B/PlayList.m3u"), music("A/B/03.mp3") + "\r\n");
+    EXPECT_FALSE(std::filesystem::exists(music("Empty/PlayList.m3u")));
+    TIniFile ini(dir.file("set.ini"));
+    std::vector<std::string> lines;
+    ini.ReadSectionValues("Common", lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"l0=" + music("A") + "/", "l1=" + music("A/B") + "/"}));
+    ini.ReadSectionValues("CommonTitles", lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"l1=A", "l2=B"}));
+    EXPECT_EQ(cmd.FolderCount(), 0u);
+    EXPECT_EQ(cmd.RootIndex(), 0u);
+    EXPECT_FALSE(cmd.Running());
+}
+
+TEST_F(ScanTest, KindsFollowThePatternOrderInsideAPlaylist) {
+    touch("A/b.wav");
+    touch("A/a.mp3");
+    touch("A/C.MP3");
+    touch("A/track 10.mp3");
+    touch("A/track 2.mp3");
+    scan({"*.mp3", "*.wav"}, {dir.file("music")});
+    EXPECT_EQ(writer.written[music("A") + "/"],
+              (std::vector<std::string>{music("A/a.mp3"), music("A/C.MP3"), music("A/track 2.mp3"),
+                                        music("A/track 10.mp3"), music("A/b.wav")}));
+}
+
+TEST_F(ScanTest, ScanThatFindsNothingStillFinishes) {
+    touch("A/notes.txt");
+    EXPECT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(scanned().empty());
+    EXPECT_TRUE(writer.written.empty());
+}
+
+TEST_F(ScanTest, TwoRootsFlushTheFirstRootsLastFolderBeforeTheSecondRoot) {
+    touch("one/X/a.mp3");
+    touch("one/Y/b.mp3");
+    touch("two/Z/c.mp3");
+    scan({"*.mp3"}, {music("one"), music("gone"), music("two")});
+    EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("one/X") + "/", "X"},
+                                                {music("one/Y") + "/", "Y"},
+                                                {music("two/Z") + "/", "Z"}}));
+}
+
+TEST_F(ScanTest, RefusalsComeAfterTheScannedSideWasEmptied) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> patterns;
+        bool withRoot;
+        ScanCommand::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"no root and no kind", {}, false, ScanCommand::Outcome::NoLocation},
+        {"no root", {"*.mp3"}, false, ScanCommand::Outcome::NoLocation},
+        {"no kind", {}, true, ScanCommand::Outcome::NoKinds},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        touch("Held/PlayList.m3u");
+        touch("Alone/PlayList.m3u");
+        dir.write("set.ini", "[Common]\r\nl0=x\r\n[CommonTitles]\r\nl1=x\r\n[list2]\r\nl0=/keep/\r\n");
+        catalogue = Catalogue{};
+        catalogue.add(Side::Left, music("HELD") + "/", "held on the left, other case");
+        catalogue.add(Side::Scanned, music("Held") + "/", "Held");
+        catalogue.add(Side::Scanned, music("Alone") + "/", "Alone");
+        EXPECT_EQ(cmd.Prepare(k.patterns, k.withRoot ? std::vector<std::string>{dir.file("music")}
+                                                     : std::vector<std::string>{}),
+                  k.outcome);
+        EXPECT_FALSE(cmd.Running());
+        EXPECT_TRUE(scanned().empty());
+        EXPECT_TRUE(std::filesystem::exists(music("Held/PlayList.m3u")));
+        EXPECT_FALSE(std::filesystem::exists(music("Alone/PlayList.m3u")));
+        EXPECT_EQ(dir.read("set.ini"), "[list2]\r\nl0=/keep/\r\n");
+    }
+}
+
+TEST_F(ScanTest, HostileNamesAndUnwritableFoldersAreSkippedAndTheScanGoesOn) {
+    touch("A/good.mp3");
+    touch("A/bad\nname.mp3");
+    touch("B\r\nInjected/x.mp3");
+    touch("Locked/song.mp3");
+    touch("Z/last.mp3");
+    writer.refuse = music("Locked") + "/";
+    scan({"*.mp3"}, {dir.file("music")});
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("A") + "/", "A"}, {music("Z") + "/", "Z"}}));
+    EXPECT_EQ(writer.written[music("A") + "/"], std::vector<std::string>{music("A/good.mp3")});
+    std::vector<std::string> skipped;
+    for (const auto& s : cmd.Skipped()) skipped.push_back(s.path);
+    EXPECT_EQ(skipped, (std::vector<std::string>{music("A/bad\nname.mp3"), music("B\r\nInjected/x.mp3"),
+                                                 music("Locked")}));
+    TIniFile ini(dir.file("set.ini"));
+    EXPECT_EQ(ini.ReadString("Common", "l1", ""), music("Z") + "/");
+    EXPECT_EQ(ini.ReadString("CommonTitles", "l2", ""), "Z");
+}
+
+TEST_F(ScanTest, FileInTheRootFolderGivesTheRootEntry) {
+    // Driven without the finder: nobody may write into the real root folder from a test.
+    std::vector<std::string> seen;
+    ScanCommand direct(catalogue, dir.file("set.ini"), finder,
+                       [&](const std::string& folder, const std::vector<std::string>& paths) {
+                           seen.push_back(folder);
+                           EXPECT_EQ(paths, std::vector<std::string>{"/song.mp3"});
+                       });
+    direct.Check("/song.mp3");
+    EXPECT_FALSE(direct.EndOfRun());
+    EXPECT_EQ(seen, std::vector<std::string>{"/"});
+    EXPECT_EQ(scanned(), (std::vector<Entryish>{{"/", "/"}}));
+}
+
+TEST_F(ScanTest, AFolderLeftByAMoveDuringTheScanLeavesNoGapInTheKeys) {
+    touch("A/a.mp3");
+    touch("B/b.mp3");
+    touch("C/c.mp3");
+    std::size_t added = 0;
+    cmd.OnEntryAdded = [&](std::size_t) {
+        // After the first entry: the user moves it away, which rewrites the sections from the model.
+        if (++added != 1) return;
+        catalogue.entries(Side::Scanned).clear();
+        TIniFile ini(dir.file("set.ini"));
+        ini.EraseSection("Common");
+        ini.EraseSection("CommonTitles");
+        ini.Release();
+    };
+    scan({"*.mp3"}, {dir.file("music")});
+    TIniFile ini(dir.file("set.ini"));
+    std::vector<std::string> lines;
+    ini.ReadSectionValues("Common", lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"l0=" + music("B") + "/", "l1=" + music("C") + "/"}));
+}

@@ -1,0 +1,98 @@
+// The headless scanner, run as a user runs it: options, refusals, exit status and its effects
+// on disk.
+#include "TempDir.h"
+#include "settings/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+
+using quavette::TIniFile;
+using quavette::testing::TempDir;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+CliRun run(const TempDir& dir, const std::string& args) {
+    const std::string out = dir.file("stdout"), err = dir.file("stderr");
+    const int raw = std::system((quote(QUAVETTE_SCAN_EXE) + " " + args + " >" + quote(out) + " 2>" + quote(err)).c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.read("stdout"), dir.read("stderr")};
+}
+
+}  // namespace
+
+TEST(ScanCli, OptionsAndRefusals) {
+    struct Case {
+        const char* args;
+        bool withFolder;
+        int status;
+        const char* says;  // in stdout or stderr
+    };
+    const Case cases[] = {
+        {"--help", false, 0, "Usage: quavette-scan"},
+        {"--version", false, 0, "Quavette v1.0"},
+        {"--bogus", true, 2, "unknown option: --bogus"},
+        {"--kinds mp3,ogg", true, 2, "unknown kind: ogg"},
+        {"--kinds", false, 2, "--kinds needs a value"},
+        {"--kinds mp3", false, 2, "Specify location!"},
+        {"", true, 2, "Specify files extensions!"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args);
+        TempDir dir;
+        dir.write("music/A/a.mp3", "x");
+        dir.write("music/Old/PlayList.m3u", "old");
+        dir.write("set.ini", "[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n");
+        std::string args = "--ini " + quote(dir.file("set.ini"));
+        if (k.withFolder) args += " " + quote(dir.file("music"));
+        const CliRun r = run(dir, args + " " + k.args);
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_NE((r.out + r.err).find(k.says), std::string::npos) << r.out << r.err;
+        // A refused command line changes nothing on disk.
+        EXPECT_TRUE(std::filesystem::exists(dir.file("music/Old/PlayList.m3u")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
+    }
+}
+
+TEST(ScanCli, ScansLikeTheButtonWithKindsFromTheSettingsFile) {
+    TempDir dir;
+    dir.write("music/A/b.wav", "x");
+    dir.write("music/A/a.mp3", "x");
+    dir.write("music/A/c.ogg", "x");
+    dir.write("music/B/d.wav", "x");
+    dir.write("music/Old/PlayList.m3u", "old");
+    dir.write("set.ini", "[Options]\r\nMP3=1\r\nWAV=1\r\n[Common]\r\nl0=" + dir.file("music/Old") +
+                             "/\r\n[CommonTitles]\r\nl1=Old\r\n");
+    const CliRun r = run(dir, "--ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music") + "/"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("3 music files, 2 playlists written, 0 skipped"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.read("music/A/PlayList.m3u"), dir.file("music/A/a.mp3") + "\r\n" + dir.file("music/A/b.wav") + "\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("music/Old/PlayList.m3u")));
+    TIniFile ini(dir.file("set.ini"));
+    std::vector<std::string> lines;
+    ini.ReadSectionValues("Common", lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"l0=" + dir.file("music/A") + "/", "l1=" + dir.file("music/B") + "/"}));
+    EXPECT_EQ(ini.ReadString("CommonTitles", "l2", ""), "B");
+    EXPECT_TRUE(ini.ReadBool("Options", "MP3", false));
+}
+
+TEST(ScanCli, UnwritableSettingsFileExitsWithOne) {
+    TempDir dir;
+    dir.write("music/A/a.mp3", "x");
+    dir.write("notafolder", "x");
+    const CliRun r = run(dir, "--kinds mp3 --ini " + quote(dir.file("notafolder") + "/set.ini") + " " + quote(dir.file("music")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Unable to write to " + dir.file("notafolder") + "/set.ini"), std::string::npos) << r.err;
+}

@@ -1,0 +1,479 @@
+#include "TempDir.h"
+#include "app/CheckListBox.h"
+#include "app/main.h"
+#include "gui/Fakes.h"
+#include "scan/wait.h"
+#include "settings/IniFile.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace quavette;
+using quavette::testing::FakeMessageBox;
+using quavette::testing::TempDir;
+
+namespace {
+
+// Three playlist folders per side under the test folder, each with its playlist, and set.ini
+// listing them: Left L0..L2, Right R0..R2, Scanned S0..S2, titles the same as the names.
+struct Library {
+    TempDir dir;
+    Library() {
+        std::string ini;
+        const std::pair<const char*, const char*> sides[] = {{"list2", "edit1"}, {"list3", "edit2"}, {"Common", "CommonTitles"}};
+        const char* prefix[] = {"L", "R", "S"};
+        for (int s = 0; s < 3; ++s) {
+            std::string folders = "[" + std::string(sides[s].first) + "]\r\n";
+            std::string titles = "[" + std::string(sides[s].second) + "]\r\n";
+            for (int i = 0; i < 3; ++i) {
+                const std::string name = prefix[s] + std::to_string(i);
+                dir.write(name + "/PlayList.m3u", "/music/" + name + ".mp3\r\n");
+                folders += "l" + std::to_string(i) + "=" + folder(name) + "\r\n";
+                titles += "l" + std::to_string(i + 1) + "=" + name + "\r\n";
+            }
+            ini += folders + titles;
+        }
+        dir.write("set.ini", ini);
+    }
+    std::string folder(const std::string& name) const { return dir.dir() + name + "/"; }
+    bool hasPlaylist(const std::string& name) const { return QFile::exists(QString::fromStdString(folder(name) + "PlayList.m3u")); }
+    std::string ini() const { return dir.read("set.ini"); }
+};
+
+QStringList titles(const TCheckListBox* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+QList<bool> ticks(const TCheckListBox* list) {
+    QList<bool> out;
+    for (int i = 0; i < list->count(); ++i) out << list->ticked(i);
+    return out;
+}
+
+// The model and the list on screen agree, entry by entry, titles and ticks.
+bool listShowsModel(Thead& w, Side side) {
+    const auto& entries = w.catalogue().entries(side);
+    TCheckListBox* list = w.list(side);
+    if (static_cast<std::size_t>(list->count()) != entries.size()) return false;
+    for (int i = 0; i < list->count(); ++i) {
+        const Entry& e = entries[static_cast<std::size_t>(i)];
+        if (list->item(i)->text() != QString::fromStdString(e.title) || list->ticked(i) != e.ticked) return false;
+    }
+    return true;
+}
+
+void activate(Thead& w) {
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+void focusOn(QWidget* widget) {
+    widget->setFocus();
+    QTRY_VERIFY(widget->hasFocus());
+}
+
+void doubleClick(TCheckListBox* list) {
+    const QPoint at = list->count() > 0 ? list->visualItemRect(list->item(0)).center() : QPoint(20, 20);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Watches every wait window: how often it was painted, and what set.ini held at its first paint.
+class WaitWatcher : public QObject {
+public:
+    explicit WaitWatcher(std::string iniPath) : iniPath_(std::move(iniPath)) { qApp->installEventFilter(this); }
+    ~WaitWatcher() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<TWaitDlg*>(watched)) {
+            if (paints++ == 0) {
+                QFile f(QString::fromStdString(iniPath_));
+                iniAtFirstPaint = f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+            }
+        }
+        return false;
+    }
+    int paints = 0;
+    std::string iniAtFirstPaint;
+
+private:
+    std::string iniPath_;
+};
+
+enum class Key { Del, CtrlA, ShiftDel };
+
+void press(QWidget* target, Key key) {
+    switch (key) {
+    case Key::Del: QTest::keyClick(target, Qt::Key_Delete); break;
+    case Key::CtrlA: QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier); break;
+    case Key::ShiftDel: QTest::keyClick(target, Qt::Key_Delete, Qt::ShiftModifier); break;
+    }
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Side)
+Q_DECLARE_METATYPE(Key)
+
+class EditingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void doubleClickTicksAndUnticksTheWholeList_data();
+    void doubleClickTicksAndUnticksTheWholeList();
+    void doubleClickOnAnEmptyListChangesNothing();
+    void selectAllLeavesTheScannedSideAlone();
+    void deleteSelectedPaintsTheWaitWindowBeforeItWorks();
+    void deleteSelectedWithNothingTickedKeepsTheTicks();
+    void deleteAllAsksFirst_data();
+    void deleteAllAsksFirst();
+    void scannedListKeysMoveTheHighlightedEntry_data();
+    void scannedListKeysMoveTheHighlightedEntry();
+    void keyAAlsoRemovesWhatElseIsTicked();
+    void shortcutsWorkWhereverTheFocusIs_data();
+    void shortcutsWorkWhereverTheFocusIs();
+    void disabledMenuTakesItsShortcutsAlongButNotTheKeys_data();
+    void disabledMenuTakesItsShortcutsAlongButNotTheKeys();
+    void waitWindowStandsOverTheMainWindow();
+};
+
+void EditingTest::doubleClickTicksAndUnticksTheWholeList_data() {
+    QTest::addColumn<Side>("side");
+    QTest::newRow("Left") << Side::Left;
+    QTest::newRow("Right") << Side::Right;
+    QTest::newRow("Scanned") << Side::Scanned;
+}
+
+void EditingTest::doubleClickTicksAndUnticksTheWholeList() {
+    QFETCH(Side, side);
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    bool* const states[] = {&w.LeftAllTicked, &w.RightAllTicked, &w.ScannedAllTicked};
+    bool& state = *states[static_cast<int>(side)];
+    TCheckListBox* list = w.list(side);
+
+    doubleClick(list);
+    QCOMPARE(ticks(list), QList<bool>({true, true, true}));
+    QVERIFY(state);
+    QVERIFY(listShowsModel(w, side));
+    // The other sides and their states are untouched.
+    for (Side other : kAllSides) {
+        if (other == side) continue;
+        QCOMPARE(ticks(w.list(other)), QList<bool>({false, false, false}));
+        QVERIFY(!*states[static_cast<int>(other)]);
+    }
+
+    // A tick taken off by hand does not change the state: the next double click unticks all.
+    list->item(1)->setCheckState(Qt::Unchecked);
+    doubleClick(list);
+    QCOMPARE(ticks(list), QList<bool>({false, false, false}));
+    QVERIFY(!state);
+    QVERIFY(listShowsModel(w, side));
+
+    // Ticks set by hand are overruled the same way.
+    list->item(2)->setCheckState(Qt::Checked);
+    doubleClick(list);
+    QCOMPARE(ticks(list), QList<bool>({true, true, true}));
+    QVERIFY(listShowsModel(w, side));
+}
+
+void EditingTest::doubleClickOnAnEmptyListChangesNothing() {
+    TempDir dir;
+    Thead w(dir.dir());
+    activate(w);
+    w.LeftAllTicked = true;
+    for (Side side : kAllSides) doubleClick(w.list(side));
+    QVERIFY(w.LeftAllTicked);
+    QVERIFY(!w.RightAllTicked);
+    QVERIFY(!w.ScannedAllTicked);
+    QVERIFY(!QFile::exists(QString::fromStdString(dir.file("set.ini"))));
+}
+
+void EditingTest::selectAllLeavesTheScannedSideAlone() {
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    w.CLB3->item(1)->setCheckState(Qt::Checked);
+    focusOn(w.CLB2);
+
+    press(w.CLB2, Key::CtrlA);
+    QCOMPARE(w.select->text(), QString("Select none"));
+    QVERIFY(w.SelectAllOn);
+    QCOMPARE(ticks(w.CLB1), QList<bool>({true, true, true}));
+    QCOMPARE(ticks(w.CLB2), QList<bool>({true, true, true}));
+    QCOMPARE(ticks(w.CLB3), QList<bool>({false, true, false}));
+    for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
+
+    press(w.CLB2, Key::CtrlA);
+    QCOMPARE(w.select->text(), QString("Select all"));
+    QVERIFY(!w.SelectAllOn);
+    QCOMPARE(ticks(w.CLB1), QList<bool>({false, false, false}));
+    QCOMPARE(ticks(w.CLB2), QList<bool>({false, false, false}));
+    QCOMPARE(ticks(w.CLB3), QList<bool>({false, true, false}));
+    for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
+}
+
+void EditingTest::deleteSelectedPaintsTheWaitWindowBeforeItWorks() {
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    const std::string before = lib.ini();
+    w.CLB1->item(1)->setCheckState(Qt::Checked);
+    w.CLB3->item(0)->setCheckState(Qt::Checked);
+    WaitWatcher watcher(lib.dir.file("set.ini"));
+
+    w.N6->trigger();
+
+    QVERIFY(watcher.paints > 0);
+    QCOMPARE(watcher.iniAtFirstPaint, before);
+    QVERIFY(w.findChildren<TWaitDlg*>().isEmpty());
+    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L2"}));
+    QCOMPARE(titles(w.CLB3), QStringList({"S1", "S2"}));
+    for (Side side : kAllSides) {
+        QVERIFY(listShowsModel(w, side));
+        QVERIFY(!ticks(w.list(side)).contains(true));
+    }
+    QVERIFY(!lib.hasPlaylist("L1"));
+    QVERIFY(!lib.hasPlaylist("S0"));
+    QVERIFY(lib.hasPlaylist("L0"));
+    QVERIFY(lib.ini() != before);
+}
+
+void EditingTest::deleteSelectedWithNothingTickedKeepsTheTicks() {
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    const std::string before = lib.ini();
+    w.CLB2->setCurrentRow(2);
+    w.N6->trigger();
+    QCOMPARE(lib.ini(), before);
+    QCOMPARE(w.CLB2->currentRow(), 2);  // the lists were not rebuilt
+    for (Side side : kAllSides) QCOMPARE(w.list(side)->count(), 3);
+    for (const char* name : {"L0", "L1", "L2", "R0", "R1", "R2", "S0", "S1", "S2"}) QVERIFY(lib.hasPlaylist(name));
+}
+
+void EditingTest::deleteAllAsksFirst_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
+void EditingTest::deleteAllAsksFirst() {
+    QFETCH(bool, yes);
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    FakeMessageBox box;
+    box.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    const std::string before = lib.ini();
+    focusOn(w.CLB1);
+
+    press(w.CLB1, Key::ShiftDel);
+
+    QCOMPARE(box.shown.size(), size_t(1));
+    QCOMPARE(box.shown[0].text, QString("Are you sure to remove all?"));
+    QVERIFY(box.shown[0].icon == MsgIcon::Question);
+    QVERIFY(box.shown[0].buttons == MsgButtons::YesNo);
+    const QStringList full{"L0", "L1", "L2"};
+    QCOMPARE(titles(w.CLB1), yes ? QStringList() : full);
+    QCOMPARE(titles(w.CLB2), yes ? QStringList() : QStringList({"R0", "R1", "R2"}));
+    QCOMPARE(titles(w.CLB3), QStringList({"S0", "S1", "S2"}));
+    QCOMPARE(w.catalogue().count(Side::Left), yes ? 0u : 3u);
+    if (yes) {
+        const std::string scannedOnly = before.substr(before.find("[Common]"));
+        QCOMPARE(lib.ini(), scannedOnly);
+    } else {
+        QCOMPARE(lib.ini(), before);
+    }
+    for (const char* name : {"L0", "L1", "L2", "R0", "R1", "R2", "S0", "S1", "S2"}) QVERIFY(lib.hasPlaylist(name));
+}
+
+void EditingTest::scannedListKeysMoveTheHighlightedEntry_data() {
+    QTest::addColumn<int>("highlight");  // row of CLB3 highlighted, -1 for none
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QStringList>("right");
+    QTest::addColumn<QStringList>("scanned");
+    const QStringList L{"L0", "L1", "L2"}, R{"R0", "R1", "R2"}, S{"S0", "S1", "S2"};
+    QTest::newRow("A") << 1 << int(Qt::Key_A) << 0 << QStringList({"L0", "L1", "L2", "S1"}) << R
+                       << QStringList({"S0", "S2"});
+    QTest::newRow("Z") << 0 << int(Qt::Key_Z) << 0 << L << QStringList({"R0", "R1", "R2", "S0"})
+                       << QStringList({"S1", "S2"});
+    QTest::newRow("Shift+Z, Shift not looked at") << 2 << int(Qt::Key_Z) << int(Qt::ShiftModifier) << L
+                                                  << QStringList({"R0", "R1", "R2", "S2"}) << QStringList({"S0", "S1"});
+    QTest::newRow("A, nothing highlighted") << -1 << int(Qt::Key_A) << 0 << L << R << S;
+    QTest::newRow("another key") << 1 << int(Qt::Key_B) << 0 << L << R << S;
+}
+
+void EditingTest::scannedListKeysMoveTheHighlightedEntry() {
+    QFETCH(int, highlight);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QStringList, left);
+    QFETCH(QStringList, right);
+    QFETCH(QStringList, scanned);
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    focusOn(w.CLB3);
+    w.CLB3->clearSelection();
+    if (highlight >= 0) w.CLB3->item(highlight)->setSelected(true);
+    const std::string before = lib.ini();
+
+    QTest::keyClick(w.CLB3, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+
+    QCOMPARE(titles(w.CLB1), left);
+    QCOMPARE(titles(w.CLB2), right);
+    QCOMPARE(titles(w.CLB3), scanned);
+    for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
+    QTRY_VERIFY(w.CLB3->hasFocus());
+    if (titles(w.CLB3).size() == 3) {
+        QCOMPARE(lib.ini(), before);
+    } else {
+        // The moved entry keeps its folder and its playlist, and the file holds what is shown.
+        const std::string name = (left.size() == 4 ? left : right).last().toStdString();
+        const Side to = left.size() == 4 ? Side::Left : Side::Right;
+        QCOMPARE(w.catalogue().entries(to).back().folder, lib.folder(name));
+        QVERIFY(lib.hasPlaylist(name));
+        TIniFile ini(lib.dir.file("set.ini"));
+        QCOMPARE(ini.ReadString(to == Side::Left ? "list2" : "list3", "l3", ""), lib.folder(name));
+        QCOMPARE(ini.ReadString(to == Side::Left ? "edit1" : "edit2", "l4", ""), name);
+        std::vector<std::string> common;
+        ini.ReadSectionValues("Common", common);
+        QCOMPARE(common.size(), size_t(2));
+    }
+}
+
+void EditingTest::keyAAlsoRemovesWhatElseIsTicked() {
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    w.CLB1->item(0)->setCheckState(Qt::Checked);
+    focusOn(w.CLB3);
+    w.CLB3->setCurrentRow(2);
+    QTest::keyClick(w.CLB3, Qt::Key_A);
+    QCOMPARE(titles(w.CLB1), QStringList({"L1", "L2", "S2"}));
+    QCOMPARE(titles(w.CLB3), QStringList({"S0", "S1"}));
+    QVERIFY(!lib.hasPlaylist("L0"));
+    QVERIFY(lib.hasPlaylist("S2"));
+    for (Side side : kAllSides) QVERIFY(!ticks(w.list(side)).contains(true));
+}
+
+void EditingTest::shortcutsWorkWhereverTheFocusIs_data() {
+    QTest::addColumn<int>("focus");  // 0..2 the lists, 3 the PLAY button
+    QTest::addColumn<Key>("key");
+    const char* places[] = {"CLB1", "CLB2", "CLB3", "btnPlay"};
+    for (int f = 0; f < 4; ++f) {
+        QTest::addRow("Del in %s", places[f]) << f << Key::Del;
+        QTest::addRow("Ctrl+A in %s", places[f]) << f << Key::CtrlA;
+        QTest::addRow("Shift+Del in %s", places[f]) << f << Key::ShiftDel;
+    }
+}
+
+void EditingTest::shortcutsWorkWhereverTheFocusIs() {
+    QFETCH(int, focus);
+    QFETCH(Key, key);
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    FakeMessageBox box;
+    QWidget* const places[] = {w.CLB1, w.CLB2, w.CLB3, w.btnPlay};
+    QWidget* target = places[focus];
+    focusOn(target);
+    // A highlighted scanned entry: were Ctrl+A to reach CLB3 as a plain A it would move.
+    w.CLB3->setCurrentRow(0);
+    w.CLB2->item(0)->setCheckState(Qt::Checked);
+
+    press(target, key);
+
+    switch (key) {
+    case Key::Del:
+        QCOMPARE(titles(w.CLB2), QStringList({"R1", "R2"}));
+        QVERIFY(!lib.hasPlaylist("R0"));
+        break;
+    case Key::CtrlA:
+        QCOMPARE(w.select->text(), QString("Select none"));
+        QCOMPARE(ticks(w.CLB1), QList<bool>({true, true, true}));
+        break;
+    case Key::ShiftDel:
+        QCOMPARE(box.shown.size(), size_t(1));
+        QCOMPARE(box.shown[0].text, QString("Are you sure to remove all?"));
+        break;
+    }
+    QCOMPARE(titles(w.CLB3), QStringList({"S0", "S1", "S2"}));
+    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2"}));
+    if (key != Key::ShiftDel) QVERIFY(box.shown.empty());
+}
+
+void EditingTest::disabledMenuTakesItsShortcutsAlongButNotTheKeys_data() {
+    QTest::addColumn<bool>("byMenuAction");
+    QTest::newRow("menu disabled") << false;
+    QTest::newRow("menu's action disabled") << true;
+}
+
+// While a scan runs the "Play List" menu is disabled with all of its shortcuts; the lists and the
+// A and Z keys stay usable.
+void EditingTest::disabledMenuTakesItsShortcutsAlongButNotTheKeys() {
+    QFETCH(bool, byMenuAction);
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    FakeMessageBox box;
+    if (byMenuAction) {
+        w.N1->menuAction()->setEnabled(false);
+    } else {
+        w.N1->setEnabled(false);
+    }
+    w.CLB1->item(0)->setCheckState(Qt::Checked);
+    focusOn(w.CLB1);
+    const std::string before = lib.ini();
+    for (Key key : {Key::Del, Key::CtrlA, Key::ShiftDel}) press(w.CLB1, key);
+    QVERIFY(box.shown.empty());
+    QCOMPARE(w.select->text(), QString("Select all"));
+    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2"}));
+    QCOMPARE(lib.ini(), before);
+
+    focusOn(w.CLB3);
+    w.CLB3->setCurrentRow(1);
+    QTest::keyClick(w.CLB3, Qt::Key_Z);
+    QCOMPARE(titles(w.CLB2), QStringList({"R0", "R1", "R2", "S1"}));
+    QCOMPARE(titles(w.CLB1), QStringList({"L1", "L2"}));
+}
+
+void EditingTest::waitWindowStandsOverTheMainWindow() {
+    TempDir dir;
+    Thead w(dir.dir());
+    activate(w);
+    WaitWatcher watcher(dir.file("set.ini"));
+    {
+        TWaitDlg wait(&w);
+        // On the screen and painted by the time it exists, before any work could begin.
+        QVERIFY(wait.isVisible());
+        QVERIFY(watcher.paints > 0);
+        QCOMPARE(wait.size(), QSize(271, 63));
+        QVERIFY(wait.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(wait.isWindow());
+        QCOMPARE(wait.parentWidget(), static_cast<QWidget*>(&w));
+        QVERIFY(!wait.isModal());
+        QVERIFY(qAbs((wait.frameGeometry().center() - w.frameGeometry().center()).manhattanLength()) <= 2);
+        QCOMPARE(wait.Label1->text(), QString("Please wait..."));
+        QCOMPARE(wait.Label1->pos(), QPoint(104, 24));
+        QCOMPARE(wait.Bevel1->geometry(), QRect(8, 8, 257, 49));
+        QCOMPARE(wait.palette().color(QPalette::Window), wait.palette().color(QPalette::Button));
+        // It asks not to take the focus from the main window, which stays usable behind it.
+        QVERIFY(wait.testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(wait.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        QVERIFY(w.isEnabled());
+    }
+    QVERIFY(w.findChildren<TWaitDlg*>().isEmpty());
+    QTRY_VERIFY(w.isActiveWindow());
+}
+
+QTEST_MAIN(EditingTest)
+#include "test_editing.moc"

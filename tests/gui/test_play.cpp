@@ -1,0 +1,165 @@
+#include "TempDir.h"
+#include "app/CheckListBox.h"
+#include "app/main.h"
+#include "gui/Fakes.h"
+#include "windows/tool.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+using namespace quavette;
+using quavette::testing::RecordingOpener;
+using quavette::testing::TempDir;
+using Call = RecordingOpener::Call;
+
+namespace {
+
+// Three entries on each side: /l0/ /l1/ /l2/ on the left, /r0/ ... on the right, /s0/ ... scanned.
+const char* const kCatalogue =
+    "[list2]\r\nl0=/l0/\r\nl1=/l1/\r\nl2=/l2/\r\n[edit1]\r\nl1=L0\r\nl2=L1\r\nl3=L2\r\n"
+    "[list3]\r\nl0=/r0/\r\nl1=/r1/\r\nl2=/r2/\r\n[edit2]\r\nl1=R0\r\nl2=R1\r\nl3=R2\r\n"
+    "[Common]\r\nl0=/s0/\r\nl1=/s1/\r\nl2=/s2/\r\n[CommonTitles]\r\nl1=S0\r\nl2=S1\r\nl3=S2\r\n";
+
+struct Program {
+    explicit Program(const TempDir& dir) {
+        head = std::make_unique<Thead>(dir.dir());
+        tools = std::make_unique<TTools>(head.get());
+        tools->DriveSource = [] { return std::vector<std::string>{}; };
+        tools->AutostartDir = dir.file("autostart");
+        head->setTools(tools.get());
+    }
+    // Ticks as the user puts them: in the lists, which pass them to the catalogue.
+    void tick(Side side, int i) { head->list(side)->setTicked(i, true); }
+    std::vector<bool> ticks(Side side) const {
+        std::vector<bool> out;
+        for (const Entry& e : head->catalogue().entries(side)) out.push_back(e.ticked);
+        return out;
+    }
+    std::unique_ptr<Thead> head;
+    std::unique_ptr<TTools> tools;
+};
+
+Call played(const std::string& folder) { return {folder + "PlayList.m3u", folder}; }
+
+}  // namespace
+
+class PlayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensTickedEntriesLeftRightScannedTopToBottom();
+    void optionsDecideTicksAndWindow_data();
+    void optionsDecideTicksAndWindow();
+    void everythingIsPlayedBeforeTicksAreCleared();
+    void driveRootGivesItsOwnPlaylist();
+    void readsTheOptionBoxesNotTheFile();
+};
+
+void PlayTest::opensTickedEntriesLeftRightScannedTopToBottom() {
+    TempDir dir;
+    dir.write("set.ini", kCatalogue);
+    Program p(dir);
+    RecordingOpener opener;
+    // Ticked in an order of their own; played in the catalogue's.
+    p.tick(Side::Scanned, 2);
+    p.tick(Side::Left, 2);
+    p.tick(Side::Right, 1);
+    p.tick(Side::Left, 0);
+    p.tick(Side::Scanned, 0);
+    p.head->btnPlay->click();
+    QCOMPARE(opener.calls,
+             (std::vector<Call>{played("/l0/"), played("/l2/"), played("/r1/"), played("/s0/"), played("/s2/")}));
+}
+
+void PlayTest::optionsDecideTicksAndWindow_data() {
+    QTest::addColumn<bool>("selectNone");
+    QTest::addColumn<bool>("minim");
+    QTest::addColumn<bool>("anyTicked");
+    QTest::newRow("both off") << false << false << true;
+    QTest::newRow("hide selection") << true << false << true;
+    QTest::newRow("minimise") << false << true << true;
+    QTest::newRow("both") << true << true << true;
+    QTest::newRow("nothing ticked, minimise") << false << true << false;
+    QTest::newRow("nothing ticked, both") << true << true << false;
+}
+
+void PlayTest::optionsDecideTicksAndWindow() {
+    QFETCH(bool, selectNone);
+    QFETCH(bool, minim);
+    QFETCH(bool, anyTicked);
+    TempDir dir;
+    dir.write("set.ini", kCatalogue);
+    Program p(dir);
+    p.head->show();
+    RecordingOpener opener;
+    p.tools->SelectNone->setChecked(selectNone);
+    p.tools->Minim->setChecked(minim);
+    if (anyTicked) {
+        p.tick(Side::Left, 1);
+        p.tick(Side::Right, 0);
+        p.tick(Side::Scanned, 2);
+    }
+    p.head->btnPlay->click();
+    QCOMPARE(opener.calls.size(), std::size_t(anyTicked ? 3 : 0));
+    const bool keep = anyTicked && !selectNone;
+    QCOMPARE(p.ticks(Side::Left), (std::vector<bool>{false, keep, false}));
+    QCOMPARE(p.ticks(Side::Right), (std::vector<bool>{keep, false, false}));
+    QCOMPARE(p.ticks(Side::Scanned), (std::vector<bool>{false, false, keep}));
+    // The lists show what the catalogue holds.
+    QCOMPARE(p.head->CLB1->ticked(1), keep);
+    QCOMPARE(p.head->CLB3->ticked(2), keep);
+    QCOMPARE(p.head->isMinimized(), minim);
+}
+
+void PlayTest::everythingIsPlayedBeforeTicksAreCleared() {
+    TempDir dir;
+    dir.write("set.ini", kCatalogue);
+    Program p(dir);
+    p.tools->SelectNone->setChecked(true);
+    // The opener looks at the ticks at the moment of each call.
+    struct Watching final : platform::IOpener {
+        Program* p;
+        std::vector<std::size_t> tickedAtCall;
+        bool Open(const std::string&, const std::string&) override {
+            std::size_t n = 0;
+            for (Side s : kAllSides)
+                for (const Entry& e : p->head->catalogue().entries(s)) n += e.ticked;
+            tickedAtCall.push_back(n);
+            return true;
+        }
+    } watching;
+    watching.p = &p;
+    SetOpener(&watching);
+    for (Side s : kAllSides)
+        for (int i = 0; i < 3; ++i) p.tick(s, i);
+    p.head->btnPlayClick();
+    SetOpener(nullptr);
+    QCOMPARE(watching.tickedAtCall, std::vector<std::size_t>(9, 9));
+    for (Side s : kAllSides) QCOMPARE(p.ticks(s), std::vector<bool>(3, false));
+}
+
+void PlayTest::driveRootGivesItsOwnPlaylist() {
+    TempDir dir;
+    dir.write("set.ini", "[list3]\r\nl0=/\r\n[edit2]\r\nl1=Everything\r\n");
+    Program p(dir);
+    RecordingOpener opener;
+    p.tick(Side::Right, 0);
+    p.head->btnPlayClick();
+    QCOMPARE(opener.calls, (std::vector<Call>{{"/PlayList.m3u", "/"}}));
+}
+
+void PlayTest::readsTheOptionBoxesNotTheFile() {
+    TempDir dir;
+    // Stored options that were never put into the boxes (the window was not shown yet).
+    dir.write("set.ini", std::string(kCatalogue) + "[Options]\r\nSelNone=1\r\nMinim=1\r\n");
+    Program p(dir);
+    RecordingOpener opener;
+    p.tick(Side::Left, 0);
+    p.head->btnPlayClick();
+    QCOMPARE(p.ticks(Side::Left), (std::vector<bool>{true, false, false}));
+    QVERIFY(!p.head->isMinimized());
+}
+
+QTEST_MAIN(PlayTest)
+#include "test_play.moc"

@@ -1,0 +1,125 @@
+#include "TempDir.h"
+#include "app/CheckListBox.h"
+#include "app/main.h"
+#include "gui/Fakes.h"
+#include "scan/wait.h"
+#include "windows/tool.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace quavette;
+using quavette::testing::FakeMessageBox;
+using quavette::testing::TempDir;
+
+class ScanWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void scansTheFoldersThroughTheWindow();
+    void refusalsKeepTheControlsEnabled_data();
+    void refusalsKeepTheControlsEnabled();
+    void createAutomaticallyWidensAndNarrows();
+};
+
+namespace {
+struct Window {
+    explicit Window(const TempDir& dir) : head(dir.dir()), tools(&head) { head.setTools(&tools); }
+    Thead head;
+    TTools tools;
+};
+}  // namespace
+
+void ScanWindowTest::scansTheFoldersThroughTheWindow() {
+    TempDir dir;
+    dir.write("music/A/01.mp3", "x");
+    dir.write("music/A/02.wav", "x");
+    dir.write("music/B/03.mp3", "x");
+    Window w(dir);
+    FakeMessageBox box;
+    w.tools.Direcs->setChecked(true);
+    w.tools.DirList->addItem(QString::fromStdString(dir.file("music")));
+    w.tools.MP3->setChecked(true);
+    w.tools.WAV->setChecked(true);
+    w.head.btnScan->click();
+    // Until the scan ends the wait window shows and the commands that would disturb it are off;
+    // PLAY, Exit and the lists stay usable.
+    QVERIFY(!w.head.btnScan->isEnabled());
+    QVERIFY(!w.head.N6->isEnabled());
+    QVERIFY(!w.head.N7->isEnabled());
+    QVERIFY(w.head.btnPlay->isEnabled());
+    QVERIFY(w.head.findChild<TWaitDlg*>() != nullptr);
+    QTRY_VERIFY(w.head.btnScan->isEnabled());
+    QVERIFY(w.head.N6->isEnabled());
+    QVERIFY(w.head.findChild<TWaitDlg*>() == nullptr);
+    QCOMPARE(box.shown.size(), size_t(1));
+    QCOMPARE(box.shown[0].text, QString("Searching complete!"));
+    QVERIFY(box.shown[0].icon == MsgIcon::Information);
+    QCOMPARE(w.head.CLB3->count(), 2);
+    QCOMPARE(w.head.CLB3->item(0)->text(), QString("A"));
+    QCOMPARE(w.head.CLB3->item(1)->text(), QString("B"));
+    QCOMPARE(QString::fromStdString(dir.read("music/A/PlayList.m3u")),
+             QString::fromStdString(dir.file("music/A/01.mp3") + "\r\n" + dir.file("music/A/02.wav") + "\r\n"));
+    QVERIFY(QString::fromStdString(dir.read("set.ini")).contains("[CommonTitles]\r\nl1=A\r\nl2=B\r\n"));
+}
+
+void ScanWindowTest::refusalsKeepTheControlsEnabled_data() {
+    QTest::addColumn<bool>("withFolder");
+    QTest::addColumn<bool>("withKind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing") << false << false << "Specify location!";
+    QTest::newRow("no folder") << false << true << "Specify location!";
+    QTest::newRow("no kind") << true << false << "Specify files extensions!";
+}
+
+void ScanWindowTest::refusalsKeepTheControlsEnabled() {
+    QFETCH(bool, withFolder);
+    QFETCH(bool, withKind);
+    QFETCH(QString, message);
+    TempDir dir;
+    dir.write("old/PlayList.m3u", "old");
+    dir.write("set.ini", "[Common]\r\nl0=" + dir.file("old") + "/\r\n[CommonTitles]\r\nl1=old\r\n");
+    Window w(dir);
+    QCOMPARE(w.head.CLB3->count(), 1);
+    FakeMessageBox box;
+    w.tools.Direcs->setChecked(true);
+    if (withFolder) w.tools.DirList->addItem(QString::fromStdString(dir.file("old")));
+    w.tools.MP3->setChecked(withKind);
+    w.head.btnScan->click();
+    QCOMPARE(box.shown.size(), size_t(1));
+    QCOMPARE(box.shown[0].text, message);
+    QVERIFY(box.shown[0].icon == MsgIcon::Error);
+    QVERIFY(w.head.btnScan->isEnabled());
+    QVERIFY(w.head.N6->isEnabled());
+    // The old Scanned side is gone before the checks, as pressing Scan always does.
+    QCOMPARE(w.head.CLB3->count(), 0);
+    QVERIFY(!QFile::exists(QString::fromStdString(dir.file("old/PlayList.m3u"))));
+}
+
+void ScanWindowTest::createAutomaticallyWidensAndNarrows() {
+    TempDir dir;
+    Window w(dir);
+    w.head.show();
+    const int start = w.head.outerWidth();
+    QVERIFY(start < 639);
+    QList<int> widths;
+    QObject::connect(w.head.Timer1, &QTimer::timeout, [&] { widths << w.head.outerWidth(); });
+    w.head.N9->trigger();
+    QVERIFY(w.head.N9->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.head.Timer1->isActive(), 10000);
+    QVERIFY(w.head.outerWidth() >= 639 && w.head.outerWidth() <= 640);
+    for (int i = 1; i < widths.size(); ++i) QVERIFY(widths[i] - widths[i - 1] <= 2);
+    QVERIFY(w.head.btnScan->visibleRegion().isEmpty() == false);
+    w.head.N9->trigger();
+    QVERIFY(!w.head.N9->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.head.Timer1->isActive(), 10000);
+    QVERIFY(w.head.outerWidth() <= 430 && w.head.outerWidth() >= 429);
+}
+
+QTEST_MAIN(ScanWindowTest)
+#include "test_scan_window.moc"
