@@ -1,25 +1,17 @@
 #include "app/main.h"
 
 #include "app/Dialogs.h"
+#include "finder/Finder.h"
 #include "settings/FileKinds.h"
 #include "windows/path.h"
 #include "windows/tool.h"
 
 namespace quavette {
 
-namespace {
-
-// The file patterns the folder windows list. The scan fills the file finder's Wildcards the
-// same way; the folder windows read this list at every paint, so it lives as long as they may.
-std::vector<std::string>& CreatePatterns() {
-    static std::vector<std::string> patterns;
-    return patterns;
-}
-
-}  // namespace
-
 void Thead::Button1Click() {
-    std::vector<std::string>& patterns = CreatePatterns();
+    // The finder's pattern list, which the scan fills the same way before each scan; the
+    // folder windows read it at every paint.
+    TStringList& patterns = FileFinder1->Wildcards();
     patterns.clear();
     if (Tools) patterns = PatternsOf(Tools->KindTicks());
     if (patterns.empty()) {

@@ -3,6 +3,7 @@
 #include "app/FontLook.h"
 #include "app/WinColor.h"
 #include "app/main.h"
+#include "finder/Finder.h"
 #include "gui/Fakes.h"
 #include "platform/Platform.h"
 #include "windows/CreateState.h"
@@ -46,7 +47,8 @@ struct Program {
     explicit Program(const TempDir& exe) : head(exe.dir()), tools(&head) {
         QCheckBox** boxes[] = {&tools.MP3, &tools.WMA, &tools.WAV, &tools.MID,
                                &tools.MIDI, &tools.KAR, &tools.VOC, &tools.SND};
-        for (QCheckBox** b : boxes) *b = new QCheckBox(&tools);
+        for (QCheckBox** b : boxes)
+            if (!*b) *b = new QCheckBox(&tools);
         head.setTools(&tools);
     }
     void tick(std::initializer_list<QCheckBox*> boxes) {
@@ -423,6 +425,11 @@ void FolderWindowTest::samePatternsAgainDoNotReRead() {
     f->FormPaint();
     QCOMPARE(f->FileListBox1->Mask(), std::string("*.mp3;*.wav"));
     QCOMPARE(Texts(*f->FileListBox1), (QStringList{"a.mp3", "b.mp3"}));
+    // So does a scan, which fills the same list of the finder.
+    music.write("c.wav", "x");
+    p.head.FileFinder1->Wildcards() = {"*.wav"};
+    f->FormPaint();
+    QCOMPARE(Texts(*f->FileListBox1), QStringList{"c.wav"});
 }
 
 void FolderWindowTest::aNewWindowOpensWhereTheLastWasLeft() {
