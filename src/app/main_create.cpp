@@ -1,7 +1,25 @@
 #include "app/main.h"
 
+#include "app/Dialogs.h"
+#include "finder/Finder.h"
+#include "settings/FileKinds.h"
+#include "windows/path.h"
+#include "windows/tool.h"
+
 namespace quavette {
 
-void Thead::Button1Click() {}
+void Thead::Button1Click() {
+    // The finder's pattern list, which the scan fills the same way before each scan; the
+    // folder windows read it at every paint.
+    TStringList& patterns = FileFinder1->Wildcards();
+    patterns.clear();
+    if (Tools) patterns = PatternsOf(Tools->KindTicks());
+    if (patterns.empty()) {
+        MessageBox().Show(this, QString::fromUtf8("Выберите типы файлов для поиска!"), MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    // A fresh modeless window each time; it shows itself and the main window stays usable.
+    new TForm1(this, patterns);
+}
 
 }  // namespace quavette

@@ -35,7 +35,7 @@ std::string PlaylistPath(std::string_view folder) {
     return FolderWithSeparator(folder) + std::string(kPlaylistName);
 }
 
-std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries) {
+std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries) {
     const std::string path = PlaylistPath(folder);
     if (folder.empty() || folder.front() != kSep)
         throw EPlaylistError("Cannot write \"" + Visible(path) + "\": the folder is not a full path", 0);
@@ -55,6 +55,12 @@ std::string WritePlaylist(const std::string& folder, const std::vector<std::stri
                                  0);
         bytes += "\r\n";
     }
+    return bytes;
+}
+
+std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries) {
+    const std::string bytes = PlaylistText(folder, entries);
+    const std::string path = PlaylistPath(folder);
     if (const int error = platform::ReplaceFileNoFollow(path, bytes))
         throw EPlaylistError("Cannot write \"" + Visible(path) + "\": " + platform::ErrorText(error), error);
     return path;

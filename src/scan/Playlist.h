@@ -33,14 +33,17 @@ private:
 // The path of a folder's playlist; the folder may end in the separator or not.
 std::string PlaylistPath(std::string_view folder);
 
-// Writes the playlist of `folder` (an absolute path, with or without the trailing separator),
-// one line per entry in the order given. An entry that starts with the separator is taken as a
-// full path and written as it is; any other entry is a name inside the folder and is written
-// joined to the folder. Returns the playlist's path.
-//
-// Throws EPlaylistError, before anything is written, when the folder is not absolute or a line
-// would be empty or hold CR or LF; and when the system refuses the write, with its description
-// of the error. After a throw an earlier playlist is as it was.
+// The bytes of the playlist of `folder` (an absolute path, with or without the trailing
+// separator): one line per entry in the order given. An entry that starts with the separator is
+// taken as a full path and written as it is; any other entry is a name inside the folder and is
+// written joined to the folder. Throws EPlaylistError when the folder is not absolute or a line
+// would be empty or hold CR or LF.
+std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries);
+
+// Writes the playlist of `folder`, PlaylistText(folder, entries), into PlaylistPath(folder), and
+// returns that path. Throws EPlaylistError: the refusals of PlaylistText, before anything is
+// written; and a write the system refuses, with its description of the error. After a throw an
+// earlier playlist is as it was.
 std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries);
 
 }  // namespace quavette

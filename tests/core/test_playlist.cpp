@@ -159,3 +159,9 @@ TEST(Playlist, ErrorTextIsTheSystemsDescription) {
     EXPECT_EQ(platform::ErrorText(ENOENT), "No such file or directory");
     EXPECT_EQ(platform::ErrorText(ENOSPC), "No space left on device");
 }
+
+TEST(Playlist, AtTheRootFolderLinesHoldOneSeparator) {
+    EXPECT_EQ(PlaylistText("/", {"a.mp3", "b c.wav"}), "/a.mp3\r\n/b c.wav\r\n");
+    EXPECT_EQ(PlaylistText("/media/usb/", {"a.mp3"}), "/media/usb/a.mp3\r\n");
+    EXPECT_EQ(PlaylistText("/m", {}), "");
+}

@@ -1,0 +1,25 @@
+#include "windows/DesignLook.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <algorithm>
+
+namespace quavette {
+
+void SetEnabledTextColor(QWidget* w, QPalette::ColorRole role, const QColor& color) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Active, role, color);
+    pal.setColor(QPalette::Inactive, role, color);
+    w->setPalette(pal);
+}
+
+void FitLabel(QLabel* label, const QRect& design) {
+    const QFontMetrics fm(label->font());
+    const int room = label->parentWidget() ? label->parentWidget()->width() : design.right() + 1;
+    const int width = std::min(room, std::max(design.width(), fm.horizontalAdvance(label->text()) + 2));
+    const int height = std::max(design.height(), fm.height());
+    const int left = std::clamp(design.left() + (design.width() - width) / 2, 0, std::max(0, room - width));
+    label->setGeometry(left, design.top(), width, height);
+}
+
+}  // namespace quavette

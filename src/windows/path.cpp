@@ -1,0 +1,155 @@
+#include "windows/path.h"
+
+#include "app/AppGlobals.h"
+#include "app/ErrorReport.h"
+#include "app/FontLook.h"
+#include "app/WinColor.h"
+#include "app/main.h"
+#include "platform/Platform.h"
+#include "scan/Playlist.h"
+#include "settings/IniFile.h"
+#include "windows/CreateState.h"
+#include "windows/DesignLook.h"
+#include "windows/FolderControls.h"
+#include "windows/dlg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace quavette {
+
+namespace {
+
+constexpr int kClientWidth = 485;
+constexpr int kClientHeight = 249;
+const QRect kLabel1Rect(69, 6, 348, 13);
+
+// The drive selector draws its face with the button colours; the stored colours go there too.
+void ApplyComboLook(QComboBox* box, const StoredFont& font, std::int32_t back) {
+    ApplyFont(box, font);
+    SetBackColor(box, back);
+    QPalette pal = box->palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button}) pal.setColor(role, ToQColor(back));
+    pal.setColor(QPalette::ButtonText, ToQColor(font.color));
+    box->setPalette(pal);
+}
+
+}  // namespace
+
+std::string MaskOf(const std::vector<std::string>& patterns) {
+    std::string mask;
+    for (const std::string& p : patterns) {
+        if (!mask.empty()) mask += ';';
+        mask += p;
+    }
+    return mask;
+}
+
+TForm1::TForm1(Thead* head, const std::vector<std::string>& patterns)
+    : QWidget(head, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      head_(head),
+      patterns_(patterns) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Select directory"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(kClientWidth, kClientHeight);
+    // The form's own look until the stored one is applied at the first paint.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    font.setBold(true);
+    setFont(font);
+    SetBackColor(this, kBlack);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, ToQColor(kYellow));
+    setPalette(pal);
+
+    Label1 = new QLabel(QStringLiteral("Specify a directory, in which the musical files are settle down"), this);
+    FitLabel(Label1, kLabel1Rect);
+    DriveComboBox1 = new TDriveComboBox(this);
+    DriveComboBox1->setGeometry(8, 24, 225, 19);
+    DirectoryListBox1 = new TDirectoryListBox(this);
+    DirectoryListBox1->setGeometry(8, 48, 229, 193);
+    FileListBox1 = new TFileListBox(this);
+    FileListBox1->setGeometry(248, 24, 229, 185);
+    FileListBox1->SetMask("*.mp3;*.wma;*.wav");
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1->setGeometry(248, 216, 229, 25);
+    SetEnabledTextColor(BitBtn1, QPalette::ButtonText, Qt::black);
+
+    DriveComboBox1->SetDirList(DirectoryListBox1);
+    DirectoryListBox1->SetFileList(FileListBox1);
+    connect(FileListBox1, &TFileListBox::changed, this, Guarded([this] { FileListBox1Change(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+
+    // All three controls open where the process's current folder is, so a new window opens
+    // where the last one was left.
+    try {
+        DirectoryListBox1->SetDirectory(folders::StartFolder());
+    } catch (const EFolderError&) {
+        DirectoryListBox1->SetDirectory("/");
+    }
+    FormCreate();
+
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+}
+
+void TForm1::FormCreate() {
+    // The file list reads its folder only once shown, so OK starts disabled and the list's
+    // change event enables it as soon as files are listed.
+    if (FileListBox1->FileCount() == 0) BitBtn1->setEnabled(false);
+}
+
+void TForm1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    try {
+        FormPaint();
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+void TForm1::FormPaint() {
+    TIniFile ini(SettingsPath());
+    const Appearance look = ReadAppearance(ini);
+    ini.Release();
+    // Applying an unchanged look again would only schedule more painting.
+    if (!applied_ || !(*applied_ == look)) applyLook(look);
+    // Unchanged patterns give the mask the list already has, which does not re-read it.
+    FileListBox1->SetMask(MaskOf(patterns_));
+}
+
+void TForm1::applyLook(const Appearance& look) {
+    applied_ = look;
+    ApplyComboLook(DriveComboBox1, look.fontLeft, look.leftColor);
+    ApplyFont(DirectoryListBox1, look.fontLeft);
+    SetBackColor(DirectoryListBox1, look.leftColor);
+    // The label takes the left font but keeps its own colour.
+    StoredFont labelFont = look.fontLeft;
+    labelFont.color = kYellow;
+    ApplyFont(Label1, labelFont);
+    FitLabel(Label1, kLabel1Rect);
+    ApplyFont(FileListBox1, look.fontRight);
+    SetBackColor(FileListBox1, look.rightColor);
+    SetBackColor(this, look.backColor);
+}
+
+void TForm1::FileListBox1Change() { BitBtn1->setEnabled(FileListBox1->FileCount() > 0); }
+
+void TForm1::BitBtn1Click() {
+    // Folder items ("[name]") are not music files: only the files go into the playlist.
+    const std::vector<std::string> files = FileListBox1->FileNames();
+    if (files.empty()) return;
+    const std::string folder = FileListBox1->Directory();
+    NewDir = folder.ends_with(platform::kSeparator) ? folder : folder + platform::kSeparator;
+    WritePlaylist(folder, files);
+    bot_ = new Tbot(this, head_);
+    hide();
+}
+
+}  // namespace quavette
