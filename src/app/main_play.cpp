@@ -3,17 +3,12 @@
 #include "app/CheckListBox.h"
 #include "app/Dialogs.h"
 #include "platform/Opener.h"
+#include "scan/Playlist.h"
 #include "windows/tool.h"
 
 #include <QCheckBox>
 
 namespace quavette {
-
-namespace {
-// The name the playlists are written under; file names are case-sensitive here, so Play opens
-// exactly this name.
-constexpr const char* kPlaylistName = "PlayList.m3u";
-}  // namespace
 
 void Thead::btnPlayClick() {
     for (Side side : kAllSides) {
@@ -21,7 +16,7 @@ void Thead::btnPlayClick() {
         const std::size_t n = entries.size();
         for (std::size_t i = 0; i < n; ++i) {
             // The player's own result is its affair; the next entry is opened all the same.
-            if (entries[i].ticked) Opener().Open(entries[i].folder + kPlaylistName, entries[i].folder);
+            if (entries[i].ticked) Opener().Open(PlaylistPath(entries[i].folder), entries[i].folder);
         }
     }
     if (Tools && Tools->SelectNone->isChecked()) {

@@ -29,9 +29,6 @@
 
 namespace quavette {
 
-// The name every playlist file has, directly in its folder.
-inline constexpr std::string_view kPlaylistName = "PlayList.m3u";
-
 // Double click on a side's list: with allTicked false ticks every entry and sets it, otherwise
 // unticks every entry and clears it. An empty side changes neither the side nor the state.
 // Returns whether the side changed (so its list needs redrawing).

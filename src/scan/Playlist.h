@@ -9,14 +9,14 @@
 // disk, renamed over it), so a crash, a full disk or a refused write leaves the old playlist
 // untouched rather than half-written; a symbolic link named PlayList.m3u is replaced by the
 // playlist, never written through.
+#include "catalogue/Catalogue.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quavette {
-
-inline constexpr std::string_view kPlaylistName = "PlayList.m3u";
 
 // A playlist that was not written. what() names the file and gives the reason: the system's
 // description of the input/output error, or the line that a playlist cannot hold.
