@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     }
     quavette::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quavette"));
+    // Ties the windows to the installed menu entry (quavette.desktop) and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quavette"));
+    QApplication::setWindowIcon(quavette::ProgramIconImage());
     // Fusion honours the colours the user picks for frames and lists on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The program ends when the main window closes, whatever other windows are open.
