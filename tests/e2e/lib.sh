@@ -55,6 +55,17 @@ need() {
 E2E_FAILED=0
 X_PID=
 Q_PID=
+WATCH_PID=
+
+# The processes the program started (and the program itself), by the mark q_start gives them.
+started_pids() { grep -lsz -- "^E2E_STARTED_BY=$T\$" /proc/[0-9]*/environ | cut -d/ -f3; }
+
+# Ends what this journey started: the program and what it started, then the X server.
+stop_all() {
+    local p
+    for p in $(started_pids); do [ "$p" = "$$" ] || kill "$p" 2>/dev/null || true; done
+    [ -z "$X_PID" ] || kill "$X_PID" 2>/dev/null || true
+}
 
 e2e_cleanup() {
     local rc=$?
@@ -63,10 +74,9 @@ e2e_cleanup() {
         kill "$Q_PID" 2>/dev/null || true
         wait "$Q_PID" 2>/dev/null || true
     fi
-    if [ -n "$X_PID" ]; then
-        kill "$X_PID" 2>/dev/null || true
-        wait "$X_PID" 2>/dev/null || true
-    fi
+    [ -z "$WATCH_PID" ] || kill "$WATCH_PID" 2>/dev/null || true
+    stop_all
+    [ -z "$X_PID" ] || wait "$X_PID" 2>/dev/null || true
     if [ -n "${T:-}" ] && [ -d "$T" ]; then
         if [ "${E2E_KEEP:-0}" = 1 ] || { [ "$E2E_FAILED" = 1 ] && [ -n "${E2E_KEEP_FAILED:-}" ]; }; then
             say "kept $T"
@@ -88,7 +98,7 @@ e2e_begin() {
 
     T=$(mktemp -d "${TMPDIR:-/tmp}/quavette-e2e.XXXXXX")
     trap e2e_cleanup EXIT
-    trap 'exit 1' INT TERM
+    trap 'exit 1' INT TERM HUP PIPE
 
     # The program keeps set.ini beside its executable (found through /proc/self/exe, links
     # resolved), so it runs from a copy of its own in the journey's folder.
@@ -107,16 +117,17 @@ e2e_begin() {
     unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID \
           MATE_DESKTOP_SESSION_ID WAYLAND_DISPLAY BROWSER SESSION_MANAGER QT_STYLE_OVERRIDE || true
     export QT_QPA_PLATFORM=xcb
-    export QT_LOGGING_RULES=${QT_LOGGING_RULES:-qt.qpa.*=false}
 
     start_x
 }
 
 # A display number nobody else holds: the server picks it and writes it to the descriptor, so
-# journeys run side by side and beside other users of Xvfb on the machine.
+# journeys run side by side and beside other users of Xvfb on the machine. Without -noreset the
+# server resets whenever its last client leaves (the program between two starts, or any
+# xdotool call), and a program starting during a reset cannot connect.
 start_x() {
     local screen=${E2E_SCREEN:-1024x768x24}
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp ${E2E_XVFB_ARGS:-} 3>"$T/display" >"$T/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$T/display" >"$T/xvfb.log" 2>&1 &
     X_PID=$!
     local deadline=$((SECONDS + E2E_TIMEOUT))
     until grep -q '^[0-9]' "$T/display" 2>/dev/null; do
@@ -125,6 +136,15 @@ start_x() {
         sleep 0.05
     done
     export DISPLAY=:$(head -n1 "$T/display")
+    # Should this shell be killed outright (a test timeout), nothing it started stays behind.
+    local shell=$$
+    (
+        trap '' INT TERM HUP
+        while kill -0 "$shell" 2>/dev/null; do sleep 1; done
+        stop_all
+        rm -rf "$T"
+    ) </dev/null >/dev/null 2>&1 &
+    WATCH_PID=$!
 }
 
 # ----------------------------------------------------------------------------------------------
@@ -522,7 +542,7 @@ EOF
 # aside). Once a command that opens files has run, this means every opening has been logged.
 openers_done() {
     local p
-    for p in $(grep -lsz -- "^E2E_STARTED_BY=$T\$" /proc/[0-9]*/environ | cut -d/ -f3); do
+    for p in $(started_pids); do
         [ "$p" = "$Q_PID" ] || [ "$p" = "$$" ] || return 1
     done
     return 0
