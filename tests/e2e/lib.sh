@@ -2,8 +2,8 @@
 # private home, and the mouse and keyboard driven from outside the process with xdotool.
 #
 # A journey sources this file, calls e2e_begin, and then drives the program. Everything lives in
-# one temporary folder that is removed at the end (kept with E2E_KEEP=1, or when the journey
-# fails, in which case a picture of the screen goes to $E2E_ARTIFACTS).
+# one temporary folder that is removed at the end (kept with E2E_KEEP=1). When a journey fails,
+# a picture of the screen goes to $E2E_ARTIFACTS.
 #
 # Environment: QUAVETTE_EXE (the built program, required), QUAVETTE_SCAN_EXE (the headless
 # scanner, for journeys that prepare a scanned list), E2E_ARTIFACTS (where failure pictures go).
@@ -78,7 +78,7 @@ e2e_cleanup() {
     stop_all
     [ -z "$X_PID" ] || wait "$X_PID" 2>/dev/null || true
     if [ -n "${T:-}" ] && [ -d "$T" ]; then
-        if [ "${E2E_KEEP:-0}" = 1 ] || { [ "$E2E_FAILED" = 1 ] && [ -n "${E2E_KEEP_FAILED:-}" ]; }; then
+        if [ "${E2E_KEEP:-0}" = 1 ]; then
             say "kept $T"
         else
             chmod -R u+rwx "$T" 2>/dev/null || true
