@@ -92,7 +92,10 @@ expect_eq "the playlists Play opened (working folder, arguments)" \
     "$(printf '%s\t1\t%s\n' "$LIB" "$LIB/PlayList.m3u" "$LIB/Album One" "$LIB/Album One/PlayList.m3u" \
         "$LIB/Album One/CD [2]" "$LIB/Album One/CD [2]/PlayList.m3u" "$LIB/Ünïcödé & Co" "$LIB/Ünïcödé & Co/PlayList.m3u")" \
     "$(logged_in_order "$T/played.log")"
+say "F9 again narrows the window"
 focus "$MAIN"
+keys F9
+wait_width le $NARROW_LIMIT
 keys ctrl+e
 q_exit_wait
 say "passed"

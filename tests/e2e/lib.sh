@@ -14,9 +14,9 @@ set -euo pipefail
 E2E_NAME=$(basename "$0" .sh)
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}   # seconds any single wait may take before the journey fails
 
-# Client area of the main window and the places of its controls in it (left, top of the
-# control plus a point inside it). The window has no frame without a window manager; the menu
-# bar lies above the client area.
+# The main window's client area is 408 high; without a window manager the window has no frame,
+# and its menu bar lies above the client area. It is at most 430 wide while the scan panel is
+# hidden and at least 639 once F9 has revealed it.
 readonly CLIENT_HEIGHT=408
 readonly NARROW_LIMIT=430 WIDE_LIMIT=639
 
@@ -24,7 +24,6 @@ say() { printf '[%s %3ss] %s\n' "$E2E_NAME" "$SECONDS" "$*"; }
 
 fail() {
     printf '[%s] FAILED: %s\n' "$E2E_NAME" "$*" >&2
-    E2E_FAILED=1
     if [ -n "${DISPLAY:-}" ] && [ -n "${E2E_ARTIFACTS:-}" ]; then
         mkdir -p "$E2E_ARTIFACTS"
         if import -silent -window root "$E2E_ARTIFACTS/$E2E_NAME.png" 2>/dev/null; then
@@ -52,7 +51,6 @@ need() {
     done
 }
 
-E2E_FAILED=0
 X_PID=
 Q_PID=
 WATCH_PID=
@@ -69,7 +67,6 @@ stop_all() {
 
 e2e_cleanup() {
     local rc=$?
-    [ "$rc" -ne 0 ] && [ "$rc" -ne 77 ] && E2E_FAILED=1
     if [ -n "$Q_PID" ] && kill -0 "$Q_PID" 2>/dev/null; then
         kill "$Q_PID" 2>/dev/null || true
         wait "$Q_PID" 2>/dev/null || true
@@ -319,7 +316,7 @@ menu_about() {
 # Closes the Settings window as its close box does.
 close_settings() { keys Escape; win_gone "$SETTINGS"; }
 
-# The main window's outer width, waited for until the condition holds: widen_and_wait, narrow...
+# The main window's outer width, and waiting until it is at least (ge) or at most (le) a width.
 main_width() { win_geometry "$MAIN" | cut -d' ' -f3; }
 wait_width() {  # wait_width ge|le LIMIT
     local deadline=$((SECONDS + E2E_TIMEOUT)) w
