@@ -1,4 +1,5 @@
 #include "TempDir.h"
+#include "WithoutOverrideRights.h"
 #include "platform/Autostart.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,8 @@ TEST(Autostart, RefusedWritesFailWithTheRegistrationError) {
 }
 
 TEST(Autostart, ReadOnlyFolderIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    quavette::testing::WithoutOverrideRights rights;
+    if (!rights.binding()) GTEST_SKIP() << "cannot drop the override rights";
     TempDir dir;
     const std::string folder = dir.file("autostart");
     std::filesystem::create_directories(folder);

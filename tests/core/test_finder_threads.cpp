@@ -2,8 +2,6 @@
 // fixture mount table, the thread limit, destruction in the middle of a scan, unreadable folders.
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "WithoutOverrideRights.h"
 #include "core/finder_support.h"
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
@@ -361,36 +360,14 @@ TEST(FinderDestruction, DuringOnEndScanOfARestartingScan) {
     EXPECT_GE(ends.load(), 3);
 }
 
-// Root may read every folder; the walk has to see "permission denied" like any user, so the
-// test drops the override rights from this thread (the search threads inherit them).
-class WithoutOverrideRights {
-public:
-    WithoutOverrideRights() {
-        hdr_.version = _LINUX_CAPABILITY_VERSION_3;
-        hdr_.pid = 0;
-        if (::syscall(SYS_capget, &hdr_, saved_) != 0) return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        ok_ = ::syscall(SYS_capset, &hdr_, lowered) == 0;
-    }
-    ~WithoutOverrideRights() {
-        if (ok_) ::syscall(SYS_capset, &hdr_, saved_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    __user_cap_header_struct hdr_{};
-    __user_cap_data_struct saved_[2]{};
-    bool ok_ = false;
-};
-
 TEST(FinderFailure, UnreadableFolderGivesOnlyItsFolderReport) {
     TempDir tmp;
     MakeFile(tmp / "closed/inner/a.mp3");
     MakeFile(tmp / "open/b.mp3");
     ::chmod((tmp / "closed").c_str(), 0);
-    WithoutOverrideRights rights;
-    if (::geteuid() == 0 && !rights.ok()) GTEST_SKIP() << "cannot drop the override rights";
+    // The walk has to meet "permission denied" as any user would, root included.
+    quavette::testing::WithoutOverrideRights rights;
+    if (!rights.binding()) GTEST_SKIP() << "cannot drop the override rights";
     TaskQueueHandOver ho;
     TFileFinder f(ho);
     Recorder rec(ho, tmp.path());

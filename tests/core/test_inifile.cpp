@@ -1,5 +1,7 @@
 #include "settings/IniFile.h"
 
+#include "WithoutOverrideRights.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,7 +40,6 @@ std::optional<std::string> GetBytes(const fs::path& path) {
     return s.str();
 }
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
 
 // Names parameterised tests' cases by their name instead of their bytes.
 template <class Case>
@@ -351,7 +352,8 @@ class RefusedWriteTest : public IniFileTest, public ::testing::WithParamInterfac
 
 TEST_P(RefusedWriteTest, WriteAndEraseFailWithThePath) {
     const Refusal& r = GetParam();
-    if (r.needsNonRoot && RunningAsRoot()) GTEST_SKIP() << "root writes whatever the permission bits say";
+    quavette::testing::WithoutOverrideRights rights;
+    if (r.needsNonRoot && !rights.binding()) GTEST_SKIP() << "cannot drop the override rights";
     const std::string target = r.arrange(dir_);
     const std::optional<std::string> before = GetBytes(target);
     TIniFile ini(target);

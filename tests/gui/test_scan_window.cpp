@@ -3,6 +3,7 @@
 #include "app/main.h"
 #include "gui/Fakes.h"
 #include "scan/wait.h"
+#include "settings/IniFile.h"
 #include "windows/tool.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ private slots:
     void refusalsKeepTheControlsEnabled_data();
     void refusalsKeepTheControlsEnabled();
     void createAutomaticallyWidensAndNarrows();
+    void closingMidScanLeavesAConsistentCatalogue();
 };
 
 namespace {
@@ -119,6 +121,31 @@ void ScanWindowTest::createAutomaticallyWidensAndNarrows() {
     QVERIFY(!w.head.N9->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(!w.head.Timer1->isActive(), 10000);
     QVERIFY(w.head.outerWidth() <= 430 && w.head.outerWidth() >= 429);
+}
+
+void ScanWindowTest::closingMidScanLeavesAConsistentCatalogue() {
+    TempDir dir;
+    for (int i = 0; i < 300; ++i) dir.write("music/Album " + std::to_string(i) + "/t.mp3", "x");
+    {
+        FakeMessageBox box;
+        auto w = std::make_unique<Window>(dir);
+        w->tools.Direcs->setChecked(true);
+        w->tools.DirList->addItem(QString::fromStdString(dir.file("music")));
+        w->tools.MP3->setChecked(true);
+        w->head.btnScan->click();
+        QTRY_VERIFY(w->head.CLB3->count() > 0);
+        w.reset();  // the program ends while the scan runs
+        FlushAllIniFiles();
+    }
+    // Whatever the scan had stored is whole: every stored folder has its playlist.
+    TIniFile ini(dir.file("set.ini"));
+    Catalogue stored;
+    stored.load(ini);
+    QVERIFY(stored.count(Side::Scanned) > 0);
+    for (const Entry& e : stored.entries(Side::Scanned)) {
+        QVERIFY(QFile::exists(QString::fromStdString(e.folder + "PlayList.m3u")));
+        QCOMPARE(e.title + "/", e.folder.substr(e.folder.size() - e.title.size() - 1));
+    }
 }
 
 QTEST_MAIN(ScanWindowTest)
