@@ -40,8 +40,16 @@ void TaskQueueHandOver::RunItem(Item& item) {
 }
 
 std::size_t TaskQueueHandOver::RunPending() {
+    // Only what is queued now: search threads that keep reporting would otherwise hold the
+    // caller (the Qt event loop) here for as long as the scan lasts. A later call has its own
+    // turn.
+    std::size_t due = 0;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        due = queue_.size();
+    }
     std::size_t ran = 0;
-    for (;;) {
+    while (ran < due) {
         Item* item = nullptr;
         {
             std::lock_guard<std::mutex> g(lock_);
@@ -52,6 +60,7 @@ std::size_t TaskQueueHandOver::RunPending() {
         RunItem(*item);
         ++ran;
     }
+    return ran;
 }
 
 void TaskQueueHandOver::ServeUntil(const std::function<bool()>& done) {

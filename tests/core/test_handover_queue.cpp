@@ -92,5 +92,28 @@ TEST(TaskQueueHandOverTest, RunPendingServesWhatIsQueued) {
     EXPECT_EQ(value, 42);
 }
 
+// A stream of calls must not keep RunPending from returning: the Qt event loop runs it, and
+// would otherwise never get back to input and painting while search threads keep reporting.
+TEST(TaskQueueHandOverTest, RunPendingLeavesCallsQueuedWhileItRunsForLater) {
+    TaskQueueHandOver ho;
+    std::atomic<bool> secondRan{false};
+    std::thread second;
+    std::thread first([&] {
+        ho.Call([&] {
+            // While the first call runs on the main thread, another thread queues a second one.
+            second = std::thread([&] { ho.Call([&] { secondRan = true; }); });
+            while (ho.Pending() == 0) std::this_thread::yield();
+        });
+    });
+    while (ho.Pending() == 0) std::this_thread::yield();
+    EXPECT_EQ(ho.RunPending(), 1u);
+    EXPECT_FALSE(secondRan.load());
+    EXPECT_EQ(ho.Pending(), 1u);
+    EXPECT_EQ(ho.RunPending(), 1u);
+    EXPECT_TRUE(secondRan.load());
+    first.join();
+    second.join();
+}
+
 }  // namespace
 }  // namespace quavette
