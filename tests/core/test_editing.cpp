@@ -271,6 +271,22 @@ TEST(DeleteSelected, PlaylistGoesOnlyWhenNoRemainingEntryHoldsItsFolder) {
     }
 }
 
+// A line break inside a stored line (a lone CR) must not stop the rewrite half-way, which would
+// leave set.ini without the entries after it.
+TEST(DeleteSelected, LoneCrInTheFileLosesNoEntry) {
+    TempDir dir;
+    dir.write("set.ini", "[list2]\r\nl0=/m/a/\r\nl1=/m/b/\rl2=/m/c/\r\n[edit1]\r\nl1=A\r\nl2=B\rl3=C\r\n");
+    Catalogue c;
+    {
+        TIniFile ini(dir.file("set.ini"));
+        c.load(ini);
+    }
+    c.entries(Side::Left)[0].ticked = true;
+    EXPECT_NO_THROW(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_EQ(shown(loadFromDisk(dir), Side::Left), (SideList{{"/m/b/", "B"}, {"/m/c/", "C"}}));
+    EXPECT_EQ(shown(c, Side::Left), (SideList{{"/m/b/", "B"}, {"/m/c/", "C"}}));
+}
+
 // A folder value that does not end in the separator does not name a playlist of ours: removing
 // its entry must not delete a file that merely begins with that text.
 TEST(DeleteSelected, FolderWithoutSeparatorDeletesNoFile) {
