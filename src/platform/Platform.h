@@ -18,6 +18,7 @@ std::string ExecutablePath();
 std::string ExecutableDir();
 
 // Deletes a file; false when it was missing or could not be deleted (callers may ignore it).
+// A path holding a NUL byte is never deleted.
 bool DeleteFile(const std::string& path);
 
 // True when a file or folder exists at the path (links are not followed).

@@ -28,7 +28,15 @@ std::string ExecutableDir() {
     return pos == std::string::npos ? std::string() : p.substr(0, pos + 1);
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+namespace {
+
+// The system reads a path only up to its first NUL byte. A path that holds one (text from
+// set.ini) would name another file than the one meant: such a path is never acted on.
+bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+}  // namespace
+
+bool DeleteFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
 
 bool PathExists(const std::string& path) {
     struct stat st {};
@@ -64,6 +72,7 @@ namespace {
 class XdgOpener final : public IOpener {
 public:
     bool Open(const std::string& target, const std::string& workingDir) override {
+        if (HoldsNul(target) || HoldsNul(workingDir)) return false;
         // Double fork: the intermediate child exits at once and is reaped here, so the player
         // is never our child, never a zombie, and never waited for. The target is passed as one
         // argument vector entry: no shell ever sees it.

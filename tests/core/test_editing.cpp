@@ -300,6 +300,17 @@ TEST(DeleteSelected, FolderWithoutSeparatorDeletesNoFile) {
     EXPECT_EQ(dir.read("AlbumPlayList.m3u"), "keep me\r\n");
 }
 
+// The part of a folder before a NUL byte is all the system sees: removing such an entry must
+// not delete that file.
+TEST(DeleteSelected, FolderHoldingANulDeletesNoFile) {
+    TempDir dir;
+    dir.write("notes.txt", "keep me\r\n");
+    Catalogue c;
+    put(c, Side::Left, {{dir.file("notes.txt") + std::string(1, '\0') + "/", "odd", true}});
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_EQ(dir.read("notes.txt"), "keep me\r\n");
+}
+
 // A refused write stops the command before any playlist is deleted, and the lists stay whole.
 TEST(DeleteSelected, RefusedWriteKeepsThePlaylistsAndTheLists) {
     TempDir dir;
