@@ -82,6 +82,8 @@ void Thead::setScanControlsEnabled(bool on) {
 
 void Thead::scanFinished(std::exception_ptr error) {
     scanWait_.reset();
+    // The program is ending with the window: no box may come up after it has gone.
+    if (closing_) return;
     MessageBox().Show(this, QStringLiteral("Searching complete!"), MsgIcon::Information, MsgButtons::Ok);
     // Folders whose playlist could not be written are told apart from the completion message,
     // which stays as it is.
