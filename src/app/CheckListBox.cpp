@@ -51,10 +51,6 @@ bool TCheckListBox::ticked(int i) const { return item(i)->checkState() == Qt::Ch
 
 void TCheckListBox::setTicked(int i, bool on) { item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
 
-void TCheckListBox::setAllTicked(bool on) {
-    for (int i = 0; i < count(); ++i) setTicked(i, on);
-}
-
 int TCheckListBox::highlighted() const {
     for (int i = 0; i < count(); ++i)
         if (item(i)->isSelected()) return i;

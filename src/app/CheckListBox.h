@@ -12,7 +12,6 @@ public:
     void addTitle(const QString& title);  // appended unticked
     bool ticked(int i) const;
     void setTicked(int i, bool on);
-    void setAllTicked(bool on);
     // The first highlighted item, or -1.
     int highlighted() const;
 

@@ -21,9 +21,6 @@ std::string ExecutableDir();
 // A path holding a NUL byte is never deleted.
 bool DeleteFile(const std::string& path);
 
-// True when a file or folder exists at the path (links are not followed).
-bool PathExists(const std::string& path);
-
 // The process's current folder, and changing it; SetCurrentDir returns false when refused.
 std::string CurrentDir();
 bool SetCurrentDir(const std::string& path);

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,11 +36,6 @@ bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::
 }  // namespace
 
 bool DeleteFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
-
-bool PathExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 std::string CurrentDir() {
     std::vector<char> buf(PATH_MAX + 1);
