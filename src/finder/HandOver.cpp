@@ -66,6 +66,15 @@ std::size_t TaskQueueHandOver::RunPending() {
 void TaskQueueHandOver::ServeUntil(const std::function<bool()>& done) {
     std::unique_lock<std::mutex> g(lock_);
     for (;;) {
+        // `done` is looked at between any two tasks: with search threads that keep reporting,
+        // the queue may never be empty, and the wait must still end once its condition holds.
+        // The wake count is taken before the look (which runs outside the lock, so `done` may
+        // take locks of its own): a Wake() after the look then always ends the wait.
+        const unsigned long long seen = wakes_;
+        g.unlock();
+        const bool finished = done();
+        g.lock();
+        if (finished) return;
         if (!queue_.empty()) {
             Item* item = queue_.front();
             queue_.pop_front();
@@ -74,13 +83,6 @@ void TaskQueueHandOver::ServeUntil(const std::function<bool()>& done) {
             g.lock();
             continue;
         }
-        // Take the wake count before looking at `done` (outside the lock, so `done` may take
-        // locks of its own): a Wake() after the look then always ends the wait.
-        const unsigned long long seen = wakes_;
-        g.unlock();
-        const bool finished = done();
-        g.lock();
-        if (finished) return;
         mainWake_.wait(g, [&] { return !queue_.empty() || wakes_ != seen; });
     }
 }
