@@ -57,6 +57,14 @@ int TCheckListBox::highlighted() const {
     return -1;
 }
 
+// Each added title throws the list's layout away and asks for a new one on a zero timer. A
+// scan adds titles as fast as it finds folders, so that timer kept losing to the next
+// addition and every paint found no layout: the list stayed blank until the scan ended.
+void TCheckListBox::paintEvent(QPaintEvent* event) {
+    executeDelayedItemsLayout();
+    QListWidget::paintEvent(event);
+}
+
 void TCheckListBox::keyPressEvent(QKeyEvent* event) {
     emit keyDown(event->key());
     QListWidget::keyPressEvent(event);
