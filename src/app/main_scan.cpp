@@ -66,8 +66,10 @@ void Thead::btnScanClick() {
         break;
     }
     scanWait_ = std::make_unique<TWaitDlg>(this);
-    scan_->Start();
+    // Disabled before the start: when no search thread can be started at all, the scan ends
+    // inside Start and enables the controls again, which must then be the last word.
     setScanControlsEnabled(false);
+    scan_->Start();
 }
 
 void Thead::setScanControlsEnabled(bool on) {
