@@ -51,14 +51,18 @@ bool TCheckListBox::ticked(int i) const { return item(i)->checkState() == Qt::Ch
 
 void TCheckListBox::setTicked(int i, bool on) { item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
 
-void TCheckListBox::setAllTicked(bool on) {
-    for (int i = 0; i < count(); ++i) setTicked(i, on);
-}
-
 int TCheckListBox::highlighted() const {
     for (int i = 0; i < count(); ++i)
         if (item(i)->isSelected()) return i;
     return -1;
+}
+
+// Each added title throws the list's layout away and asks for a new one on a zero timer. A
+// scan adds titles as fast as it finds folders, so that timer kept losing to the next
+// addition and every paint found no layout: the list stayed blank until the scan ended.
+void TCheckListBox::paintEvent(QPaintEvent* event) {
+    executeDelayedItemsLayout();
+    QListWidget::paintEvent(event);
 }
 
 void TCheckListBox::keyPressEvent(QKeyEvent* event) {

@@ -12,7 +12,6 @@ public:
     void addTitle(const QString& title);  // appended unticked
     bool ticked(int i) const;
     void setTicked(int i, bool on);
-    void setAllTicked(bool on);
     // The first highlighted item, or -1.
     int highlighted() const;
 
@@ -22,6 +21,7 @@ signals:
     void dblClick();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

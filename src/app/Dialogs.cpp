@@ -19,6 +19,9 @@ public:
         const auto qbuttons = buttons == MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
                                                            : QMessageBox::StandardButtons(QMessageBox::Ok);
         QMessageBox box(qicon, QString::fromUtf8(kAppTitle), text, qbuttons, owner);
+        // Texts name folders and files, which may look like markup ("<b>Live</b>"): never
+        // let the box take them for rich text.
+        box.setTextFormat(Qt::PlainText);
         const int r = box.exec();
         if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
         return r == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;

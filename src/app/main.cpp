@@ -65,6 +65,7 @@ Thead::Thead(std::string exeDir, QWidget* parent) : QMainWindow(parent) {
 Thead::~Thead() {
     // A scan still running is stopped first: the finder hands its last reports to the scan's
     // logic while it stops, so that logic and the lists must still be there.
+    closing_ = true;
     FileFinder1.reset();
     if (MainWindowWidget() == this) SetMainWindowWidget(nullptr);
 }

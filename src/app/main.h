@@ -128,6 +128,8 @@ private:
     TTools* Tools = nullptr;
     TAbout* About = nullptr;
     bool shown_ = false;
+    // Scan: set while the window is destroyed; a scan whose end is served then shows nothing.
+    bool closing_ = false;
 };
 
 }  // namespace quavette

@@ -66,8 +66,10 @@ void Thead::btnScanClick() {
         break;
     }
     scanWait_ = std::make_unique<TWaitDlg>(this);
-    scan_->Start();
+    // Disabled before the start: when no search thread can be started at all, the scan ends
+    // inside Start and enables the controls again, which must then be the last word.
     setScanControlsEnabled(false);
+    scan_->Start();
 }
 
 void Thead::setScanControlsEnabled(bool on) {
@@ -82,6 +84,8 @@ void Thead::setScanControlsEnabled(bool on) {
 
 void Thead::scanFinished(std::exception_ptr error) {
     scanWait_.reset();
+    // The program is ending with the window: no box may come up after it has gone.
+    if (closing_) return;
     MessageBox().Show(this, QStringLiteral("Searching complete!"), MsgIcon::Information, MsgButtons::Ok);
     // Folders whose playlist could not be written are told apart from the completion message,
     // which stays as it is.

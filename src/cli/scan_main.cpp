@@ -9,6 +9,7 @@
 #include "scan/ScanCommand.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
+#include "settings/Options.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -70,11 +72,16 @@ bool parseKinds(const std::string& list, std::array<bool, 8>& ticked, std::strin
     return true;
 }
 
-std::array<bool, 8> storedKinds(const std::string& iniPath) {
-    TIniFile ini(iniPath);
-    std::array<bool, 8> ticked{};
-    for (std::size_t i = 0; i < kFileKinds.size(); ++i) ticked[i] = ini.ReadBool("Options", kFileKinds[i].name, false);
-    return ticked;
+std::array<bool, 8> storedKinds(const std::string& iniPath) { return ReadKinds(TIniFile(iniPath)); }
+
+// A name as the terminal gets it: folder names are anyone's on a shared disk, and their control
+// characters (escape sequences among them) would be taken as commands by the terminal.
+std::string Printable(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return out;
 }
 
 // Progress on a terminal, at most a few times a second, overwritten in place.
@@ -89,7 +96,7 @@ public:
         const double seconds = std::chrono::duration<double>(now - start_).count();
         std::fprintf(stderr, "\r\033[K%zu folders, %zu files, %.0f files/s  %s", scan.PlaylistsWritten(),
                      scan.FilesSeen(), seconds > 0 ? static_cast<double>(scan.FilesSeen()) / seconds : 0.0,
-                     current.c_str());
+                     Printable(current).c_str());
         shown_ = true;
     }
     void clear() {
@@ -152,6 +159,9 @@ int main(int argc, char** argv) {
         });
         Progress progress(platform::StderrIsTerminal());
         scan.OnEntryAdded = [&](std::size_t i) { progress.folder(scan, catalogue.entries(Side::Scanned)[i].folder); };
+        // The finder counts the folders of its current run only; the summary speaks of all roots.
+        std::size_t foldersSearched = 0;
+        finder.SetOnScanDirectory([&](TCustomFileFinder&, const std::string&) { ++foldersSearched; });
         bool finished = false;
         std::exception_ptr error;
         scan.Connect(handOver, [&](std::exception_ptr e) {
@@ -175,11 +185,12 @@ int main(int argc, char** argv) {
         for (const SkippedItem& s : scan.Skipped()) {
             const bool lineBreak = s.path.find_first_of("\r\n") != std::string::npos;
             hostile += lineBreak ? 1 : 0;
-            if (!lineBreak) std::fprintf(stderr, "quavette-scan: skipped %s: %s\n", s.path.c_str(), s.reason.c_str());
+            if (!lineBreak)
+                std::fprintf(stderr, "quavette-scan: skipped %s: %s\n", Printable(s.path).c_str(), Printable(s.reason).c_str());
         }
-        std::printf("%u folders searched, %zu music files, %zu playlists written, %zu skipped (%zu names with line "
+        std::printf("%zu folders searched, %zu music files, %zu playlists written, %zu skipped (%zu names with line "
                     "breaks, %zu folders not writable)\n",
-                    finder.DirsScanned(), scan.FilesSeen(), scan.PlaylistsWritten(), scan.Skipped().size(), hostile,
+                    foldersSearched, scan.FilesSeen(), scan.PlaylistsWritten(), scan.Skipped().size(), hostile,
                     scan.Skipped().size() - hostile);
         if (error) std::rethrow_exception(error);
         FlushAllIniFiles();

@@ -40,8 +40,16 @@ void TaskQueueHandOver::RunItem(Item& item) {
 }
 
 std::size_t TaskQueueHandOver::RunPending() {
+    // Only what is queued now: search threads that keep reporting would otherwise hold the
+    // caller (the Qt event loop) here for as long as the scan lasts. A later call has its own
+    // turn.
+    std::size_t due = 0;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        due = queue_.size();
+    }
     std::size_t ran = 0;
-    for (;;) {
+    while (ran < due) {
         Item* item = nullptr;
         {
             std::lock_guard<std::mutex> g(lock_);
@@ -52,11 +60,21 @@ std::size_t TaskQueueHandOver::RunPending() {
         RunItem(*item);
         ++ran;
     }
+    return ran;
 }
 
 void TaskQueueHandOver::ServeUntil(const std::function<bool()>& done) {
     std::unique_lock<std::mutex> g(lock_);
     for (;;) {
+        // `done` is looked at between any two tasks: with search threads that keep reporting,
+        // the queue may never be empty, and the wait must still end once its condition holds.
+        // The wake count is taken before the look (which runs outside the lock, so `done` may
+        // take locks of its own): a Wake() after the look then always ends the wait.
+        const unsigned long long seen = wakes_;
+        g.unlock();
+        const bool finished = done();
+        g.lock();
+        if (finished) return;
         if (!queue_.empty()) {
             Item* item = queue_.front();
             queue_.pop_front();
@@ -65,13 +83,6 @@ void TaskQueueHandOver::ServeUntil(const std::function<bool()>& done) {
             g.lock();
             continue;
         }
-        // Take the wake count before looking at `done` (outside the lock, so `done` may take
-        // locks of its own): a Wake() after the look then always ends the wait.
-        const unsigned long long seen = wakes_;
-        g.unlock();
-        const bool finished = done();
-        g.lock();
-        if (finished) return;
         mainWake_.wait(g, [&] { return !queue_.empty() || wakes_ != seen; });
     }
 }

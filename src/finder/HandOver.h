@@ -48,7 +48,8 @@ public:
     void Wake() override;
     bool OnMainThread() const override;
 
-    // Main thread: runs every task queued so far, in order; returns how many ran.
+    // Main thread: runs the tasks queued before the call, in order, and returns how many ran;
+    // tasks queued meanwhile wait for the next call.
     std::size_t RunPending();
     // Any thread: the number of tasks queued and not yet started.
     std::size_t Pending() const;

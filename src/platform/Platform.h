@@ -18,10 +18,8 @@ std::string ExecutablePath();
 std::string ExecutableDir();
 
 // Deletes a file; false when it was missing or could not be deleted (callers may ignore it).
+// A path holding a NUL byte is never deleted.
 bool DeleteFile(const std::string& path);
-
-// True when a file or folder exists at the path (links are not followed).
-bool PathExists(const std::string& path);
 
 // The process's current folder, and changing it; SetCurrentDir returns false when refused.
 std::string CurrentDir();

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,12 +27,15 @@ std::string ExecutableDir() {
     return pos == std::string::npos ? std::string() : p.substr(0, pos + 1);
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+namespace {
 
-bool PathExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
+// The system reads a path only up to its first NUL byte. A path that holds one (text from
+// set.ini) would name another file than the one meant: such a path is never acted on.
+bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+}  // namespace
+
+bool DeleteFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
 
 std::string CurrentDir() {
     std::vector<char> buf(PATH_MAX + 1);
@@ -64,6 +66,7 @@ namespace {
 class XdgOpener final : public IOpener {
 public:
     bool Open(const std::string& target, const std::string& workingDir) override {
+        if (HoldsNul(target) || HoldsNul(workingDir)) return false;
         // Double fork: the intermediate child exits at once and is reaped here, so the player
         // is never our child, never a zombie, and never waited for. The target is passed as one
         // argument vector entry: no shell ever sees it.

@@ -43,10 +43,13 @@ void AppendLine(std::string& out, std::string_view line) {
 Content Content::Parse(std::string_view bytes) {
     Content c;
     while (!bytes.empty()) {
-        auto nl = bytes.find('\n');
-        std::string_view line = bytes.substr(0, nl);
-        bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        // A lone CR ends a line too: a value read with a line break in it could never be
+        // written back, and every handler that rewrites it would fail half-way.
+        auto end = bytes.find_first_of("\r\n");
+        std::string_view line = bytes.substr(0, end);
+        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
+        bytes.remove_prefix(next);
 
         std::string_view trimmed = TrimLeft(line);
         if (trimmed.starts_with('[')) {

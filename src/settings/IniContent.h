@@ -29,7 +29,7 @@ struct Section {
 
 class Content {
 public:
-    // Accepts lines ended by LF or CR LF. Never fails: a line that is neither a heading, a
+    // Accepts lines ended by CR LF, LF or CR. Never fails: a line that is neither a heading, a
     // comment (';') nor key=value is kept as it is and read as nothing.
     static Content Parse(std::string_view bytes);
     // Every line ended by CR LF.

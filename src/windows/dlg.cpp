@@ -10,6 +10,7 @@
 #include "settings/IniFile.h"
 #include "windows/CreateState.h"
 #include "windows/DesignLook.h"
+#include "windows/OneLine.h"
 #include "windows/path.h"
 
 #include <QApplication>
@@ -90,6 +91,7 @@ Tbot::Tbot(QWidget* owner, Thead* head)
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(32, 40, 121, 21);
     Edit1->setMaxLength(27164228);
+    KeepOnOneLine(Edit1);
     SetTextColor(Edit1, QPalette::Text, QColor(128, 0, 128));
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setGeometry(24, 72, 23, 22);

@@ -12,6 +12,7 @@
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
+#include "windows/OneLine.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -193,6 +194,8 @@ void TTools::buildControls() {
     Button1->setGeometry(8, 112, 137, 25);
     Button2 = new QPushButton(QStringLiteral("Font of the right side"), Fonts);
     Button2->setGeometry(8, 144, 137, 25);
+    KeepOnOneLine(Edit1);
+    KeepOnOneLine(Edit2);
     connect(Edit1, &QLineEdit::textChanged, this, Guarded([this](const QString& t) { Edit1Change(t); }));
     connect(Edit2, &QLineEdit::textChanged, this, Guarded([this](const QString& t) { Edit2Change(t); }));
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
@@ -222,6 +225,7 @@ void TTools::buildControls() {
     Button3->setGeometry(433, 52, 21, 20);
     Button3->setFont(designFont(12));
     Edit3->setTextMargins(0, 0, 22, 0);  // the "+" button sits on its right end
+    KeepOnOneLine(Edit3);
     Edit3->hide();
     Button3->hide();
     STV->hide();

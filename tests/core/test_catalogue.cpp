@@ -106,6 +106,18 @@ TEST(CatalogueSave, BytesThatAreNotUtf8SurviveARoundTrip) {
     EXPECT_EQ(shown(again, Side::Left), (std::vector<Shown>{{folder, title}}));
 }
 
+// A lone CR ends a line as LF does (files from old Mac editors, or cut by hand): what is read
+// never holds a line break, so closing can always write the folders back.
+TEST(CatalogueSave, LinesEndedByALoneCrLoadAndSaveAgain) {
+    TempDir dir;
+    Catalogue c = loadFrom(dir, "[list2]\r\nl0=/a/\rl1=/b/\r\n[edit1]\rl1=A\rl2=B\r");
+    EXPECT_EQ(shown(c, Side::Left), (std::vector<Shown>{{"/a/", "A"}, {"/b/", "B"}}));
+    TIniFile file(dir.file("set.ini"));
+    EXPECT_NO_THROW(c.saveAtClose(file));
+    EXPECT_NO_THROW(file.Release());
+    EXPECT_EQ(shown(loadFrom(dir, dir.read("set.ini")), Side::Left), shown(c, Side::Left));
+}
+
 TEST(CatalogueFolders, FindAndHeldElsewhereIgnoreAsciiCaseOnly) {
     Catalogue c;
     c.add(Side::Left, "/Music/A/", "a");

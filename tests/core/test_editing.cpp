@@ -271,6 +271,22 @@ TEST(DeleteSelected, PlaylistGoesOnlyWhenNoRemainingEntryHoldsItsFolder) {
     }
 }
 
+// A line break inside a stored line (a lone CR) must not stop the rewrite half-way, which would
+// leave set.ini without the entries after it.
+TEST(DeleteSelected, LoneCrInTheFileLosesNoEntry) {
+    TempDir dir;
+    dir.write("set.ini", "[list2]\r\nl0=/m/a/\r\nl1=/m/b/\rl2=/m/c/\r\n[edit1]\r\nl1=A\r\nl2=B\rl3=C\r\n");
+    Catalogue c;
+    {
+        TIniFile ini(dir.file("set.ini"));
+        c.load(ini);
+    }
+    c.entries(Side::Left)[0].ticked = true;
+    EXPECT_NO_THROW(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_EQ(shown(loadFromDisk(dir), Side::Left), (SideList{{"/m/b/", "B"}, {"/m/c/", "C"}}));
+    EXPECT_EQ(shown(c, Side::Left), (SideList{{"/m/b/", "B"}, {"/m/c/", "C"}}));
+}
+
 // A folder value that does not end in the separator does not name a playlist of ours: removing
 // its entry must not delete a file that merely begins with that text.
 TEST(DeleteSelected, FolderWithoutSeparatorDeletesNoFile) {
@@ -282,6 +298,17 @@ TEST(DeleteSelected, FolderWithoutSeparatorDeletesNoFile) {
     EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
     EXPECT_TRUE(c.entries(Side::Left).empty());
     EXPECT_EQ(dir.read("AlbumPlayList.m3u"), "keep me\r\n");
+}
+
+// The part of a folder before a NUL byte is all the system sees: removing such an entry must
+// not delete that file.
+TEST(DeleteSelected, FolderHoldingANulDeletesNoFile) {
+    TempDir dir;
+    dir.write("notes.txt", "keep me\r\n");
+    Catalogue c;
+    put(c, Side::Left, {{dir.file("notes.txt") + std::string(1, '\0') + "/", "odd", true}});
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_EQ(dir.read("notes.txt"), "keep me\r\n");
 }
 
 // A refused write stops the command before any playlist is deleted, and the lists stay whole.

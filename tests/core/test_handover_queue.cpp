@@ -92,5 +92,58 @@ TEST(TaskQueueHandOverTest, RunPendingServesWhatIsQueued) {
     EXPECT_EQ(value, 42);
 }
 
+// A stream of calls must not keep RunPending from returning: the Qt event loop runs it, and
+// would otherwise never get back to input and painting while search threads keep reporting.
+TEST(TaskQueueHandOverTest, RunPendingLeavesCallsQueuedWhileItRunsForLater) {
+    TaskQueueHandOver ho;
+    std::atomic<bool> secondRan{false};
+    std::thread second;
+    std::thread first([&] {
+        ho.Call([&] {
+            // While the first call runs on the main thread, another thread queues a second one.
+            second = std::thread([&] { ho.Call([&] { secondRan = true; }); });
+            while (ho.Pending() == 0) std::this_thread::yield();
+        });
+    });
+    while (ho.Pending() == 0) std::this_thread::yield();
+    EXPECT_EQ(ho.RunPending(), 1u);
+    EXPECT_FALSE(secondRan.load());
+    EXPECT_EQ(ho.Pending(), 1u);
+    EXPECT_EQ(ho.RunPending(), 1u);
+    EXPECT_TRUE(secondRan.load());
+    first.join();
+    second.join();
+}
+
+// Waits that serve (a waiting Start, the finder's destruction) must end once their condition
+// holds, not only when the search threads happen to leave the queue empty for a moment.
+TEST(TaskQueueHandOverTest, ServeUntilReturnsOnceDoneWhileCallsKeepComing) {
+    TaskQueueHandOver ho;
+    constexpr int kCalls = 200;
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+    int served = 0;  // main thread only
+    auto producer = [&] {
+        while (started.fetch_add(1) < kCalls) {
+            ho.Call([&] {
+                ++served;
+                // Hold the main thread until the other producer has queued its next call, so
+                // the queue is never empty between two calls.
+                while (ho.Pending() == 0 && started.load() < kCalls) std::this_thread::yield();
+            });
+        }
+        ++finished;
+        ho.Wake();
+    };
+    std::thread a(producer), b(producer);
+    ho.ServeUntil([&] { return served >= 5; });
+    const int servedWhenDone = served;
+    ho.ServeUntil([&] { return finished.load() == 2; });
+    a.join();
+    b.join();
+    EXPECT_EQ(servedWhenDone, 5);
+    EXPECT_EQ(served, kCalls);
+}
+
 }  // namespace
 }  // namespace quavette

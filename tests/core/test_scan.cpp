@@ -160,6 +160,21 @@ TEST_F(ScanTest, RefusalsComeAfterTheScannedSideWasEmptied) {
     }
 }
 
+// A stored folder is text from set.ini: one holding a NUL byte names, for the system, only the
+// part before it, which may be any file of the user's. Pressing Scan deletes playlists only.
+TEST_F(ScanTest, AStoredFolderHoldingANulDeletesNoOtherFile) {
+    touch("thesis.odt");
+    const std::string victim = music("thesis.odt");
+    dir.write("set.ini", "[Common]\r\nl0=" + victim + std::string(1, '\0') + "/\r\n[CommonTitles]\r\nl1=x\r\n");
+    {
+        TIniFile ini(dir.file("set.ini"));
+        catalogue.load(ini);
+    }
+    ASSERT_EQ(catalogue.count(Side::Scanned), 1u);
+    cmd.Prepare({"*.mp3"}, {});
+    EXPECT_TRUE(std::filesystem::exists(victim));
+}
+
 TEST_F(ScanTest, HostileNamesAndUnwritableFoldersAreSkippedAndTheScanGoesOn) {
     touch("A/good.mp3");
     touch("A/bad\nname.mp3");

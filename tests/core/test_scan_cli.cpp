@@ -96,3 +96,32 @@ TEST(ScanCli, UnwritableSettingsFileExitsWithOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Unable to write to " + dir.file("notafolder") + "/set.ini"), std::string::npos) << r.err;
 }
+
+// The summary counts the folders of every root, not only those of the last one.
+TEST(ScanCli, SummaryCountsTheFoldersOfEveryRoot) {
+    TempDir dir;
+    dir.write("music/A/a.mp3", "x");
+    dir.write("music/A/Sub/b.mp3", "x");
+    dir.write("music/B/c.mp3", "x");
+    const CliRun r = run(dir, "--kinds mp3 --ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music/A")) + " " +
+                                  quote(dir.file("music/B")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("3 folders searched, 3 music files, 3 playlists written"), std::string::npos) << r.out;
+}
+
+// Folder names are anyone's on a shared disk: their control characters (terminal escapes)
+// must not reach the user's terminal.
+TEST(ScanCli, NamesReachTheTerminalWithoutControlCharacters) {
+    TempDir dir;
+    const std::string hostile = "music/x\033]2;owned\007\033[2J";
+    dir.write(hostile + "/a.mp3", "x");
+    // A folder standing where the playlist goes: the folder is skipped and named in a message.
+    std::filesystem::create_directories(dir.file(hostile + "/PlayList.m3u"));
+    const CliRun r = run(dir, "--kinds mp3 --ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("skipped"), std::string::npos) << r.err;
+    for (const std::string* text : {&r.out, &r.err}) {
+        EXPECT_EQ(text->find('\033'), std::string::npos) << *text;
+        EXPECT_EQ(text->find('\007'), std::string::npos) << *text;
+    }
+}

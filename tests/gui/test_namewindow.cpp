@@ -63,6 +63,7 @@ private slots:
     void okOnTheRightStoresBothFolderLists();
     void anEntryMadeHereIsThereAfterARestart();
     void anEmptyTitleIsStoredEmpty();
+    void aPastedLineBreakBecomesASpace();
     void closingBeforeChoosingStoresNothing();
     void closingAfterChoosingCountsAsOk();
     void aFailedWriteKeepsTheWindowAndASecondOkAddsNothingTwice();
@@ -211,6 +212,21 @@ void NameWindowTest::anEmptyTitleIsStoredEmpty() {
     Thead again(exe.dir());
     QCOMPARE(Titles(again.CLB1), QStringList{""});
     QCOMPARE(again.catalogue().count(Side::Left), std::size_t{1});
+}
+
+// A title is one set.ini value: a pasted line break could not be stored.
+void NameWindowTest::aPastedLineBreakBecomesASpace() {
+    TempDir exe;
+    FakeMessageBox box;
+    Thead head(exe.dir());
+    Tbot* bot = NameWindowFor(head, "/music/Album/");
+    bot->Edit1->selectAll();
+    bot->Edit1->insert("Best\r\nof");
+    bot->SpeedButton1Click();
+    bot->BitBtn1->click();
+    QCOMPARE(box.shown.size(), std::size_t(0));
+    QCOMPARE(Section(exe, "edit1"), std::vector<std::string>{"l1=Best  of"});
+    QCOMPARE(Titles(head.CLB1), QStringList{"Best  of"});
 }
 
 void NameWindowTest::closingBeforeChoosingStoresNothing() {

@@ -1,6 +1,7 @@
 #include "TempDir.h"
 #include "app/CheckListBox.h"
 #include "app/main.h"
+#include "finder/HandOver.h"
 #include "gui/Fakes.h"
 #include "scan/wait.h"
 #include "settings/IniFile.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -27,6 +29,8 @@ private slots:
     void refusalsKeepTheControlsEnabled();
     void createAutomaticallyWidensAndNarrows();
     void closingMidScanLeavesAConsistentCatalogue();
+    void aScanEndingAsTheWindowGoesShowsNothing_data();
+    void aScanEndingAsTheWindowGoesShowsNothing();
 };
 
 namespace {
@@ -146,6 +150,33 @@ void ScanWindowTest::closingMidScanLeavesAConsistentCatalogue() {
         QVERIFY(QFile::exists(QString::fromStdString(e.folder + "PlayList.m3u")));
         QCOMPARE(e.title + "/", e.folder.substr(e.folder.size() - e.title.size() - 1));
     }
+}
+
+void ScanWindowTest::aScanEndingAsTheWindowGoesShowsNothing_data() {
+    QTest::addColumn<int>("roots");
+    QTest::newRow("last root") << 1;
+    QTest::newRow("more roots to go") << 2;
+}
+
+// The end of a run is handed to the window's thread; when the window is destroyed before that
+// hand-over is served, the scan is over with the program: no box may come up after the window.
+void ScanWindowTest::aScanEndingAsTheWindowGoesShowsNothing() {
+    QFETCH(int, roots);
+    TempDir dir;
+    FakeMessageBox box;
+    {
+        auto w = std::make_unique<Window>(dir);
+        w->tools.Direcs->setChecked(true);
+        // Folders that are not there: each run ends at once, with no report before its end.
+        for (int i = 0; i < roots; ++i) w->tools.DirList->addItem(QString::fromStdString(dir.file("gone" + std::to_string(i))));
+        w->tools.MP3->setChecked(true);
+        w->head.btnScan->click();
+        auto* handOver = dynamic_cast<TaskQueueHandOver*>(w->head.handOver_.get());
+        QVERIFY(handOver);
+        while (handOver->Pending() == 0) QThread::yieldCurrentThread();  // the end of the first run
+        w.reset();
+    }
+    QCOMPARE(box.shown.size(), std::size_t(0));
 }
 
 QTEST_MAIN(ScanWindowTest)

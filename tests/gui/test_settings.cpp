@@ -104,6 +104,7 @@ private slots:
     void storedTextThatIsNotUtf8SurvivesAClose();
     void restartShowsWhatWasSet();
     void refusedWriteOnCloseIsReported();
+    void lineBreaksComeInAsSpaces();
 };
 
 void SettingsTest::controlsStandWhereTheyBelong_data() {
@@ -631,6 +632,31 @@ void SettingsTest::refusedWriteOnCloseIsReported() {
     QVERIFY(!p.tools->isVisible());
     QCOMPARE(box.shown.size(), std::size_t(1));
     QCOMPARE(box.shown[0].text, QString::fromStdString("Unable to write to " + missing + "set.ini."));
+}
+
+// A caption or a folder is one set.ini value: a pasted line break (or one in a folder's name)
+// must not keep the window from storing, nor cut the stored folder list short.
+void SettingsTest::lineBreaksComeInAsSpaces() {
+    TempDir dir;
+    FakeMessageBox box;
+    {
+        Program p(dir);
+        TTools& t = *p.tools;
+        t.show();
+        t.Edit1->selectAll();
+        t.Edit1->insert("My\nmusic");
+        QCOMPARE(p.head->GroupBox1->title(), QString("My music"));
+        t.btnAdd->click();
+        t.Edit3->setText("/a\r\nb");
+        t.Button3->click();
+        t.Edit3->setText("/after");
+        t.Button3->click();
+        QCOMPARE(texts(t.DirList), (QStringList{"/a  b", "/after"}));
+        t.close();
+    }
+    QCOMPARE(box.shown.size(), std::size_t(0));
+    QCOMPARE(stored(dir, "Options", "CaptionLeft"), std::string("My music"));
+    QCOMPARE(stored(dir, "Dirs", "Dir1"), std::string("/after"));
 }
 
 QTEST_MAIN(SettingsTest)
