@@ -34,7 +34,7 @@ void Thead::buildScan() {
     FileFinder1 = std::make_unique<TFileFinder>(*handOver_);
     scan_ = std::make_unique<ScanCommand>(catalogue_, SettingsPath(), *FileFinder1,
                                           [](const std::string& folder, const std::vector<std::string>& paths) {
-                                              WritePlaylist(folder, paths);
+                                              WritePlaylist(folder, paths, platform::Durability::Cached);
                                           });
     scan_->OnEntryAdded = [this](std::size_t i) { CLB3->addTitle(Show(catalogue_.entries(Side::Scanned)[i].title)); };
     scan_->Connect(*handOver_, [this](std::exception_ptr error) { scanFinished(error); });

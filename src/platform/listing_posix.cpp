@@ -269,6 +269,13 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
         if (type != DT_REG && type != DT_LNK) continue;
         const int mask = FirstMatch(name, patterns);
         if (mask < 0) continue;
+        if (type == DT_REG && (flags & kNoFileStatus)) {
+            ListedFile& f = out.files.emplace_back();
+            f.name.assign(name);
+            f.mask = mask;
+            f.status.attributes = AttributesOf(name, true, true);
+            continue;
+        }
         // Links are followed for files only; a link to a folder or a dangling link is skipped.
         struct statx sx {};
         const int follow = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
@@ -277,6 +284,10 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
         ListedFile& f = out.files.emplace_back();
         f.name.assign(name);
         f.mask = mask;
+        if (flags & kNoFileStatus) {
+            f.status.attributes = AttributesOf(name, true, true);
+            continue;
+        }
         f.status.size = sx.stx_size;
         f.status.attributes = AttributesOf(name, true, (sx.stx_mode & S_IWUSR) != 0);
         f.status.lastWriteTime = StatxDay(sx.stx_mtime);

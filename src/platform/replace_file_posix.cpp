@@ -47,7 +47,10 @@ void SyncFolder(const std::string& folder) {
 // a planted link included.
 int OpenTemporary(const std::string& path, std::string& temp) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) + ".";
+    // Asked once: a scan names thousands of these. A child of ours that wrote one would share
+    // the number, but O_EXCL below still keeps the two apart.
+    static const pid_t pid = ::getpid();
+    const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(pid) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = stem + std::to_string(counter.fetch_add(1)) + ".tmp";
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -59,7 +62,7 @@ int OpenTemporary(const std::string& path, std::string& temp) {
 
 }  // namespace
 
-int ReplaceFileNoFollow(const std::string& path, std::string_view bytes) {
+int ReplaceFileNoFollow(const std::string& path, std::string_view bytes, Durability durability) {
     struct stat old {};
     const bool hadOld = ::lstat(path.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode)) return EISDIR;
@@ -74,7 +77,7 @@ int ReplaceFileNoFollow(const std::string& path, std::string_view bytes) {
         }
     }
     int error = WriteAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     // rename() never follows a link at the new name: the link itself is replaced.
     if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
@@ -82,7 +85,7 @@ int ReplaceFileNoFollow(const std::string& path, std::string_view bytes) {
         ::unlink(temp.c_str());
         return error;
     }
-    SyncFolder(FolderOf(path));
+    if (durability == Durability::Synced) SyncFolder(FolderOf(path));
     return 0;
 }
 

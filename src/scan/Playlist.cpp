@@ -15,6 +15,12 @@ std::string FolderWithSeparator(std::string_view folder) {
     return out;
 }
 
+// One search per character: find_first_of would look every byte up in the set of two, which
+// costs several times as much over a scan's hundred thousand paths.
+bool HoldsLineBreak(std::string_view text) {
+    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
+
 // A name as the message shows it: a line break made visible instead of breaking the message.
 std::string Visible(std::string_view text) {
     std::string out;
@@ -35,7 +41,8 @@ std::string PlaylistPath(std::string_view folder) {
     return FolderWithSeparator(folder) + std::string(kPlaylistName);
 }
 
-std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries) {
+std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
+                          platform::Durability durability) {
     const std::string path = PlaylistPath(folder);
     if (folder.empty() || folder.front() != kSep)
         throw EPlaylistError("Cannot write \"" + Visible(path) + "\": the folder is not a full path", 0);
@@ -49,13 +56,13 @@ std::string WritePlaylist(const std::string& folder, const std::vector<std::stri
         if (entry.front() != kSep) bytes += base;
         bytes += entry;
         // A line break inside a path would make the player read two wrong lines instead of one.
-        if (bytes.find_first_of("\r\n", start) != std::string::npos)
+        if (HoldsLineBreak(std::string_view(bytes).substr(start)))
             throw EPlaylistError("Cannot list \"" + Visible(std::string_view(bytes).substr(start)) +
                                      "\" in a playlist: the path holds a line break",
                                  0);
         bytes += "\r\n";
     }
-    if (const int error = platform::ReplaceFileNoFollow(path, bytes))
+    if (const int error = platform::ReplaceFileNoFollow(path, bytes, durability))
         throw EPlaylistError("Cannot write \"" + Visible(path) + "\": " + platform::ErrorText(error), error);
     return path;
 }

@@ -13,7 +13,10 @@ namespace {
 
 constexpr char kSep = platform::kSeparator;
 
-bool holdsLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+// One search per character, cheaper than find_first_of's lookup of every byte in a set.
+bool holdsLineBreak(std::string_view s) {
+    return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -27,6 +30,8 @@ ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder&
                            TFileAttribute::faSystem, TFileAttribute::faCompressed, TFileAttribute::faOffline,
                            TFileAttribute::faTemporary});
     finder_.SetMaxThreads(10);
+    // Playlists need the names only; reading every file's status would double the walk's cost.
+    finder_.SetReadFileStatus(false);
 }
 
 ScanCommand::~ScanCommand() = default;
@@ -93,13 +98,14 @@ void ScanCommand::Check(const std::string& fileName) {
         return;
     }
     const auto cut = fileName.rfind(kSep);
-    std::string folder = cut == std::string::npos ? std::string() : fileName.substr(0, cut);
+    const std::string_view folder =
+        cut == std::string::npos ? std::string_view() : std::string_view(fileName).substr(0, cut);
     if (currentFolder_ && folder == *currentFolder_) {
         scanList_.push_back(fileName);
         return;
     }
     if (currentFolder_) flush();
-    currentFolder_ = std::move(folder);
+    currentFolder_ = std::string(folder);
     scanList_.push_back(fileName);
 }
 
@@ -127,10 +133,10 @@ void ScanCommand::flush() {
     catalogue_.add(Side::Scanned, dir, title);
     ++folderCount_;
     try {
-        TIniFile ini(iniPath_);
-        ini.WriteString("Common", FolderKey(index), dir);
-        ini.WriteString("CommonTitles", TitleKey(index), title);
-        ini.Release();
+        if (!ini_) ini_ = std::make_unique<TIniFile>(iniPath_);
+        ini_->WriteString("Common", FolderKey(index), dir);
+        ini_->WriteString("CommonTitles", TitleKey(index), title);
+        ini_->Release();
     } catch (const EIniWriteError&) {
         // Reported once the scan has ended, so the scan still ends the usual way.
         if (!writeError_) writeError_ = std::current_exception();
@@ -150,6 +156,7 @@ bool ScanCommand::EndOfRun() {
     std::unique_ptr<WriteBatch> batch = std::move(batch_);
     if (currentFolder_) flush();
     currentFolder_.reset();
+    ini_.reset();
     folderCount_ = 0;
     if (batch) batch->Finish();
     if (std::exception_ptr error = std::exchange(writeError_, nullptr)) std::rethrow_exception(error);

@@ -16,6 +16,7 @@ namespace quavette {
 
 class IHandOver;
 class TFileFinder;
+class TIniFile;
 class WriteBatch;
 
 // Writes the playlist of one folder (ending in the separator) listing the given full paths;
@@ -89,6 +90,9 @@ private:
     bool running_ = false;
     std::vector<SkippedItem> skipped_;
     std::unique_ptr<WriteBatch> batch_;
+    // set.ini from the first folder to the end of the run: opening it per folder would ask the
+    // disk about it every time, while a change by another program is merged at each write anyway.
+    std::unique_ptr<TIniFile> ini_;
     std::exception_ptr writeError_;
 };
 
