@@ -128,6 +128,11 @@ private:
     TTools* Tools = nullptr;
     TAbout* About = nullptr;
     bool shown_ = false;
+
+    // Scan: the Scanned list catches up with the catalogue a few times a second rather than at
+    // every folder, as each addition makes the list lay out all its items again.
+    void showScannedAdditions();
+    QTimer* scanListTimer_ = nullptr;
 };
 
 }  // namespace quavette

@@ -79,7 +79,8 @@ constexpr bool PassesAttributeFilter(TFileAttributes have, TFileAttributes wante
 
 // One found file, as OnFindFile receives it.
 struct TFileInfo {
-    std::string Name;             // while OnFindFile runs: the full path (folder, "/", name)
+    std::string Name;             // while OnFindFile runs: the full path (folder, "/", name);
+                                  // the handler may take it over, the finder never reads it again
     std::uint32_t Size = 0;       // low 32 bits of the size in bytes
     TFileAttributes Attr;         // archive: regular file; read-only: the owner may not write;
                                   // hidden: the name starts with "."; the others never set

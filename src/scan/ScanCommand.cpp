@@ -76,7 +76,8 @@ void ScanCommand::Start() {
 }
 
 void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished) {
-    finder_.SetOnFindFile([this](TCustomFileFinder&, TFileInfo& info) { Check(info.Name); });
+    // The name is taken over rather than copied: the finder is done with it once the event returns.
+    finder_.SetOnFindFile([this](TCustomFileFinder&, TFileInfo& info) { Check(std::move(info.Name)); });
     finder_.SetOnEndScan([this, &handOver, onFinished = std::move(onFinished)](TCustomFileFinder&, bool) {
         handOver.Call([this, &onFinished] {
             std::exception_ptr error;
@@ -90,23 +91,21 @@ void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception
     });
 }
 
-void ScanCommand::Check(const std::string& fileName) {
+void ScanCommand::Check(std::string fileName) {
     ++filesSeen_;
     if (holdsLineBreak(fileName)) {
         // One playlist line per file: a line break would smuggle another line into the playlist.
-        skipped_.push_back({fileName, "name holds a line break"});
+        skipped_.push_back({std::move(fileName), "name holds a line break"});
         return;
     }
     const auto cut = fileName.rfind(kSep);
     const std::string_view folder =
         cut == std::string::npos ? std::string_view() : std::string_view(fileName).substr(0, cut);
-    if (currentFolder_ && folder == *currentFolder_) {
-        scanList_.push_back(fileName);
-        return;
+    if (!currentFolder_ || folder != *currentFolder_) {
+        if (currentFolder_) flush();
+        currentFolder_ = std::string(folder);
     }
-    if (currentFolder_) flush();
-    currentFolder_ = std::string(folder);
-    scanList_.push_back(fileName);
+    scanList_.push_back(std::move(fileName));
 }
 
 void ScanCommand::flush() {

@@ -56,7 +56,7 @@ public:
     void Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished);
 
     // One found file (its full path), in the order the finder reports them.
-    void Check(const std::string& fileName);
+    void Check(std::string fileName);
 
     // The end of one finder run: starts the next root and returns true, or, after the last
     // root, flushes the last folder, writes everything that is pending and returns false. A

@@ -66,6 +66,11 @@ TEST(Patterns, Table) {
         {"SONG.MP3", "*.mp3", true},
         {"song.mp3.bak", "*.mp3", false},
         {"song.mp3", "*.mp", false},
+        {"Song.mP3", "*.MP3", true},
+        {".mp3", "*.mp3", true},
+        {"mp3", "*.mp3", false},
+        {"\xC3\x89t\xC3\xA9.Mp3", "*.mp3", true},
+        {"song.m\xC3\xB33", "*.mo3", false},  // a letter beyond ASCII never folds into one
         {"README", "*.*", true},  // every name, also one without a dot
         {".hidden", "*.*", true},
         {"README", "*", true},
