@@ -45,15 +45,15 @@ void SyncFolder(const std::string& folder) {
 // A name of our own beside the target: the process id keeps two running copies apart, the
 // counter two writes of one process, and O_EXCL | O_NOFOLLOW refuses anything already there,
 // a planted link included.
-int OpenTemporary(const std::string& path, std::string& temp) {
+int OpenTemporary(int dirfd, const std::string& name, std::string& temp) {
     static std::atomic<unsigned> counter{0};
     // Asked once: a scan names thousands of these. A child of ours that wrote one would share
     // the number, but O_EXCL below still keeps the two apart.
     static const pid_t pid = ::getpid();
-    const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(pid) + ".";
+    const std::string stem = "." + name + "." + std::to_string(pid) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = stem + std::to_string(counter.fetch_add(1)) + ".tmp";
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -63,26 +63,39 @@ int OpenTemporary(const std::string& path, std::string& temp) {
 }  // namespace
 
 int ReplaceFileNoFollow(const std::string& path, std::string_view bytes, Durability durability) {
+    // Every step names its file inside the folder, so the folder's path is looked up once
+    // rather than at each of them.
+    const std::string name = NameOf(path);
+    const int dirfd = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return errno;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closeDir{dirfd};
+
     struct stat old {};
-    const bool hadOld = ::lstat(path.c_str(), &old) == 0;
+    const bool hadOld = ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (hadOld && S_ISDIR(old.st_mode)) return EISDIR;
 
     std::string temp;
-    const int fd = OpenTemporary(path, temp);
+    const int fd = OpenTemporary(dirfd, name, temp);
     if (fd < 0) return errno;
     if (hadOld && S_ISREG(old.st_mode)) {
         ::fchmod(fd, old.st_mode & 07777);
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only a privileged process may give a file away; the file then stays ours.
+        // A file that is ours already needs no change of owner (a scan replaces thousands).
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+                // Only a privileged process may give a file away; the file then stays ours.
+            }
         }
     }
     int error = WriteAll(fd, bytes);
     if (error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     // rename() never follows a link at the new name: the link itself is replaced.
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0 && ::renameat(dirfd, temp.c_str(), dirfd, name.c_str()) != 0) error = errno;
     if (error != 0) {
-        ::unlink(temp.c_str());
+        ::unlinkat(dirfd, temp.c_str(), 0);
         return error;
     }
     if (durability == Durability::Synced) SyncFolder(FolderOf(path));

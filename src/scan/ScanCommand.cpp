@@ -5,6 +5,7 @@
 #include "scan/Playlist.h"
 #include "settings/IniFile.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace quavette {
@@ -16,6 +17,13 @@ constexpr char kSep = platform::kSeparator;
 // One search per character, cheaper than find_first_of's lookup of every byte in a set.
 bool holdsLineBreak(std::string_view s) {
     return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
+}
+
+// A folder as the sides compare folders (SameFolder): ASCII letters without regard to case.
+std::string folderKey(std::string folder) {
+    for (char& c : folder)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folder;
 }
 
 }  // namespace
@@ -38,8 +46,12 @@ ScanCommand::~ScanCommand() = default;
 
 ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patterns,
                                           const std::vector<std::string>& roots) {
-    for (const Entry& e : catalogue_.entries(Side::Scanned))
-        if (!catalogue_.heldElsewhere(Side::Scanned, e.folder)) platform::DeleteFile(PlaylistPath(e.folder));
+    stale_.clear();
+    {
+        const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right});
+        for (const Entry& e : catalogue_.entries(Side::Scanned))
+            if (!held.count(folderKey(e.folder))) stale_.push_back(e.folder);
+    }
     {
         TIniFile ini(iniPath_);
         ini.EraseSection("Common");
@@ -63,9 +75,25 @@ ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patter
     for (const std::string& root : roots) ld_.push_back(root + kSep);
     if (!ld_.empty()) finder_.Dirs().push_back(ld_.front());
 
-    if (ld_.empty()) return Outcome::NoLocation;
-    if (patterns.empty()) return Outcome::NoKinds;
+    if (ld_.empty() || patterns.empty()) {
+        deleteStalePlaylists();
+        return ld_.empty() ? Outcome::NoLocation : Outcome::NoKinds;
+    }
     return Outcome::Ready;
+}
+
+std::unordered_set<std::string> ScanCommand::heldFolders(std::initializer_list<Side> sides) const {
+    std::unordered_set<std::string> held;
+    for (Side side : sides)
+        for (const Entry& e : catalogue_.entries(side)) held.insert(folderKey(e.folder));
+    return held;
+}
+
+void ScanCommand::deleteStalePlaylists() {
+    const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right, Side::Scanned});
+    for (const std::string& folder : stale_)
+        if (!held.count(folderKey(folder))) platform::DeleteFile(PlaylistPath(folder));
+    stale_.clear();
 }
 
 void ScanCommand::Start() {
@@ -156,6 +184,7 @@ bool ScanCommand::EndOfRun() {
     if (currentFolder_) flush();
     currentFolder_.reset();
     ini_.reset();
+    deleteStalePlaylists();
     folderCount_ = 0;
     if (batch) batch->Finish();
     if (std::exception_ptr error = std::exchange(writeError_, nullptr)) std::rethrow_exception(error);
