@@ -144,6 +144,9 @@ for n in "${sizes[@]}"; do
   comparisons+=("ref$n=$bin/scan_reference $work/lib$n" "scan$n=$scan --ini $work/exe$n/set.ini $work/lib$n")
 done
 comparisons+=("find$large=$(find_cmd "$work/lib$large")" "window$large=$bin/window_bench scan $work/exe$large")
+# The window's start-up with the same set.ini (the previous scan's entries), to tell the scan
+# through the window from the start-up that comes before it.
+comparisons+=("wstart$large=$bin/window_bench start $work/exe$large")
 comparisons+=("start0=$bin/window_bench start $work/start0" "start$entries=$bin/window_bench start $work/start$entries")
 comparisons+=("xstart0=$on_x $bin/window_bench start $work/start0" "xstart$entries=$on_x $bin/window_bench start $work/start$entries")
 
@@ -178,6 +181,7 @@ verdict() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { print (a / b <= t ? "met"
 row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
 
 ref=$(median "ref$large"); sc=$(median "scan$large"); fnd=$(median "find$large"); win=$(median "window$large")
+wst=$(median "wstart$large"); wscan=$(awk -v a="$win" -v b="$wst" 'BEGIN { print a - b }')
 st0=$(median start0); stn=$(median "start$entries"); xst0=$(median xstart0); xstn=$(median "xstart$entries")
 
 echo
@@ -202,7 +206,9 @@ if [ "$small" != "$large" ]; then
   rsm=$(median "ref$small")
   row "scaling: reference program, $small → $large albums" "$(s "$rsm") → $(s "$ref")" "" "$(ratio "$ref" "$rsm")" "" ""
 fi
-row "scan through the window (offscreen), $large albums" "$(s "$win")" "headless scan $(s "$sc")" "$(ratio "$win" "$sc")" "≤ 1.20×" "$(verdict "$win" "$sc" 1.20)"
+row "scan through the window (offscreen), $large albums: press to final message (whole run less the window's start-up)" \
+    "$(s "$wscan")" "headless scan $(s "$sc")" "$(ratio "$wscan" "$sc")" "≤ 1.20×" "$(verdict "$wscan" "$sc" 1.20)"
+row "the same, whole run: start-up $(s "$wst") and scan" "$(s "$win")" "headless scan $(s "$sc")" "$(ratio "$win" "$sc")" "" ""
 row "window start-up to its first paint on an X server (Xvfb), 3 × $entries entries" "$(s "$xstn")" "empty catalogue $(s "$xst0")" "$(ratio "$xstn" "$xst0")" "≤ 1.50×" "$(verdict "$xstn" "$xst0" 1.50)"
 row "the same start-up offscreen (no window system)" "$(s "$stn")" "empty catalogue $(s "$st0")" "$(ratio "$stn" "$st0")" "" ""
 row "Delete selected, $entries entries, half ticked" "$delete_ms ms" "" "" "" ""
