@@ -40,21 +40,25 @@ int main(int argc, char** argv) {
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << "[Options]\r\nMP3=1\r\nWMA=1\r\nWAV=1\r\nMID=1\r\nMIDI=1\r\nKAR=1\r\nVOC=1\r\nSND=1\r\n";
     for (int s = 0; s < 3; ++s) {
-        std::string folders = std::string("[") + kSides[s].folders + "]\r\n";
-        std::string titles = std::string("[") + kSides[s].titles + "]\r\n";
+        std::string folders, titles;
+        folders.append("[").append(kSides[s].folders).append("]\r\n");
+        titles.append("[").append(kSides[s].titles).append("]\r\n");
         const std::string sideDir = base + "/" + kSides[s].name;
         if (make && counts[s] > 0) ::mkdir(sideDir.c_str(), 0755);
         for (long i = 0; i < counts[s]; ++i) {
-            const std::string artist = sideDir + "/Artist " + std::to_string(i / 10 + 1);
-            const std::string title = "Album " + std::to_string(i + 1);
-            const std::string folder = artist + "/" + title + "/";
+            std::string artist = sideDir;
+            artist.append("/Artist ").append(std::to_string(i / 10 + 1));
+            std::string title = "Album ";
+            title.append(std::to_string(i + 1));
+            std::string folder = artist;
+            folder.append("/").append(title).append("/");
             if (make) {
                 if (i % 10 == 0) ::mkdir(artist.c_str(), 0755);
                 ::mkdir(folder.c_str(), 0755);
                 quavette::bench::Touch(folder + "PlayList.m3u");
             }
-            folders += "l" + std::to_string(i) + "=" + folder + "\r\n";
-            titles += "l" + std::to_string(i + 1) + "=" + title + "\r\n";
+            folders.append("l").append(std::to_string(i)).append("=").append(folder).append("\r\n");
+            titles.append("l").append(std::to_string(i + 1)).append("=").append(title).append("\r\n");
         }
         out << folders << titles;
     }
