@@ -42,9 +42,13 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
 }
 
 void TCheckListBox::addTitle(const QString& title) {
-    auto* item = new QListWidgetItem(title, this);
+    // Made whole before it joins the list: every change to an item in a list is a change the
+    // list's model announces, and at tens of thousands of entries those announcements cost
+    // several times the items themselves.
+    auto* item = new QListWidgetItem(title);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
+    addItem(item);
 }
 
 bool TCheckListBox::ticked(int i) const { return item(i)->checkState() == Qt::Checked; }

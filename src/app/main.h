@@ -130,6 +130,11 @@ private:
     bool shown_ = false;
     // Scan: set while the window is destroyed; a scan whose end is served then shows nothing.
     bool closing_ = false;
+
+    // Scan: the Scanned list catches up with the catalogue a few times a second rather than at
+    // every folder, as each addition makes the list lay out all its items again.
+    void showScannedAdditions();
+    QTimer* scanListTimer_ = nullptr;
 };
 
 }  // namespace quavette

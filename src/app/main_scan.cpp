@@ -27,6 +27,7 @@ constexpr int kPanelShownWidth = 639;
 constexpr int kPanelHiddenWidth = 430;
 constexpr int kStep = 2;
 constexpr std::size_t kSkippedListed = 20;
+constexpr int kScannedListUpdateMs = 100;
 }  // namespace
 
 void Thead::buildScan() {
@@ -34,14 +35,28 @@ void Thead::buildScan() {
     FileFinder1 = std::make_unique<TFileFinder>(*handOver_);
     scan_ = std::make_unique<ScanCommand>(catalogue_, SettingsPath(), *FileFinder1,
                                           [](const std::string& folder, const std::vector<std::string>& paths) {
-                                              WritePlaylist(folder, paths);
+                                              WritePlaylist(folder, paths, platform::Durability::Cached);
                                           });
-    scan_->OnEntryAdded = [this](std::size_t i) { CLB3->addTitle(Show(catalogue_.entries(Side::Scanned)[i].title)); };
+    scanListTimer_ = new QTimer(this);
+    scanListTimer_->setSingleShot(true);
+    scanListTimer_->setInterval(kScannedListUpdateMs);
+    connect(scanListTimer_, &QTimer::timeout, this, Guarded([this] { showScannedAdditions(); }));
+    scan_->OnEntryAdded = [this](std::size_t) {
+        if (!scanListTimer_->isActive()) scanListTimer_->start();
+    };
     scan_->Connect(*handOver_, [this](std::exception_ptr error) { scanFinished(error); });
     N9->setCheckable(true);
 }
 
 bool Thead::scanning() const { return scan_ && scan_->Running(); }
+
+// The list shows a prefix of the Scanned side at all times (entries are only ever appended
+// during a scan, and every command that removes some redraws the whole list), so catching up
+// means appending the entries it does not show yet.
+void Thead::showScannedAdditions() {
+    const std::vector<Entry>& entries = catalogue_.entries(Side::Scanned);
+    for (auto i = static_cast<std::size_t>(CLB3->count()); i < entries.size(); ++i) CLB3->addTitle(Show(entries[i].title));
+}
 
 void Thead::btnScanClick() {
     std::vector<std::string> roots;
@@ -83,6 +98,8 @@ void Thead::setScanControlsEnabled(bool on) {
 }
 
 void Thead::scanFinished(std::exception_ptr error) {
+    scanListTimer_->stop();
+    showScannedAdditions();
     scanWait_.reset();
     // The program is ending with the window: no box may come up after it has gone.
     if (closing_) return;

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quavette {
@@ -21,11 +24,31 @@ using Sides = std::array<std::vector<Stored>, 3>;
 
 std::vector<Stored>& at(Sides& sides, Side side) { return sides[static_cast<std::size_t>(side)]; }
 
-bool HeldByAny(const Sides& sides, std::string_view folder) {
-    return std::any_of(sides.begin(), sides.end(), [&](const std::vector<Stored>& side) {
-        return std::any_of(side.begin(), side.end(), [&](const Stored& e) { return SameFolder(e.folder, folder); });
-    });
+// A folder as SameFolder compares it, so that equal folders are equal keys.
+std::string FolderKeyOf(std::string_view folder) {
+    std::string key(folder);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
 }
+
+// How many entries of the sides, as they stand, hold each folder: a look-up per removed folder
+// instead of a search of every side, which at ten thousand entries took over a second.
+class Holders {
+public:
+    explicit Holders(const Sides& sides) {
+        for (const std::vector<Stored>& side : sides)
+            for (const Stored& e : side) ++count_[FolderKeyOf(e.folder)];
+    }
+    void Remove(std::string_view folder) { --count_[FolderKeyOf(folder)]; }
+    bool Held(std::string_view folder) const {
+        const auto it = count_.find(FolderKeyOf(folder));
+        return it != count_.end() && it->second > 0;
+    }
+
+private:
+    std::unordered_map<std::string, std::size_t> count_;
+};
 
 // Only a folder path proper names a playlist of ours: a folder value that lost its separator
 // (or is empty) would otherwise point at some other file, or at one in the current folder.
@@ -92,6 +115,8 @@ bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
         // after this one still count with their ticked entries, so a folder ticked on two
         // sides keeps its playlist until its last entry goes. The side's own remaining entries
         // count too: another entry of the same folder on the same side still needs the file.
+        Holders holders(sides);
+        std::unordered_set<std::string> doomed;
         for (Side side : kAllSides) {
             const auto& entries = catalogue.entries(side);
             if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ticked; })) continue;
@@ -101,16 +126,16 @@ bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 if (entries[i].ticked) {
                     removed.push_back(entries[i].folder);
+                    holders.Remove(at(sides, side)[i].folder);
                 } else {
                     remaining.push_back(std::move(at(sides, side)[i]));
                 }
             }
             at(sides, side) = std::move(remaining);
             for (const std::string& folder : removed) {
-                if (HeldByAny(sides, folder) || !NamesAFolder(folder)) continue;
+                if (holders.Held(folder) || !NamesAFolder(folder)) continue;
                 std::string playlist = folder + std::string(kPlaylistName);
-                if (std::find(playlists.begin(), playlists.end(), playlist) == playlists.end())
-                    playlists.push_back(std::move(playlist));
+                if (doomed.insert(playlist).second) playlists.push_back(std::move(playlist));
             }
         }
 

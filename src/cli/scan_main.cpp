@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
             catalogue.load(ini);
         }
         ScanCommand scan(catalogue, opt.ini, finder, [](const std::string& folder, const std::vector<std::string>& paths) {
-            WritePlaylist(folder, paths);
+            WritePlaylist(folder, paths, platform::Durability::Cached);
         });
         Progress progress(platform::StderrIsTerminal());
         scan.OnEntryAdded = [&](std::size_t i) { progress.folder(scan, catalogue.entries(Side::Scanned)[i].folder); };

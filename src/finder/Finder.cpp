@@ -207,6 +207,12 @@ void TCustomFileFinder::SetAttributes(TFileAttributes value) {
     attributes_.store(value.Bits());
 }
 
+void TCustomFileFinder::SetReadFileStatus(bool value) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    readFileStatus_.store(value);
+}
+
 TFindFileEvent TCustomFileFinder::OnFindFile() const {
     std::lock_guard<std::mutex> g(handlersLock_);
     return onFindFile_;

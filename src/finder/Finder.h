@@ -7,8 +7,10 @@
 //
 // Threads. The settings and Start are used from the main thread, and Start also from an
 // OnEndScan handler (a search thread). OnScanDirectory and OnFindFile run on the main thread,
-// one at a time, through the hand-over given at construction; the search thread waits meanwhile.
-// OnEndScan runs in the last search thread of the scan.
+// one at a time and in walk order, through the hand-over given at construction; a search
+// thread hands over the reports of several folders at once and walks on while the main thread
+// handles them, at most one hand-over ahead. Every report of a scan has been handled before its
+// OnEndScan, which runs in the last search thread of the scan.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -77,7 +79,8 @@ constexpr bool PassesAttributeFilter(TFileAttributes have, TFileAttributes wante
 
 // One found file, as OnFindFile receives it.
 struct TFileInfo {
-    std::string Name;             // while OnFindFile runs: the full path (folder, "/", name)
+    std::string Name;             // while OnFindFile runs: the full path (folder, "/", name);
+                                  // the handler may take it over, the finder never reads it again
     std::uint32_t Size = 0;       // low 32 bits of the size in bytes
     TFileAttributes Attr;         // archive: regular file; read-only: the owner may not write;
                                   // hidden: the name starts with "."; the others never set
@@ -175,7 +178,7 @@ protected:
     virtual void DoScanDirectory(const std::string& Dir);
 
     // The properties; TFileFinder makes them public. Setters run on the main thread (or in an
-    // OnEndScan handler); getters on any thread, except the two lists (see Dirs()). Those of Dirs, ScanDirs, Wildcards, Recurse and Attributes throw
+    // OnEndScan handler); getters on any thread, except the two lists (see Dirs()). Those of Dirs, ScanDirs, Wildcards, Recurse, Attributes and ReadFileStatus throw
     // EFileFinderError (kCannotChangeWhileScanning) while busy and change nothing.
 
     // The finder's own lists: changes made through them pass no check; a scan copies both when
@@ -193,6 +196,13 @@ protected:
     void SetRecurse(bool value);
     TFileAttributes Attributes() const { return TFileAttributes::FromBits(attributes_.load()); }
     void SetAttributes(TFileAttributes value);
+    // Whether each found file's status is read (default true): its size, times and read-only
+    // attribute. Without it OnFindFile gets the name, the archive and hidden attributes and
+    // zeros, and the walk reads no file's status, which on a large tree is most of its cost;
+    // the attribute filter still reads the status of each file when it needs the read-only
+    // attribute (Attributes without faArchive).
+    bool ReadFileStatus() const { return readFileStatus_.load(); }
+    void SetReadFileStatus(bool value);
     // 0 means no limit. Allowed while busy: governs every later decision to start a thread.
     std::uint32_t MaxThreads() const { return maxThreads_.load(); }
     void SetMaxThreads(std::uint32_t value) { maxThreads_.store(value); }
@@ -231,6 +241,7 @@ private:
     std::atomic<bool> recurse_{true};
     std::atomic<std::uint8_t> attributes_{TFileAttributes{TFileAttribute::faArchive, TFileAttribute::faReadOnly}.Bits()};
     std::atomic<std::uint32_t> maxThreads_{10};
+    std::atomic<bool> readFileStatus_{true};
 
     mutable std::mutex handlersLock_;
     TFindFileEvent onFindFile_;      // guarded by handlersLock_
@@ -248,7 +259,7 @@ private:
     finder_detail::WorkerThreads threads_;
 };
 
-// The finder with its nine properties public.
+// The finder with its properties public.
 class TFileFinder : public TCustomFileFinder {
 public:
     using TCustomFileFinder::TCustomFileFinder;
@@ -262,6 +273,8 @@ public:
     using TCustomFileFinder::SetRecurse;
     using TCustomFileFinder::Attributes;
     using TCustomFileFinder::SetAttributes;
+    using TCustomFileFinder::ReadFileStatus;
+    using TCustomFileFinder::SetReadFileStatus;
     using TCustomFileFinder::MaxThreads;
     using TCustomFileFinder::SetMaxThreads;
     using TCustomFileFinder::OnFindFile;

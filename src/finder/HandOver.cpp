@@ -4,7 +4,12 @@ namespace quavette {
 
 TaskQueueHandOver::TaskQueueHandOver() : main_(std::this_thread::get_id()) {}
 
-TaskQueueHandOver::~TaskQueueHandOver() = default;
+TaskQueueHandOver::~TaskQueueHandOver() {
+    // Posted tasks nobody served: nobody waits for them either.
+    for (Item* item : queue_) {
+        if (item->posted) delete item;
+    }
+}
 
 bool TaskQueueHandOver::OnMainThread() const { return std::this_thread::get_id() == main_; }
 
@@ -27,7 +32,35 @@ void TaskQueueHandOver::Call(const std::function<void()>& task) {
     if (item.error) std::rethrow_exception(item.error);
 }
 
+void TaskQueueHandOver::Post(std::function<void()> task) {
+    if (OnMainThread()) {
+        try {
+            task();
+        } catch (...) {
+        }
+        return;
+    }
+    auto* item = new Item{};
+    item->posted = std::move(task);
+    item->task = &item->posted;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        queue_.push_back(item);
+    }
+    mainWake_.notify_one();
+    TaskQueued();
+}
+
 void TaskQueueHandOver::RunItem(Item& item) {
+    if (item.posted) {
+        try {
+            item.posted();
+        } catch (...) {
+            // Dropped: a posted task reports its own outcome.
+        }
+        delete &item;
+        return;
+    }
     try {
         (*item.task)();
     } catch (...) {

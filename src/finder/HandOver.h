@@ -20,6 +20,12 @@ public:
     // exception it throws is thrown again here. Called on the main thread, runs `task` at once.
     virtual void Call(const std::function<void()>& task) = 0;
 
+    // Any thread. Queues `task` to run on the main thread after everything queued before it and
+    // returns at once, so the caller may go on working meanwhile; the task owns whatever it
+    // uses and tells its caller itself when it is done. It must not throw (what it throws is
+    // dropped). Called on the main thread, runs `task` at once.
+    virtual void Post(std::function<void()> task) = 0;
+
     // Main thread only. Blocks until `done()` is true, meanwhile running the tasks other threads
     // hand over, and nothing else (no input, no painting, no timers). `done` is evaluated on the
     // main thread, without any lock of the hand-over held; whoever makes it true must call
@@ -44,6 +50,7 @@ public:
     TaskQueueHandOver& operator=(const TaskQueueHandOver&) = delete;
 
     void Call(const std::function<void()>& task) override;
+    void Post(std::function<void()> task) override;
     void ServeUntil(const std::function<bool()>& done) override;
     void Wake() override;
     bool OnMainThread() const override;
@@ -64,6 +71,8 @@ private:
         std::exception_ptr error;
         bool finished = false;         // guarded by lock_
         std::condition_variable done;  // signalled under lock_ when finished
+        // A posted task: owned here, and the item with it (nobody waits for it).
+        std::function<void()> posted;
     };
     // Main thread: runs one item outside the lock and tells its caller.
     void RunItem(Item& item);

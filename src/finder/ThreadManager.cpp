@@ -1,6 +1,7 @@
 #include "finder/ThreadManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -261,7 +262,18 @@ void TThreadManager::WaitForEnd() { signals_->done.WaitServing(finder_.HandOver(
 // ---------------------------------------------------------------------------------------------
 // TFileFinderThread
 
-TFileFinderThread::TFileFinderThread(TThreadManager& manager) : manager_(manager), found_(8) {
+namespace {
+
+// How far a search thread may get ahead of the main thread before it waits: the gathered
+// reports are handed over as soon as the main thread has finished the previous ones, or at
+// these sizes. Large enough that a busy main thread takes many folders per hand-over, small
+// enough that the list stays short in memory and the reports keep coming steadily.
+constexpr std::size_t kGatherFolders = 256;
+constexpr std::size_t kGatherFiles = 4096;
+
+}  // namespace
+
+TFileFinderThread::TFileFinderThread(TThreadManager& manager) : manager_(manager) {
     if (manager.Stopping()) terminated_.store(true);
 }
 
@@ -274,6 +286,8 @@ void TFileFinderThread::Run() {
             Execute();
         } catch (...) {
             // A handler that threw ends this thread quietly; its remaining folders are dropped.
+            // Reports still being handled refer to this thread: they are waited for first.
+            SettleHandOver();
             mayContinue = false;
         }
         try {
@@ -287,9 +301,11 @@ void TFileFinderThread::Run() {
 void TFileFinderThread::Execute() {
     while (!Terminated()) {
         std::string dir = manager_.NextDir(*this);
-        if (dir.empty()) return;
+        if (dir.empty()) break;
         ScanDir(dir);
     }
+    // Every report is handled before the thread may end, and so before the scan's end.
+    HandOverAll();
 }
 
 void TFileFinderThread::ScanDir(const std::string& root) {
@@ -321,45 +337,109 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, bool isRoot, std::ve
     TCustomFileFinder& finder = manager_.Finder();
     const bool network = platform::IsNetworkRoot(dir);
     const bool recurse = finder.Recurse();
-    currentDir_ = dir;
-    foundCount_ = 0;
     bool listed = false;
+    const TFileAttributes wanted = finder.Attributes();
     if (!network && (recurse || !manager_.Masks().empty())) {
         unsigned flags = recurse ? platform::kListFolders : 0u;
         if (!isRoot) flags |= platform::kNoFollowLast;
+        // Every regular file has the archive attribute, so with it wanted the filter needs no
+        // status either.
+        if (!finder.ReadFileStatus() && wanted.Contains(TFileAttribute::faArchive)) flags |= platform::kNoFileStatus;
         listed = platform::ListFolder(dir, manager_.Masks(), listing_, flags);
     }
+    gathering_.dirs.push_back(dir);
     if (listed) {
-        const TFileAttributes wanted = finder.Attributes();
         for (const platform::ListedFile& f : listing_.files) {
             const TFileAttributes attr = TFileAttributes::FromBits(f.status.attributes);
             if (!PassesAttributeFilter(attr, wanted)) continue;
-            TFileInfo& info = found_[foundCount_];
+            TFileInfo& info = gathering_.files.emplace_back();
             info.Name = JoinPath(dir, f.name);
             info.Size = static_cast<std::uint32_t>(f.status.size & 0xFFFFFFFFu);
             info.Attr = attr;
             info.CreationTime = f.status.creationTime;
             info.LastWriteTime = f.status.lastWriteTime;
             info.LastAccessTime = f.status.lastAccessTime;
-            AddFound();
         }
     }
-    // One hand-over per folder: the folder report, then its files in order, each handler on the
-    // main thread while this thread waits; a stop is honoured between any two reports.
-    finder.HandOver().Call([&] {
-        if (Terminated()) return;
-        finder.ReportDir(currentDir_);
-        for (std::size_t i = 0; i < foundCount_; ++i) {
-            if (Terminated()) return;
-            finder.ReportFile(found_[i]);
-        }
-    });
+    gathering_.fileEnds.push_back(gathering_.files.size());
     if (network) {
+        // The servers or shares are queued only once the root's report has been handled, as
+        // its handler may still change how many threads they get.
+        HandOverAll();
         ScanNetworkRoot(dir);
         return false;
     }
+    HandOverGathered();
     if (listed && recurse && !Terminated()) subfolders = std::move(listing_.folders);
     return true;
+}
+
+void TFileFinderThread::HandOverGathered() {
+    std::unique_lock<std::mutex> g(deliveryLock_);
+    if (inFlight_) {
+        if (gathering_.dirs.size() < kGatherFolders && gathering_.files.size() < kGatherFiles) return;
+        delivered_.wait(g, [&] { return !inFlight_; });
+    }
+    if (handlerError_) {
+        // The reports after the failed one are never handled, as if the thread had stopped there.
+        gathering_ = Reports{};
+        std::rethrow_exception(std::exchange(handlerError_, nullptr));
+    }
+    if (gathering_.dirs.empty()) return;
+    if (Terminated()) {
+        gathering_ = Reports{};
+        return;
+    }
+    inFlight_ = true;
+    g.unlock();
+    auto reports = std::make_shared<Reports>(std::exchange(gathering_, Reports{}));
+    manager_.Finder().HandOver().Post([this, reports] {
+        std::exception_ptr error;
+        try {
+            Report(*reports);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lg(deliveryLock_);
+        inFlight_ = false;
+        handlerError_ = error;
+        // Notified under the lock: once it sees inFlight_ clear the thread may end and go.
+        delivered_.notify_one();
+    });
+}
+
+void TFileFinderThread::HandOverAll() {
+    for (;;) {
+        HandOverGathered();
+        std::unique_lock<std::mutex> g(deliveryLock_);
+        delivered_.wait(g, [&] { return !inFlight_; });
+        if (handlerError_) {
+            gathering_ = Reports{};
+            std::rethrow_exception(std::exchange(handlerError_, nullptr));
+        }
+        // Done once nothing was left behind while the last hand-over was being handled.
+        if (gathering_.dirs.empty()) return;
+    }
+}
+
+void TFileFinderThread::SettleHandOver() noexcept {
+    std::unique_lock<std::mutex> g(deliveryLock_);
+    delivered_.wait(g, [&] { return !inFlight_; });
+    handlerError_ = nullptr;
+    gathering_ = Reports{};
+}
+
+void TFileFinderThread::Report(Reports& reports) {
+    TCustomFileFinder& finder = manager_.Finder();
+    std::size_t file = 0;
+    for (std::size_t i = 0; i < reports.dirs.size(); ++i) {
+        if (Terminated()) return;
+        finder.ReportDir(reports.dirs[i]);
+        for (; file < reports.fileEnds[i]; ++file) {
+            if (Terminated()) return;
+            finder.ReportFile(reports.files[file]);
+        }
+    }
 }
 
 void TFileFinderThread::ScanNetworkRoot(const std::string& dir) {
@@ -372,11 +452,6 @@ void TFileFinderThread::ScanNetworkRoot(const std::string& dir) {
         if (Terminated()) return;
         manager_.AddDir(server.empty() ? platform::NetworkRoot(entry) : entry);
     }
-}
-
-void TFileFinderThread::AddFound() {
-    ++foundCount_;
-    if (foundCount_ == found_.size()) found_.resize(found_.size() * 3 / 2);
 }
 
 }  // namespace quavette

@@ -4,7 +4,9 @@
 // folders are grouped by host key (every local folder has the key ".", a network server its
 // name), a host key is served by one search thread at a time, and at most MaxThreads search
 // threads run at once. A search thread walks each of its folders depth-first and hands every
-// folder report and file report to the main thread.
+// folder report and file report to the main thread, in walk order, several folders at a time:
+// it goes on walking while the main thread handles what it handed over last, so that listing
+// and handling overlap, and waits only when it is far ahead (see TFileFinderThread).
 //
 // Locks: threadsLock_ guards the thread list, queueLock_ the queue; when both are needed the
 // thread list's is taken first. The finder's managerLock_ comes before both; the finder's
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -152,25 +155,47 @@ public:
     std::string Key;
 
 private:
+    // The reports of consecutive folders, in walk order: folder i's files are
+    // files[fileEnds[i - 1] .. fileEnds[i]) (from 0 for the first).
+    struct Reports {
+        std::vector<std::string> dirs;
+        std::vector<std::size_t> fileEnds;
+        std::vector<TFileInfo> files;
+    };
+
     void Execute();
     // Walks one root depth-first without recursion, so depth is bounded by memory only.
     void ScanDir(const std::string& root);
-    // Lists one folder, filters its files, hands its reports over; fills `subfolders` when
-    // the walk goes deeper. Returns false when the folder is a network root (already handled).
+    // Lists one folder, filters its files, adds its reports to those being gathered and hands
+    // them over when it may; fills `subfolders` when the walk goes deeper. Returns false when
+    // the folder is a network root (already handled).
     bool VisitFolder(const std::string& dir, bool isRoot, std::vector<std::string>& subfolders);
     // Queues the servers of the whole network, or the shares of one server.
     void ScanNetworkRoot(const std::string& dir);
-    // Counts the entry just filled; grows Found by half when full.
-    void AddFound();
+
+    // Hands the gathered reports over when the main thread has finished the last ones, or
+    // when enough are gathered (then waiting for it to finish them). Rethrows what a handler
+    // threw in the reports handed over before.
+    void HandOverGathered();
+    // Hands over everything gathered and waits until the main thread has handled it all;
+    // rethrows what a handler threw. The thread calls it before it may end and before it
+    // acts on a report's consequences (a network root's servers).
+    void HandOverAll();
+    // Waits for the reports handed over to be handled and drops whatever else is left.
+    void SettleHandOver() noexcept;
+    // Main thread: the handlers of the reports, in order; a stop is honoured between any two.
+    void Report(Reports& reports);
 
     TThreadManager& manager_;
     std::atomic<bool> terminated_{false};
-    // Owned by this thread; the main thread reads them only during a hand-over, while this
-    // thread waits in it.
-    std::vector<TFileInfo> found_;
-    std::size_t foundCount_ = 0;
-    std::string currentDir_;
     platform::FolderListing listing_;
+    Reports gathering_;  // owned by this thread
+    // The reports handed over and not yet handled: at most one hand-over at a time, so the
+    // main thread's queue holds at most one per search thread and the memory stays bounded.
+    std::mutex deliveryLock_;
+    std::condition_variable delivered_;  // signalled under deliveryLock_ when inFlight_ clears
+    bool inFlight_ = false;              // guarded by deliveryLock_
+    std::exception_ptr handlerError_;    // guarded by deliveryLock_
 };
 
 }  // namespace quavette

@@ -101,21 +101,6 @@ WriteOutcome FillTemporary(int fd, std::string_view bytes) {
     return out;
 }
 
-// A name of our own beside the target: the process id keeps two running copies apart, the
-// counter two writes of one process, and O_EXCL | O_NOFOLLOW refuses anything already there,
-// a planted link included.
-int OpenTemporary(const std::string& path, std::string& temp) {
-    static std::atomic<unsigned> counter{0};
-    const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = stem + std::to_string(counter.fetch_add(1)) + ".tmp";
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 }  // namespace
 
 FileSignature StatSignature(const std::string& path) {
@@ -184,35 +169,6 @@ WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes
 std::string AbsolutePath(const std::string& path) {
     if (path.empty() || path[0] == '/') return path;
     return CurrentDir() + "/" + path;
-}
-
-int ReplaceFileNoFollow(const std::string& path, std::string_view bytes) {
-    struct stat old {};
-    const bool hadOld = ::lstat(path.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode)) return EISDIR;
-
-    std::string temp;
-    const int fd = OpenTemporary(path, temp);
-    if (fd < 0) return errno;
-    if (hadOld && S_ISREG(old.st_mode)) CopyOwnership(fd, old);
-    int error = WriteAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    // rename() never follows a link at the new name: the link itself is replaced.
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return error;
-    }
-    SyncFolder(FolderOf(path));
-    return 0;
-}
-
-std::string ErrorText(int error) {
-    char buf[256] = {};
-    // GNU strerror_r may return a static text instead of filling buf.
-    const char* text = ::strerror_r(error, buf, sizeof buf);
-    return text ? std::string(text) : std::string("Input/output error");
 }
 
 }  // namespace quavette::platform

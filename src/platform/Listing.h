@@ -87,6 +87,10 @@ enum ListFlags : unsigned {
     kListFolders = 1u << 0,    // fill `folders`
     kNoFollowLast = 1u << 1,   // refuse when `dir` itself is a symbolic link
     kFilesInOneRun = 1u << 2,  // files in one natural-order run, not grouped by pattern
+    // Reads no file's status: a file keeps its name and the archive and hidden attributes,
+    // with size, times and the read-only bit left at zero. A link is still followed to see
+    // that it names a file. Reading each file's status is most of a listing's cost.
+    kNoFileStatus = 1u << 3,
 };
 
 // Lists `dir` once and applies every pattern to that one listing. Returns false and leaves the

@@ -192,6 +192,20 @@ int NaturalCompare(std::string_view a, std::string_view b) {
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
     if (pattern == "*.*") return true;
+    // "*" and a plain ASCII ending, as every music kind's pattern is: the name's last bytes
+    // compared with ASCII letters folded. Exact, since no other letter folds to an ASCII one
+    // and a byte of a longer sequence is never ASCII.
+    if (pattern.size() > 1 && pattern[0] == '*' &&
+        std::all_of(pattern.begin() + 1, pattern.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x80 && c != '*' && c != '?';
+        })) {
+        const std::string_view tail = pattern.substr(1);
+        if (name.size() < tail.size()) return false;
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        return std::equal(tail.begin(), tail.end(), name.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                          [&](char p, char n) { return fold(p) == fold(n); });
+    }
     std::size_t n = 0, p = 0;
     std::size_t starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
@@ -237,8 +251,9 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
         return false;
     }
     const bool wantFolders = (flags & kListFolders) != 0;
+    // The folder's own device, asked only where statx cannot tell a mount point itself.
     struct stat self {};
-    const bool haveSelf = ::fstat(fd, &self) == 0;
+    int haveSelf = -1;  // not asked yet
     constexpr unsigned kStatxFlags = AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
 
     while (dirent* e = ::readdir(d)) {
@@ -260,8 +275,9 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
             bool mountRoot = false;
             if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
                 mountRoot = (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-            } else if (haveSelf) {
-                mountRoot = ::makedev(sx.stx_dev_major, sx.stx_dev_minor) != self.st_dev;
+            } else {
+                if (haveSelf < 0) haveSelf = ::fstat(fd, &self) == 0 ? 1 : 0;
+                if (haveSelf) mountRoot = ::makedev(sx.stx_dev_major, sx.stx_dev_minor) != self.st_dev;
             }
             if (!mountRoot) out.folders.emplace_back(name);
             continue;
@@ -269,6 +285,13 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
         if (type != DT_REG && type != DT_LNK) continue;
         const int mask = FirstMatch(name, patterns);
         if (mask < 0) continue;
+        if (type == DT_REG && (flags & kNoFileStatus)) {
+            ListedFile& f = out.files.emplace_back();
+            f.name.assign(name);
+            f.mask = mask;
+            f.status.attributes = AttributesOf(name, true, true);
+            continue;
+        }
         // Links are followed for files only; a link to a folder or a dangling link is skipped.
         struct statx sx {};
         const int follow = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
@@ -277,6 +300,10 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
         ListedFile& f = out.files.emplace_back();
         f.name.assign(name);
         f.mask = mask;
+        if (flags & kNoFileStatus) {
+            f.status.attributes = AttributesOf(name, true, true);
+            continue;
+        }
         f.status.size = sx.stx_size;
         f.status.attributes = AttributesOf(name, true, (sx.stx_mode & S_IWUSR) != 0);
         f.status.lastWriteTime = StatxDay(sx.stx_mtime);

@@ -15,6 +15,12 @@ std::string FolderWithSeparator(std::string_view folder) {
     return out;
 }
 
+// One search per character: find_first_of would look every byte up in the set of two, which
+// costs several times as much over a scan's hundred thousand paths.
+bool HoldsLineBreak(std::string_view text) {
+    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
+
 // A name as the message shows it: a line break made visible instead of breaking the message.
 std::string Visible(std::string_view text) {
     std::string out;
@@ -49,7 +55,7 @@ std::string PlaylistText(const std::string& folder, const std::vector<std::strin
         if (entry.front() != kSep) bytes += base;
         bytes += entry;
         // A line break inside a path would make the player read two wrong lines instead of one.
-        if (bytes.find_first_of("\r\n", start) != std::string::npos)
+        if (HoldsLineBreak(std::string_view(bytes).substr(start)))
             throw EPlaylistError("Cannot list \"" + Visible(std::string_view(bytes).substr(start)) +
                                      "\" in a playlist: the path holds a line break",
                                  0);
@@ -58,10 +64,11 @@ std::string PlaylistText(const std::string& folder, const std::vector<std::strin
     return bytes;
 }
 
-std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries) {
+std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
+                          platform::Durability durability) {
     const std::string bytes = PlaylistText(folder, entries);
     const std::string path = PlaylistPath(folder);
-    if (const int error = platform::ReplaceFileNoFollow(path, bytes))
+    if (const int error = platform::ReplaceFileNoFollow(path, bytes, durability))
         throw EPlaylistError("Cannot write \"" + Visible(path) + "\": " + platform::ErrorText(error), error);
     return path;
 }

@@ -5,11 +5,14 @@
 // lines; one line per music file holding the file's full absolute path, its bytes unchanged;
 // every line, the last one too, ends with CR LF.
 //
-// Safety: the new playlist replaces an existing one whole (written beside it, flushed to the
-// disk, renamed over it), so a crash, a full disk or a refused write leaves the old playlist
-// untouched rather than half-written; a symbolic link named PlayList.m3u is replaced by the
-// playlist, never written through.
+// Safety: the new playlist replaces an existing one whole (written beside it, renamed over it),
+// so a crash, a full disk or a refused write leaves the old playlist untouched rather than
+// half-written; a symbolic link named PlayList.m3u is replaced by the playlist, never written
+// through. A playlist written on its own is flushed to the disk first, so that not even a
+// system crash can leave it empty; the scan, which writes one per music folder, leaves them to
+// the system's write-back (platform::Durability::Cached) and rewrites them at every scan.
 #include "catalogue/Catalogue.h"
+#include "platform/ReplaceFile.h"
 
 #include <stdexcept>
 #include <string>
@@ -44,6 +47,7 @@ std::string PlaylistText(const std::string& folder, const std::vector<std::strin
 // returns that path. Throws EPlaylistError: the refusals of PlaylistText, before anything is
 // written; and a write the system refuses, with its description of the error. After a throw an
 // earlier playlist is as it was.
-std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries);
+std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
+                          platform::Durability durability = platform::Durability::Synced);
 
 }  // namespace quavette

@@ -5,6 +5,7 @@
 #include "scan/Playlist.h"
 #include "settings/IniFile.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace quavette {
@@ -13,7 +14,17 @@ namespace {
 
 constexpr char kSep = platform::kSeparator;
 
-bool holdsLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+// One search per character, cheaper than find_first_of's lookup of every byte in a set.
+bool holdsLineBreak(std::string_view s) {
+    return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
+}
+
+// A folder as the sides compare folders (SameFolder): ASCII letters without regard to case.
+std::string folderKey(std::string folder) {
+    for (char& c : folder)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folder;
+}
 
 }  // namespace
 
@@ -27,14 +38,20 @@ ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder&
                            TFileAttribute::faSystem, TFileAttribute::faCompressed, TFileAttribute::faOffline,
                            TFileAttribute::faTemporary});
     finder_.SetMaxThreads(10);
+    // Playlists need the names only; reading every file's status would double the walk's cost.
+    finder_.SetReadFileStatus(false);
 }
 
 ScanCommand::~ScanCommand() = default;
 
 ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patterns,
                                           const std::vector<std::string>& roots) {
-    for (const Entry& e : catalogue_.entries(Side::Scanned))
-        if (!catalogue_.heldElsewhere(Side::Scanned, e.folder)) platform::DeleteFile(PlaylistPath(e.folder));
+    stale_.clear();
+    {
+        const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right});
+        for (const Entry& e : catalogue_.entries(Side::Scanned))
+            if (!held.count(folderKey(e.folder))) stale_.push_back(e.folder);
+    }
     {
         TIniFile ini(iniPath_);
         ini.EraseSection("Common");
@@ -58,9 +75,25 @@ ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patter
     for (const std::string& root : roots) ld_.push_back(root + kSep);
     if (!ld_.empty()) finder_.Dirs().push_back(ld_.front());
 
-    if (ld_.empty()) return Outcome::NoLocation;
-    if (patterns.empty()) return Outcome::NoKinds;
+    if (ld_.empty() || patterns.empty()) {
+        deleteStalePlaylists();
+        return ld_.empty() ? Outcome::NoLocation : Outcome::NoKinds;
+    }
     return Outcome::Ready;
+}
+
+std::unordered_set<std::string> ScanCommand::heldFolders(std::initializer_list<Side> sides) const {
+    std::unordered_set<std::string> held;
+    for (Side side : sides)
+        for (const Entry& e : catalogue_.entries(side)) held.insert(folderKey(e.folder));
+    return held;
+}
+
+void ScanCommand::deleteStalePlaylists() {
+    const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right, Side::Scanned});
+    for (const std::string& folder : stale_)
+        if (!held.count(folderKey(folder))) platform::DeleteFile(PlaylistPath(folder));
+    stale_.clear();
 }
 
 void ScanCommand::Start() {
@@ -71,7 +104,8 @@ void ScanCommand::Start() {
 }
 
 void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished) {
-    finder_.SetOnFindFile([this](TCustomFileFinder&, TFileInfo& info) { Check(info.Name); });
+    // The name is taken over rather than copied: the finder is done with it once the event returns.
+    finder_.SetOnFindFile([this](TCustomFileFinder&, TFileInfo& info) { Check(std::move(info.Name)); });
     finder_.SetOnEndScan([this, &handOver, onFinished = std::move(onFinished)](TCustomFileFinder&, bool) {
         handOver.Call([this, &onFinished] {
             std::exception_ptr error;
@@ -85,22 +119,21 @@ void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception
     });
 }
 
-void ScanCommand::Check(const std::string& fileName) {
+void ScanCommand::Check(std::string fileName) {
     ++filesSeen_;
     if (holdsLineBreak(fileName)) {
         // One playlist line per file: a line break would smuggle another line into the playlist.
-        skipped_.push_back({fileName, "name holds a line break"});
+        skipped_.push_back({std::move(fileName), "name holds a line break"});
         return;
     }
     const auto cut = fileName.rfind(kSep);
-    std::string folder = cut == std::string::npos ? std::string() : fileName.substr(0, cut);
-    if (currentFolder_ && folder == *currentFolder_) {
-        scanList_.push_back(fileName);
-        return;
+    const std::string_view folder =
+        cut == std::string::npos ? std::string_view() : std::string_view(fileName).substr(0, cut);
+    if (!currentFolder_ || folder != *currentFolder_) {
+        if (currentFolder_) flush();
+        currentFolder_ = std::string(folder);
     }
-    if (currentFolder_) flush();
-    currentFolder_ = std::move(folder);
-    scanList_.push_back(fileName);
+    scanList_.push_back(std::move(fileName));
 }
 
 void ScanCommand::flush() {
@@ -127,10 +160,10 @@ void ScanCommand::flush() {
     catalogue_.add(Side::Scanned, dir, title);
     ++folderCount_;
     try {
-        TIniFile ini(iniPath_);
-        ini.WriteString("Common", FolderKey(index), dir);
-        ini.WriteString("CommonTitles", TitleKey(index), title);
-        ini.Release();
+        if (!ini_) ini_ = std::make_unique<TIniFile>(iniPath_);
+        ini_->WriteString("Common", FolderKey(index), dir);
+        ini_->WriteString("CommonTitles", TitleKey(index), title);
+        ini_->Release();
     } catch (const EIniWriteError&) {
         // Reported once the scan has ended, so the scan still ends the usual way.
         if (!writeError_) writeError_ = std::current_exception();
@@ -150,6 +183,8 @@ bool ScanCommand::EndOfRun() {
     std::unique_ptr<WriteBatch> batch = std::move(batch_);
     if (currentFolder_) flush();
     currentFolder_.reset();
+    ini_.reset();
+    deleteStalePlaylists();
     folderCount_ = 0;
     if (batch) batch->Finish();
     if (std::exception_ptr error = std::exchange(writeError_, nullptr)) std::rethrow_exception(error);

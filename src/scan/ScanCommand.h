@@ -7,15 +7,18 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace quavette {
 
 class IHandOver;
 class TFileFinder;
+class TIniFile;
 class WriteBatch;
 
 // Writes the playlist of one folder (ending in the separator) listing the given full paths;
@@ -41,10 +44,12 @@ public:
     ScanCommand(const ScanCommand&) = delete;
     ScanCommand& operator=(const ScanCommand&) = delete;
 
-    // The press of Scan. Deletes the old Scanned playlists that no other side holds, erases
-    // "Common" and "CommonTitles", empties the Scanned side, sets up the finder's Wildcards and
-    // Dirs, and says whether there is a root and a pattern to start with. `roots` are the folders
-    // as the user chose them (each gets the separator appended).
+    // The press of Scan. Erases "Common" and "CommonTitles", empties the Scanned side, sets up
+    // the finder's Wildcards and Dirs, and says whether there is a root and a pattern to start
+    // with. `roots` are the folders as the user chose them (each gets the separator appended).
+    // The old Scanned playlists that no other side holds are deleted: at once when there is
+    // nothing to scan, otherwise when the scan ends (see EndOfRun), since the scan writes most
+    // of them again and replacing a playlist costs less than deleting and then making it.
     Outcome Prepare(const std::vector<std::string>& patterns, const std::vector<std::string>& roots);
     // After Prepare said Ready: starts the first root; the finder then runs in its own threads.
     void Start();
@@ -55,11 +60,14 @@ public:
     void Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished);
 
     // One found file (its full path), in the order the finder reports them.
-    void Check(const std::string& fileName);
+    void Check(std::string fileName);
 
     // The end of one finder run: starts the next root and returns true, or, after the last
-    // root, flushes the last folder, writes everything that is pending and returns false. A
-    // refused write to set.ini during the scan is thrown here, after the scan has ended.
+    // root, flushes the last folder, deletes each old Scanned playlist that no side holds by
+    // now (the scan did not write it again, and no command put its folder on a side meanwhile),
+    // writes everything that is pending and returns false. A refused write to set.ini during the
+    // scan is thrown here, after the scan has ended. A scan abandoned before its end (the
+    // program closed meanwhile) leaves the old playlists it has not replaced.
     bool EndOfRun();
 
     bool Running() const { return running_; }
@@ -71,6 +79,10 @@ public:
 
 private:
     void flush();
+    // Deletes the playlists of the old Scanned folders that no side of the catalogue holds.
+    void deleteStalePlaylists();
+    // The folders the sides hold, each as the sides compare folders.
+    std::unordered_set<std::string> heldFolders(std::initializer_list<Side> sides) const;
 
     Catalogue& catalogue_;
     std::string iniPath_;
@@ -82,6 +94,7 @@ private:
     std::optional<std::string> currentFolder_;
     std::vector<std::string> scanList_;
     std::vector<std::string> ld_;  // roots of this scan, each ending in the separator
+    std::vector<std::string> stale_;  // old Scanned folders no other side held at the press
     std::size_t folderCount_ = 0;
     std::size_t rootIndex_ = 0;
     std::size_t filesSeen_ = 0;
@@ -89,6 +102,9 @@ private:
     bool running_ = false;
     std::vector<SkippedItem> skipped_;
     std::unique_ptr<WriteBatch> batch_;
+    // set.ini from the first folder to the end of the run: opening it per folder would ask the
+    // disk about it every time, while a change by another program is merged at each write anyway.
+    std::unique_ptr<TIniFile> ini_;
     std::exception_ptr writeError_;
 };
 

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <ctime>
+#include <stdexcept>
 #include <thread>
 
 #include "core/finder_support.h"
@@ -50,6 +52,7 @@ TEST(FinderDefaults, NewFinderHasTheDocumentedValues) {
     EXPECT_TRUE(f.Recurse());
     EXPECT_EQ(f.Attributes(), (TFileAttributes{TFileAttribute::faArchive, TFileAttribute::faReadOnly}));
     EXPECT_EQ(f.MaxThreads(), 10u);
+    EXPECT_TRUE(f.ReadFileStatus());
     EXPECT_FALSE(f.OnFindFile());
     EXPECT_FALSE(f.OnScanDirectory());
     EXPECT_FALSE(f.OnEndScan());
@@ -95,6 +98,8 @@ TEST(FinderGuard, GuardedSettersRaiseWhileBusyAndOthersAreAllowed) {
         {"Recurse", [](TFileFinder& f) { f.SetRecurse(false); }, [](TFileFinder& f) { return f.Recurse(); }},
         {"Attributes", [](TFileFinder& f) { f.SetAttributes({}); },
          [](TFileFinder& f) { return !f.Attributes().Empty(); }},
+        {"ReadFileStatus", [](TFileFinder& f) { f.SetReadFileStatus(false); },
+         [](TFileFinder& f) { return f.ReadFileStatus(); }},
     };
     for (const Case& c : guarded) {
         SCOPED_TRACE(c.name);
@@ -250,6 +255,33 @@ TEST(FinderFileInfo, AttributesOfEachKindOfFile) {
     EXPECT_EQ(got["plain.mp3"], (TFileAttributes{A::faArchive}));
     EXPECT_EQ(got["locked.mp3"], (TFileAttributes{A::faArchive, A::faReadOnly}));
     EXPECT_EQ(got[".hidden.mp3"], (TFileAttributes{A::faArchive, A::faHidden}));
+}
+
+// Without the status the same files are found, with their names and name-given attributes and
+// zeros; a filter that needs the read-only attribute still gets it.
+TEST(FinderFileInfo, WithoutFileStatusOnlyNamesAndNameAttributes) {
+    TempDir tmp;
+    MakeFile(tmp / "plain.mp3", "12345");
+    ::chmod(MakeFile(tmp / "locked.mp3").c_str(), 0444);
+    MakeFile(tmp / ".hidden.mp3");
+    using A = TFileAttribute;
+    Scan s(tmp.path(), {"*.mp3"});
+    s.finder.SetReadFileStatus(false);
+    s.finder.SetAttributes({A::faArchive, A::faReadOnly, A::faHidden});
+    EXPECT_EQ(s.Run(), (Events{"D ", "F .hidden.mp3", "F locked.mp3", "F plain.mp3", "END"}));
+    for (const TFileInfo& fi : s.rec.Files()) {
+        SCOPED_TRACE(fi.Name);
+        EXPECT_EQ(fi.Size, 0u);
+        EXPECT_EQ(fi.LastWriteTime, 0);
+        EXPECT_EQ(fi.CreationTime, 0);
+        EXPECT_EQ(fi.Attr, s.rec.Rel(fi.Name) == ".hidden.mp3" ? (TFileAttributes{A::faArchive, A::faHidden})
+                                                                : (TFileAttributes{A::faArchive}));
+    }
+
+    Scan readOnly(tmp.path(), {"*.mp3"});
+    readOnly.finder.SetReadFileStatus(false);
+    readOnly.finder.SetAttributes({A::faReadOnly});
+    EXPECT_EQ(readOnly.Run(), (Events{"D ", "F locked.mp3", "END"}));
 }
 
 TEST(FinderFileInfo, SizeKeepsTheLow32Bits) {
@@ -430,6 +462,57 @@ TEST(FinderFailure, ThrowingHandlerEndsTheThreadQuietly) {
         throw std::runtime_error("handler failed");
     });
     EXPECT_EQ(s.Run(), (Events{"D ", "D a", "F a/1.mp3", "END"}));
+}
+
+// Many folders, far more than one hand-over carries: every report arrives, in walk order, all of
+// them before OnEndScan, however slowly the main thread handles them; and a handler that throws
+// deep into the walk still ends its thread there, with nothing reported after it.
+TEST(FinderOrder, ManyFoldersArriveWholeAndInWalkOrder) {
+    TempDir tmp;
+    Events expected = {"D "};
+    for (int a = 1; a <= 20; ++a) {
+        const std::string artist = "artist " + std::to_string(a);
+        expected.push_back("D " + artist);
+        for (int b = 1; b <= 30; ++b) {
+            const std::string album = artist + "/album " + std::to_string(b);
+            expected.push_back("D " + album);
+            for (int t = 1; t <= 3; ++t) {
+                const std::string track = album + "/" + std::to_string(t) + ".mp3";
+                MakeFile(tmp / track);
+                expected.push_back("F " + track);
+            }
+        }
+    }
+    expected.push_back("END");
+    struct Row {
+        const char* name;
+        std::function<void()> slowdown;  // run in every report's handler
+    };
+    for (const Row& r : {Row{"fast main thread", [] {}},
+                         Row{"slow main thread", [] { std::this_thread::sleep_for(std::chrono::microseconds(50)); }}}) {
+        SCOPED_TRACE(r.name);
+        Scan s(tmp.path(), {"*.mp3"});
+        s.finder.SetOnScanDirectory([&](TCustomFileFinder&, const std::string& dir) {
+            r.slowdown();
+            s.rec.Add("D " + s.rec.Rel(dir));
+        });
+        EXPECT_EQ(s.Run(), expected);
+        EXPECT_EQ(s.finder.FilesFound(), 20u * 30u * 3u);
+    }
+
+    Scan failing(tmp.path(), {"*.mp3"});
+    int files = 0;
+    failing.finder.SetOnFindFile([&](TCustomFileFinder&, TFileInfo& fi) {
+        failing.rec.Add("F " + failing.rec.Rel(fi.Name));
+        if (++files == 1000) throw std::runtime_error("handler failed");
+    });
+    const Events got = failing.Run();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "END");
+    const auto thrown = std::find(expected.begin(), expected.end(), got[got.size() - 2]);
+    ASSERT_NE(thrown, expected.end());
+    EXPECT_EQ(Events(got.begin(), got.end() - 1), Events(expected.begin(), thrown + 1));
+    EXPECT_EQ(files, 1000);
 }
 
 TEST(FinderLinks, FolderLinksAreNotFollowedAndFileLinksAreFiles) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -143,6 +145,55 @@ TEST(TaskQueueHandOverTest, ServeUntilReturnsOnceDoneWhileCallsKeepComing) {
     b.join();
     EXPECT_EQ(servedWhenDone, 5);
     EXPECT_EQ(served, kCalls);
+}
+
+// A posted task returns to its caller at once, runs on the main thread in queue order with the
+// calls around it, and a throw in it goes nowhere; on the main thread it runs at once.
+TEST(TaskQueueHandOverTest, PostedTasksRunLaterInOrderWithCalls) {
+    TaskQueueHandOver ho;
+    const auto main = std::this_thread::get_id();
+    std::vector<std::string> order;  // touched on the main thread only
+    std::atomic<bool> allOnMain{true};
+    std::atomic<bool> posted{false};
+    std::atomic<bool> finished{false};
+    std::thread th([&] {
+        ho.Post([&] {
+            allOnMain = allOnMain && std::this_thread::get_id() == main;
+            order.push_back("first post");
+        });
+        ho.Post([] { throw std::runtime_error("nobody hears this"); });
+        ho.Post([&] { order.push_back("second post"); });
+        posted = true;  // before the main thread has served anything
+        ho.Call([&] { order.push_back("call"); });
+        ho.Post([&] { order.push_back("last post"); });
+        finished = true;
+        ho.Wake();
+    });
+    while (ho.Pending() < 4) std::this_thread::yield();
+    EXPECT_TRUE(posted.load());
+    EXPECT_TRUE(order.empty());
+    ho.ServeUntil([&] { return finished.load() && ho.Pending() == 0; });
+    th.join();
+    EXPECT_TRUE(allOnMain.load());
+    EXPECT_EQ(order, (std::vector<std::string>{"first post", "second post", "call", "last post"}));
+
+    int ran = 0;
+    ho.Post([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    ho.Post([] { throw std::logic_error("dropped"); });
+}
+
+// Posted tasks nobody served are released with the hand-over.
+TEST(TaskQueueHandOverTest, UnservedPostedTasksGoWithTheHandOver) {
+    auto token = std::make_shared<int>(0);
+    {
+        TaskQueueHandOver ho;
+        std::thread th([&] { ho.Post([token] { ++*token; }); });
+        th.join();
+        EXPECT_EQ(token.use_count(), 2);
+    }
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_EQ(*token, 0);
 }
 
 }  // namespace

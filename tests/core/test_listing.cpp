@@ -66,6 +66,11 @@ TEST(Patterns, Table) {
         {"SONG.MP3", "*.mp3", true},
         {"song.mp3.bak", "*.mp3", false},
         {"song.mp3", "*.mp", false},
+        {"Song.mP3", "*.MP3", true},
+        {".mp3", "*.mp3", true},
+        {"mp3", "*.mp3", false},
+        {"\xC3\x89t\xC3\xA9.Mp3", "*.mp3", true},
+        {"song.m\xC3\xB3" "3", "*.mo3", false},  // a letter beyond ASCII never folds into one
         {"README", "*.*", true},  // every name, also one without a dot
         {".hidden", "*.*", true},
         {"README", "*", true},
@@ -141,6 +146,35 @@ TEST(ListFolderTest, OneListingGroupsFilesByFirstPatternInNaturalOrder) {
     ASSERT_TRUE(ListFolder(tmp.path(), {}, listing, 0));
     EXPECT_TRUE(listing.files.empty());
     EXPECT_TRUE(listing.folders.empty());
+}
+
+// Without the status the same files come in the same order, each with its name-given
+// attributes only; links are still followed to see that they name a file.
+TEST(ListFolderTest, WithoutFileStatusTheSameFilesComeWithNamesOnly) {
+    TempDir tmp;
+    MakeFile(tmp / "b 10.mp3", "12345");
+    ::chmod(MakeFile(tmp / "b 9.mp3").c_str(), 0444);
+    MakeFile(tmp / ".hidden.mp3");
+    MakeFile(tmp / "sub/f.mp3");
+    ASSERT_EQ(::symlink("b 9.mp3", (tmp / "to file.mp3").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", (tmp / "to folder.mp3").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (tmp / "dangling.mp3").c_str()), 0);
+    FolderListing full, bare;
+    ASSERT_TRUE(ListFolder(tmp.path(), {"*.mp3"}, full));
+    ASSERT_TRUE(ListFolder(tmp.path(), {"*.mp3"}, bare, kListFolders | kNoFileStatus));
+    ASSERT_EQ(bare.files.size(), full.files.size());
+    for (std::size_t i = 0; i < bare.files.size(); ++i) {
+        SCOPED_TRACE(bare.files[i].name);
+        EXPECT_EQ(bare.files[i].name, full.files[i].name);
+        EXPECT_EQ(bare.files[i].mask, full.files[i].mask);
+        EXPECT_EQ(bare.files[i].status.size, 0u);
+        EXPECT_EQ(bare.files[i].status.lastWriteTime, 0);
+        EXPECT_EQ(bare.files[i].status.attributes, AttributesOf(bare.files[i].name, true, true));
+    }
+    std::vector<std::string> names;
+    for (const auto& f : bare.files) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden.mp3", "b 9.mp3", "b 10.mp3", "to file.mp3"}));
+    EXPECT_EQ(bare.folders, full.folders);
 }
 
 TEST(ListFolderTest, FailsForWhatIsNotAReadableFolder) {

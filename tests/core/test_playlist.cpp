@@ -53,19 +53,23 @@ TEST(Playlist, FullPathsAreWrittenAsGivenAndBytesUnchanged) {
               dir.dir() + latin1 + "\r\n/elsewhere/" + cyrillic + "\r\n" + dir.dir() + " [01] Intro .mp3\r\n");
 }
 
+// Flushed to the disk or left to the write-back, the file that results is the same.
 TEST(Playlist, ReplacesAnEarlierPlaylistWhole) {
-    TempDir dir;
-    dir.write("PlayList.m3u", std::string(5000, 'x'));
-    WritePlaylist(dir.dir(), {"only.mp3"});
-    EXPECT_EQ(dir.read("PlayList.m3u"), dir.dir() + "only.mp3\r\n");
-    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+    for (const platform::Durability durability : {platform::Durability::Synced, platform::Durability::Cached}) {
+        SCOPED_TRACE(static_cast<int>(durability));
+        TempDir dir;
+        dir.write("PlayList.m3u", std::string(5000, 'x'));
+        WritePlaylist(dir.dir(), {"only.mp3"}, durability);
+        EXPECT_EQ(dir.read("PlayList.m3u"), dir.dir() + "only.mp3\r\n");
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+    }
 }
 
 TEST(Playlist, KeepsThePermissionsOfTheFileItReplaces) {
     TempDir dir;
     dir.write("PlayList.m3u", "old\r\n");
     fs::permissions(dir.file("PlayList.m3u"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    WritePlaylist(dir.dir(), {"a.mp3"});
+    WritePlaylist(dir.dir(), {"a.mp3"}, platform::Durability::Cached);
     EXPECT_EQ(fs::status(dir.file("PlayList.m3u")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }

@@ -229,3 +229,31 @@ TEST_F(ScanTest, AFolderLeftByAMoveDuringTheScanLeavesNoGapInTheKeys) {
     ini.ReadSectionValues("Common", lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"l0=" + music("B") + "/", "l1=" + music("C") + "/"}));
 }
+
+// A rescan: of the old Scanned playlists, the ones the scan finds music for again are written
+// anew, the one another side holds stays as it was, the one whose folder lost its music is gone
+// once the scan has ended; and a press with nothing to scan deletes the old ones at once.
+TEST_F(ScanTest, OldScannedPlaylistsGoUnlessWrittenAgainOrHeldElsewhere) {
+    for (const bool withKinds : {true, false}) {
+        SCOPED_TRACE(withKinds);
+        touch("Again/a.mp3");
+        dir.write("music/Again/PlayList.m3u", "old");
+        dir.write("music/Silent/PlayList.m3u", "old");
+        dir.write("music/Kept/PlayList.m3u", "old");
+        catalogue.clear(Side::Scanned);
+        catalogue.clear(Side::Left);
+        for (const char* f : {"Again", "Silent", "Kept"}) catalogue.add(Side::Scanned, music(f) + "/", f);
+        catalogue.add(Side::Left, music("kept") + "/", "Kept");
+        const auto outcome = scan(withKinds ? std::vector<std::string>{"*.mp3"} : std::vector<std::string>{},
+                                  {dir.file("music")});
+        finished = false;
+        EXPECT_EQ(outcome, withKinds ? ScanCommand::Outcome::Ready : ScanCommand::Outcome::NoKinds);
+        if (withKinds) {
+            EXPECT_EQ(dir.read("music/Again/PlayList.m3u"), music("Again/a.mp3") + "\r\n");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(music("Again/PlayList.m3u")));
+        }
+        EXPECT_FALSE(std::filesystem::exists(music("Silent/PlayList.m3u")));
+        EXPECT_EQ(dir.read("music/Kept/PlayList.m3u"), "old");
+    }
+}

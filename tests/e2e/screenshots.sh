@@ -97,7 +97,7 @@ q_exit_wait
 BIG=$T/many
 mkdir -p "$BIG"
 albums=()
-for i in $(seq -w 1 1000); do albums+=("$BIG/Album $i"); done
+for i in $(seq -w 1 6000); do albums+=("$BIG/Album $i"); done
 mkdir -- "${albums[@]}"
 for album in "${albums[@]}"; do : >"$album/01 Track.mp3"; done
 write_settings "$BIG"

@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# The performance suite: builds the programs in release mode (build-perf/), generates music
+# libraries of the given sizes in a temporary folder, measures the scan and the window program
+# side by side against references, prints one table of figures and ratios, and removes the
+# libraries again.
+#
+#   bench/run.sh [--runs N] [--dir DIR] [ALBUMS...]
+#
+# ALBUMS: library sizes in album folders (default 2500 10000). The largest is the main library;
+# the smallest, when there are two or more, gives the scaling row. --runs: measured rounds per
+# figure (default 5; medians are printed). --dir: where the libraries go (default: a memory file
+# system, /dev/shm, when it has room, else $TMPDIR or /tmp); give a folder on a disk to include
+# the disk's own costs, which on a shared disk vary far more from run to run than the programs.
+#
+# Times come from hyperfine, peak memory from /usr/bin/time -v. Each round runs every command of
+# a comparison once, one after the other, so a change in the machine's load meets both sides
+# alike; a first round warms the caches and is not counted.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${QUAVETTE_PERF_BUILD_DIR:-$here/build-perf}
+runs=5
+base=""
+sizes=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --runs=*) runs=${1#--runs=}; shift ;;
+    --dir) base=$2; shift 2 ;;
+    --dir=*) base=${1#--dir=}; shift ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "bench/run.sh: unknown option $1" >&2; exit 2 ;;
+    *) [[ "$1" =~ ^[1-9][0-9]*$ ]] || { echo "bench/run.sh: not a number of albums: $1" >&2; exit 2; }
+       sizes+=("$1"); shift ;;
+  esac
+done
+[ ${#sizes[@]} -gt 0 ] || sizes=(2500 10000)
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "bench/run.sh: --runs needs a positive number" >&2; exit 2; }
+mapfile -t sizes < <(printf '%s\n' "${sizes[@]}" | sort -n -u)
+small=${sizes[0]}
+large=${sizes[${#sizes[@]}-1]}
+entries=10000  # catalogue entries per side for the start-up and Delete selected rows
+
+# --- tools -------------------------------------------------------------------------------------
+packages=(cmake ninja-build g++ qt6-base-dev libbenchmark-dev hyperfine time findutils xvfb)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "bench/run.sh: please install ${missing[*]} (apt-get install)" >&2; exit 1; }
+    sudo="sudo"
+  fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# --- build -------------------------------------------------------------------------------------
+echo "Building (release) in $build ..."
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUAVETTE_BUILD_GUI=ON \
+      -DQUAVETTE_BUILD_TESTS=OFF -DQUAVETTE_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j"${QUAVETTE_JOBS:-2}" \
+      --target quavette-scan make_library make_catalogue scan_reference window_bench >/dev/null
+scan="$build/quavette-scan"
+bin="$build/bench"
+
+# --- the temporary folder ----------------------------------------------------------------------
+if [ -z "$base" ]; then
+  base=${TMPDIR:-/tmp}
+  if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm)" = tmpfs ] &&
+     [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt $((3 * 1024 * 1024)) ]; then
+    base=/dev/shm
+  fi
+fi
+work=$(mktemp -d "$base/quavette-perf-XXXXXX")
+xvfb_pid=""
+cleanup() {
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="*.warning=false"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# A window is shown only where there is a window system: the start-up row runs on an X server of
+# its own (Xvfb), the scans offscreen.
+display=""
+for d in $(seq 90 120); do
+  [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] || { display=":$d"; break; }
+done
+if [ -n "$display" ] && command -v Xvfb >/dev/null; then
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+fi
+[ -e "/tmp/.X11-unix/X${display#:}" ] || { echo "bench/run.sh: could not start Xvfb" >&2; exit 1; }
+on_x="env QT_QPA_PLATFORM=xcb DISPLAY=$display"
+
+kinds_ini() {  # the file kinds ticked and the library as the one folder to scan
+  "$bin/make_catalogue" "$1/set.ini" 0 0 0
+  printf '[Dirs]\r\nDir0=%s\r\n' "$2" >>"$1/set.ini"
+}
+
+declare -A files folders music
+for n in "${sizes[@]}"; do
+  echo "Generating a library of $n albums ..."
+  read -r folders[$n] _ files[$n] _ music[$n] _ < <("$bin/make_library" "$work/lib$n" "$n")
+  mkdir "$work/exe$n"
+  kinds_ini "$work/exe$n" "$work/lib$n"
+done
+for n in 0 "$entries"; do
+  mkdir "$work/start$n"
+  "$bin/make_catalogue" "$work/start$n/set.ini" "$n" "$n" "$n"
+done
+
+# --- measuring ---------------------------------------------------------------------------------
+times="$work/times.csv"  # name,seconds per measured run
+: >"$times"
+
+# round NAME=COMMAND... : one run of each command through hyperfine, in the order given.
+round() {
+  local args=() spec
+  for spec in "$@"; do args+=(--command-name "${spec%%=*}" "${spec#*=}"); done
+  hyperfine -N --runs 1 --style none --export-csv "$work/round.csv" "${args[@]}" >/dev/null 2>&1 ||
+    { echo "bench/run.sh: a measured command failed:" >&2; printf '  %s\n' "$@" >&2; exit 1; }
+  tail -n +2 "$work/round.csv" | cut -d, -f1,2 >>"$times"
+}
+
+median() {  # median of the values recorded under NAME
+  awk -F, -v n="$1" '$1 == n { print $2 }' "$times" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+find_cmd() {
+  printf 'find %s -type f ( -iname *.mp3 -o -iname *.wma -o -iname *.wav -o -iname *.mid -o -iname *.midi -o -iname *.kar -o -iname *.voc -o -iname *.snd )' "$1"
+}
+
+comparisons=()
+for n in "${sizes[@]}"; do
+  comparisons+=("ref$n=$bin/scan_reference $work/lib$n" "scan$n=$scan --ini $work/exe$n/set.ini $work/lib$n")
+done
+comparisons+=("find$large=$(find_cmd "$work/lib$large")" "window$large=$bin/window_bench scan $work/exe$large")
+# The window's start-up with the same set.ini (the previous scan's entries), to tell the scan
+# through the window from the start-up that comes before it.
+comparisons+=("wstart$large=$bin/window_bench start $work/exe$large")
+comparisons+=("start0=$bin/window_bench start $work/start0" "start$entries=$bin/window_bench start $work/start$entries")
+comparisons+=("xstart0=$on_x $bin/window_bench start $work/start0" "xstart$entries=$on_x $bin/window_bench start $work/start$entries")
+
+echo "Measuring: 1 warm-up round and $runs measured rounds ..."
+round "${comparisons[@]}"
+: >"$times"
+for ((r = 1; r <= runs; r++)); do
+  round "${comparisons[@]}"
+  printf '  round %d of %d done\n' "$r" "$runs"
+done
+
+echo "Measuring peak memory and Delete selected ..."
+peaks=()
+for ((r = 1; r <= runs; r++)); do
+  peaks+=("$(/usr/bin/time -v "$scan" --ini "$work/exe$large/set.ini" "$work/lib$large" 2>&1 >/dev/null |
+             awk -F': ' '/Maximum resident set size/ { print $2 }')")
+done
+peak_kib=$(printf '%s\n' "${peaks[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+deletes=()
+for ((r = 1; r <= runs; r++)); do
+  rm -rf "$work/del" "$work/delfolders"
+  mkdir "$work/del"
+  "$bin/make_catalogue" "$work/del/set.ini" 0 0 "$entries" "$work/delfolders"
+  deletes+=("$("$bin/window_bench" delete "$work/del" | awk '/Delete selected:/ { print $3 }')")
+done
+delete_ms=$(printf '%s\n' "${deletes[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+
+# --- the table ---------------------------------------------------------------------------------
+s() { awk -v v="$1" 'BEGIN { printf "%.3f s", v }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f×", a / b }'; }
+verdict() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { print (a / b <= t ? "met" : "missed") }'; }
+row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
+
+ref=$(median "ref$large"); sc=$(median "scan$large"); fnd=$(median "find$large"); win=$(median "window$large")
+wst=$(median "wstart$large"); wscan=$(awk -v a="$win" -v b="$wst" 'BEGIN { print a - b }')
+st0=$(median start0); stn=$(median "start$entries"); xst0=$(median xstart0); xstn=$(median "xstart$entries")
+
+echo
+echo "Quavette performance suite, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+echo "Machine: $(nproc) cores, $(lscpu | awk -F': +' '/^Model name/ { print $2; exit }'), $(free -g | awk '/^Mem:/ { print $2 }') GiB," \
+     "load $(cut -d' ' -f1-3 /proc/loadavg) at the end; libraries on $(stat -f -c %T "$work") in $base" \
+     "($(df -P "$work" | awk 'NR == 2 { print $1 }')); medians of $runs rounds"
+for n in "${sizes[@]}"; do
+  echo "Library of $n albums: ${folders[$n]} folders, ${files[$n]} files, ${music[$n]} music files"
+done
+echo
+row "measurement" "figure" "compared with" "ratio" "target" "target met"
+row "---" "---" "---" "---" "---" "---"
+row "headless scan, $large albums" "$(s "$sc")" "reference program $(s "$ref")" "$(ratio "$sc" "$ref")" "≤ 1.30×" "$(verdict "$sc" "$ref" 1.30)"
+row "find -iname, same tree" "$(s "$fnd")" "reference program $(s "$ref")" "$(ratio "$fnd" "$ref")" "" ""
+row "headless scan against find" "$(s "$sc")" "find $(s "$fnd")" "$(ratio "$sc" "$fnd")" "" ""
+if [ "$small" != "$large" ]; then
+  ssm=$(median "scan$small")
+  target=$(awk -v a="$large" -v b="$small" 'BEGIN { printf "%.2f", 1.1 * a / b }')
+  row "scaling: headless scan, $small → $large albums ($(ratio "$large" "$small") the albums)" \
+      "$(s "$ssm") → $(s "$sc")" "" "$(ratio "$sc" "$ssm")" "≤ ${target}×" "$(verdict "$sc" "$ssm" "$target")"
+  rsm=$(median "ref$small")
+  row "scaling: reference program, $small → $large albums" "$(s "$rsm") → $(s "$ref")" "" "$(ratio "$ref" "$rsm")" "" ""
+fi
+row "scan through the window (offscreen), $large albums: press to final message (whole run less the window's start-up)" \
+    "$(s "$wscan")" "headless scan $(s "$sc")" "$(ratio "$wscan" "$sc")" "≤ 1.20×" "$(verdict "$wscan" "$sc" 1.20)"
+row "the same, whole run: start-up $(s "$wst") and scan" "$(s "$win")" "headless scan $(s "$sc")" "$(ratio "$win" "$sc")" "" ""
+row "window start-up to its first paint on an X server (Xvfb), 3 × $entries entries" "$(s "$xstn")" "empty catalogue $(s "$xst0")" "$(ratio "$xstn" "$xst0")" "≤ 1.50×" "$(verdict "$xstn" "$xst0" 1.50)"
+row "the same start-up offscreen (no window system)" "$(s "$stn")" "empty catalogue $(s "$st0")" "$(ratio "$stn" "$st0")" "" ""
+row "Delete selected, $entries entries, half ticked" "$delete_ms ms" "" "" "" ""
+row "peak memory, headless scan of $large albums" "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "" "" "≤ 32 MiB" \
+    "$(awk -v k="$peak_kib" 'BEGIN { print (k <= 32 * 1024 ? "met" : "missed") }')"

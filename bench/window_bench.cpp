@@ -1,0 +1,130 @@
+// The window program under measurement, offscreen: the same main window and Settings window the
+// program builds, with its executable folder (and so its set.ini) given on the command line.
+//
+//   window_bench start  EXEDIR   shows the main window and ends at its first paint
+//   window_bench scan   EXEDIR   shows it, presses Scan over the folders of set.ini's [Dirs]
+//                                (the kinds ticked there), answers the final message and ends
+//   window_bench delete EXEDIR   shows it, ticks every second entry of every side, runs Delete
+//                                selected and prints how long the command took
+//
+// Every mode ends the process as soon as its moment is reached (after writing what set.ini has
+// pending), so the process's time measures the way there and not the teardown. Any message box
+// other than the scan's final one is printed and ends the program with status 1.
+#include "app/AppGlobals.h"
+#include "app/CheckListBox.h"
+#include "app/Dialogs.h"
+#include "app/ErrorReport.h"
+#include "app/main.h"
+#include "settings/IniFile.h"
+#include "windows/Unit2.h"
+#include "windows/tool.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace quavette;
+
+[[noreturn]] void End(int status) {
+    int rc = status;
+    try {
+        FlushAllIniFiles();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "window_bench: %s\n", e.what());
+        rc = 1;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(rc);
+}
+
+// Answers the scan's final message by ending the program; any other message is a failure.
+class Answerer final : public IMessageBox {
+public:
+    Answerer() { SetMessageBox(this); }
+    ~Answerer() override { SetMessageBox(nullptr); }
+    MsgAnswer Show(QWidget*, const QString& text, MsgIcon, MsgButtons) override {
+        if (text == QStringLiteral("Searching complete!")) {
+            // Ends once the handler that showed it is over, as a user's OK would let it finish.
+            QTimer::singleShot(0, [] { End(0); });
+            return MsgAnswer::Ok;
+        }
+        std::fprintf(stderr, "window_bench: unexpected message: %s\n", text.toLocal8Bit().constData());
+        End(1);
+    }
+};
+
+// Runs `then` once, after the first paint of the watched window.
+class FirstPaint final : public QObject {
+public:
+    FirstPaint(QWidget* window, std::function<void()> then) : then_(std::move(then)) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && then_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, std::move(then_));
+            then_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+void TickHalf(Thead& head) {
+    for (Side side : kAllSides)
+        for (std::size_t i = 0; i < head.catalogue().count(side); i += 2) head.setTicked(side, i, true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::strcmp(argv[1], "start") != 0 && std::strcmp(argv[1], "scan") != 0 &&
+                      std::strcmp(argv[1], "delete") != 0)) {
+        std::fprintf(stderr, "usage: window_bench start|scan|delete EXEDIR\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    std::string exeDir = argv[2];
+    if (!exeDir.ends_with('/')) exeDir += '/';
+
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quavette"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setQuitOnLastWindowClosed(false);
+    Answerer answerer;
+
+    Thead head(exeDir);
+    TTools tools(&head);
+    head.setTools(&tools);
+    TAbout about(&head);
+    head.setAbout(&about);
+
+    FirstPaint firstPaint(&head, [&] {
+        if (mode == "start") End(0);
+        if (mode == "scan") {
+            tools.Direcs->setChecked(true);
+            head.btnScan->click();
+            return;
+        }
+        TickHalf(head);
+        const auto t0 = std::chrono::steady_clock::now();
+        head.N6->trigger();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("Delete selected: %.1f ms\n", ms);
+        End(0);
+    });
+    head.show();
+    return QApplication::exec();
+}
