@@ -10,6 +10,7 @@
 #include "scan/ScanCommand.h"
 #include "scan/wait.h"
 #include "settings/FileKinds.h"
+#include "settings/IniFile.h"
 #include "windows/tool.h"
 
 #include <QAction>
@@ -41,6 +42,9 @@ void Thead::buildScan() {
     scanListTimer_->setSingleShot(true);
     scanListTimer_->setInterval(kScannedListUpdateMs);
     connect(scanListTimer_, &QTimer::timeout, this, Guarded([this] { showScannedAdditions(); }));
+    scanFlushTimer_ = new QTimer(this);
+    scanFlushTimer_->setInterval(kScannedListUpdateMs);
+    connect(scanFlushTimer_, &QTimer::timeout, this, [] { FlushDueIniFiles(); });
     scan_->OnEntryAdded = [this](std::size_t) {
         if (!scanListTimer_->isActive()) scanListTimer_->start();
     };
@@ -84,6 +88,7 @@ void Thead::btnScanClick() {
     // Disabled before the start: when no search thread can be started at all, the scan ends
     // inside Start and enables the controls again, which must then be the last word.
     setScanControlsEnabled(false);
+    scanFlushTimer_->start();
     scan_->Start();
 }
 
@@ -99,6 +104,7 @@ void Thead::setScanControlsEnabled(bool on) {
 
 void Thead::scanFinished(std::exception_ptr error) {
     scanListTimer_->stop();
+    scanFlushTimer_->stop();
     showScannedAdditions();
     scanWait_.reset();
     // The program is ending with the window: no box may come up after it has gone.
