@@ -155,6 +155,9 @@ bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
         }
     }
 
+    // During a scan Release may leave the file trailing; the removed entries must have left
+    // set.ini on disk before their playlists go, or a crash would keep entries without them.
+    if (!playlists.empty()) FlushAllIniFiles();
     for (const std::string& playlist : playlists) platform::DeleteFile(playlist);  // failures ignored
 
     if (anyTicked) {

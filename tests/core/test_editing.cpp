@@ -300,6 +300,23 @@ TEST(DeleteSelected, FolderWithoutSeparatorDeletesNoFile) {
     EXPECT_EQ(dir.read("AlbumPlayList.m3u"), "keep me\r\n");
 }
 
+// During a scan the file may trail the program; a removed entry must have left set.ini on disk
+// before its playlist is deleted, or a crash would keep an entry whose playlist is gone.
+TEST(DeleteSelected, DuringAScanTheFileIsWrittenBeforeAPlaylistGoes) {
+    TempDir dir;
+    dir.write("A/PlayList.m3u", "x\r\n");
+    const std::string path = dir.file("set.ini");
+    dir.write("set.ini", "[Common]\r\nl0=" + dir.dir() + "A/\r\nl1=" + dir.dir() + "B/\r\n[CommonTitles]\r\nl1=A\r\nl2=B\r\n");
+    Catalogue c;
+    put(c, Side::Scanned, {{dir.dir() + "A/", "A", true}, {dir.dir() + "B/", "B", false}});
+    WriteBatch scan(path);
+    EXPECT_TRUE(DeleteSelected(c, path));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("A/PlayList.m3u")));
+    EXPECT_EQ(dir.read("set.ini").find(dir.dir() + "A/"), std::string::npos);
+    EXPECT_NE(dir.read("set.ini").find(dir.dir() + "B/"), std::string::npos);
+    scan.Finish();
+}
+
 // The part of a folder before a NUL byte is all the system sees: removing such an entry must
 // not delete that file.
 TEST(DeleteSelected, FolderHoldingANulDeletesNoFile) {
