@@ -12,7 +12,7 @@ QtHandOver::QtHandOver(QObject* parent) : QObject(parent) {
 QtHandOver::~QtHandOver() = default;
 
 void QtHandOver::TaskQueued() {
-    // One posted invocation per call; each drains whatever is queued, so one that finds the
+    // One posted invocation per call; each runs what is queued by then, so one that finds the
     // queue already served (by ServeUntil or an earlier invocation) simply does nothing.
     QMetaObject::invokeMethod(this, [this] { RunPending(); }, Qt::QueuedConnection);
 }

@@ -73,50 +73,47 @@ void TaskQueueHandOver::RunItem(Item& item) {
 }
 
 std::size_t TaskQueueHandOver::RunPending() {
-    // Only what is queued now: search threads that keep reporting would otherwise hold the
-    // caller (the Qt event loop) here for as long as the scan lasts. A later call has its own
-    // turn.
+    // Only what was queued when it was called: a thread whose task has run may hand the next
+    // one over at once, and a loop that also took those could go on for as long as that thread
+    // keeps working (each later task has a queued prompt of its own).
     std::size_t due = 0;
     {
         std::lock_guard<std::mutex> g(lock_);
         due = queue_.size();
     }
     std::size_t ran = 0;
-    while (ran < due) {
+    for (; ran < due; ++ran) {
         Item* item = nullptr;
         {
             std::lock_guard<std::mutex> g(lock_);
-            if (queue_.empty()) return ran;
+            if (queue_.empty()) break;
             item = queue_.front();
             queue_.pop_front();
         }
         RunItem(*item);
-        ++ran;
     }
     return ran;
 }
 
 void TaskQueueHandOver::ServeUntil(const std::function<bool()>& done) {
-    std::unique_lock<std::mutex> g(lock_);
     for (;;) {
-        // `done` is looked at between any two tasks: with search threads that keep reporting,
-        // the queue may never be empty, and the wait must still end once its condition holds.
-        // The wake count is taken before the look (which runs outside the lock, so `done` may
-        // take locks of its own): a Wake() after the look then always ends the wait.
-        const unsigned long long seen = wakes_;
-        g.unlock();
-        const bool finished = done();
-        g.lock();
-        if (finished) return;
-        if (!queue_.empty()) {
-            Item* item = queue_.front();
-            queue_.pop_front();
-            g.unlock();
-            RunItem(*item);
-            g.lock();
-            continue;
+        // `done` is looked at before every task, so a caller waiting for part of the work stops
+        // there even while more keeps arriving (a task may carry many reports). The wake count
+        // is taken first, outside the lock for `done` (which may take locks of its own): a
+        // Wake() after the look then always ends the wait.
+        unsigned long long seen = 0;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            seen = wakes_;
         }
+        if (done()) return;
+        std::unique_lock<std::mutex> g(lock_);
         mainWake_.wait(g, [&] { return !queue_.empty() || wakes_ != seen; });
+        if (queue_.empty()) continue;
+        Item* item = queue_.front();
+        queue_.pop_front();
+        g.unlock();
+        RunItem(*item);
     }
 }
 

@@ -28,8 +28,8 @@ public:
 
     // Main thread only. Blocks until `done()` is true, meanwhile running the tasks other threads
     // hand over, and nothing else (no input, no painting, no timers). `done` is evaluated on the
-    // main thread, without any lock of the hand-over held; whoever makes it true must call
-    // Wake() afterwards.
+    // main thread before each task, without any lock of the hand-over held; whoever makes it
+    // true must call Wake() afterwards.
     virtual void ServeUntil(const std::function<bool()>& done) = 0;
 
     // Any thread. Makes a ServeUntil in progress evaluate its `done` again.
@@ -55,8 +55,8 @@ public:
     void Wake() override;
     bool OnMainThread() const override;
 
-    // Main thread: runs the tasks queued before the call, in order, and returns how many ran;
-    // tasks queued meanwhile wait for the next call.
+    // Main thread: runs every task queued so far, in order (not those queued meanwhile);
+    // returns how many ran.
     std::size_t RunPending();
     // Any thread: the number of tasks queued and not yet started.
     std::size_t Pending() const;

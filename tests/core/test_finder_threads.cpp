@@ -312,12 +312,14 @@ TEST(NetworkScan, MaxThreadsMayChangeDuringTheScan) {
 // no thread behind; OnEndScan is not raised for a finder being destroyed.
 TEST(FinderDestruction, MidScanStopsServesAndReleasesOnce) {
     TempDir tmp;
-    for (int i = 0; i < 60; ++i) MakeFile(tmp / ("a" + std::to_string(i) + "/b/c.mp3"));
+    // More folders than one hand-over carries, so that a scan served a little is not over yet.
+    constexpr int kFiles = 400;
+    for (int i = 0; i < kFiles; ++i) MakeFile(tmp / ("a" + std::to_string(i) + "/b/c.mp3"));
     struct Row {
         const char* name;
         int reportsBefore;  // reports served before the destruction
     };
-    for (const Row r : {Row{"nothing served", 0}, Row{"some served", 7}, Row{"many served", 100}}) {
+    for (const Row r : {Row{"nothing served", 0}, Row{"some served", 7}, Row{"all served", kFiles + 1}}) {
         SCOPED_TRACE(r.name);
         TaskQueueHandOver ho;
         auto f = std::make_unique<TFileFinder>(ho);
@@ -334,7 +336,7 @@ TEST(FinderDestruction, MidScanStopsServesAndReleasesOnce) {
         const std::size_t before = rec.Events().size();
         f.reset();
         EXPECT_EQ(rec.Events().size(), before);  // nothing reported once the destruction began
-        EXPECT_EQ(rec.Ends(), r.reportsBefore > 60 ? 1 : 0);
+        EXPECT_EQ(rec.Ends(), r.reportsBefore > kFiles ? 1 : 0);
         EXPECT_EQ(ho.Pending(), 0u);
     }
 }
