@@ -1,5 +1,6 @@
 #include "TempDir.h"
 #include "gui/Fakes.h"
+#include "gui/FolderTestSupport.h"
 #include "platform/Platform.h"
 #include "windows/FolderControls.h"
 
@@ -9,26 +10,12 @@
 
 using namespace quavette;
 using quavette::testing::FakeMessageBox;
+using quavette::testing::KeepCurrentFolder;
 using quavette::testing::TempDir;
+using quavette::testing::Texts;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The controls move the process's current folder; each test puts it back.
-class KeepCurrentFolder {
-public:
-    KeepCurrentFolder() : saved_(platform::CurrentDir()) {}
-    ~KeepCurrentFolder() { platform::SetCurrentDir(saved_); }
-
-private:
-    std::string saved_;
-};
-
-QStringList Texts(const QListWidget& list) {
-    QStringList out;
-    for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
-    return out;
-}
 
 // A temporary folder as the controls name it: no trailing separator.
 std::string Folder(const TempDir& dir, const std::string& sub = {}) {

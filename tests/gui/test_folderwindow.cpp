@@ -5,6 +5,7 @@
 #include "app/main.h"
 #include "finder/Finder.h"
 #include "gui/Fakes.h"
+#include "gui/FolderTestSupport.h"
 #include "platform/Platform.h"
 #include "windows/CreateState.h"
 #include "windows/FolderControls.h"
@@ -22,25 +23,12 @@
 
 using namespace quavette;
 using quavette::testing::FakeMessageBox;
+using quavette::testing::KeepCurrentFolder;
 using quavette::testing::TempDir;
+using quavette::testing::Texts;
 namespace fs = std::filesystem;
 
 namespace {
-
-class KeepCurrentFolder {
-public:
-    KeepCurrentFolder() : saved_(platform::CurrentDir()) {}
-    ~KeepCurrentFolder() { platform::SetCurrentDir(saved_); }
-
-private:
-    std::string saved_;
-};
-
-QStringList Texts(const QListWidget& list) {
-    QStringList out;
-    for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
-    return out;
-}
 
 // The main window with a Settings window whose eight kind boxes the test ticks.
 struct Program {
