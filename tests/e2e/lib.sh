@@ -214,7 +214,7 @@ win_wait() {
 # win_gone ID: waits until the window is no longer shown.
 win_gone() {
     local deadline=$((SECONDS + E2E_TIMEOUT))
-    while xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; do
+    while xwininfo -id "$1" 2>/dev/null | grep 'Map State: IsViewable' >/dev/null; do
         [ "$SECONDS" -lt "$deadline" ] || fail "window $1 stayed open"
         sleep 0.05
     done

@@ -109,7 +109,9 @@ show_scan_panel
 press_scan
 WAIT=$(win_wait '^Dialog$')
 # Some folders into the scan, so the list behind shows them.
-wait_for "thirty folders scanned" eval 'ini_section "$INI" CommonTitles | grep -q "^l30="'
+# grep reads to the end (no -q): with pipefail, a reader that stopped early would make the
+# pipeline fail with SIGPIPE however the section looked.
+wait_for "thirty folders scanned" eval 'ini_section "$INI" CommonTitles | grep "^l30=" >/dev/null'
 kill -STOP "$Q_PID"
 read -r x y w h < <(win_geometry "$MAIN")
 import -silent -window root -crop "${w}x${h}+${x}+${y}" +repage "$OUT/wait-window.png"
