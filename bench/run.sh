@@ -43,20 +43,8 @@ entries=10000  # catalogue entries per side for the start-up and Delete selected
 
 # --- tools -------------------------------------------------------------------------------------
 packages=(cmake ninja-build g++ qt6-base-dev libbenchmark-dev hyperfine time findutils xvfb)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "bench/run.sh: please install ${missing[*]} (apt-get install)" >&2; exit 1; }
-    sudo="sudo"
-  fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+. "$here/scripts/ensure-packages.sh"
+ensure_packages "${packages[@]}"
 
 # --- build -------------------------------------------------------------------------------------
 echo "Building (release) in $build ..."

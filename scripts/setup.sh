@@ -11,17 +11,8 @@ build=${QUAVETTE_BUILD_DIR:-$here/build}
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick x11-utils xdg-utils libfile-mimeinfo-perl desktop-file-utils mpv)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+. "$here/scripts/ensure-packages.sh"
+ensure_packages "${packages[@]}"
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"

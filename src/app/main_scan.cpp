@@ -115,7 +115,7 @@ void Thead::scanFinished(std::exception_ptr error) {
     QStringList skipped;
     std::size_t unlisted = 0;
     for (const SkippedItem& s : scan_->Skipped()) {
-        if (s.path.find_first_of("\r\n") != std::string::npos) continue;
+        if (s.why != SkippedItem::Why::PlaylistNotWritten) continue;
         if (static_cast<std::size_t>(skipped.size()) == kSkippedListed) {
             ++unlisted;
             continue;

@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
         progress.clear();
         std::size_t hostile = 0;
         for (const SkippedItem& s : scan.Skipped()) {
-            const bool lineBreak = s.path.find_first_of("\r\n") != std::string::npos;
+            const bool lineBreak = s.why == SkippedItem::Why::LineBreak;
             hostile += lineBreak ? 1 : 0;
             if (!lineBreak)
                 std::fprintf(stderr, "quavette-scan: skipped %s: %s\n", Printable(s.path).c_str(), Printable(s.reason).c_str());

@@ -15,12 +15,6 @@ std::string FolderWithSeparator(std::string_view folder) {
     return out;
 }
 
-// One search per character: find_first_of would look every byte up in the set of two, which
-// costs several times as much over a scan's hundred thousand paths.
-bool HoldsLineBreak(std::string_view text) {
-    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
-}
-
 // A name as the message shows it: a line break made visible instead of breaking the message.
 std::string Visible(std::string_view text) {
     std::string out;
@@ -36,6 +30,12 @@ std::string Visible(std::string_view text) {
 
 EPlaylistError::EPlaylistError(const std::string& message, int systemError)
     : std::runtime_error(message), systemError_(systemError) {}
+
+bool HoldsLineBreak(std::string_view text) {
+    // One search per character: find_first_of would look every byte up in the set of two,
+    // which costs several times as much over a scan's hundred thousand paths.
+    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
 
 std::string PlaylistPath(std::string_view folder) {
     return FolderWithSeparator(folder) + std::string(kPlaylistName);

@@ -33,6 +33,9 @@ private:
     int systemError_;
 };
 
+// True when the text holds CR or LF, which no playlist line can.
+bool HoldsLineBreak(std::string_view text);
+
 // The path of a folder's playlist; the folder may end in the separator or not.
 std::string PlaylistPath(std::string_view folder);
 

@@ -14,11 +14,6 @@ namespace {
 
 constexpr char kSep = platform::kSeparator;
 
-// One search per character, cheaper than find_first_of's lookup of every byte in a set.
-bool holdsLineBreak(std::string_view s) {
-    return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
-}
-
 // A folder as the sides compare folders (SameFolder): ASCII letters without regard to case.
 std::string folderKey(std::string folder) {
     for (char& c : folder)
@@ -121,9 +116,9 @@ void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception
 
 void ScanCommand::Check(std::string fileName) {
     ++filesSeen_;
-    if (holdsLineBreak(fileName)) {
+    if (HoldsLineBreak(fileName)) {
         // One playlist line per file: a line break would smuggle another line into the playlist.
-        skipped_.push_back({std::move(fileName), "name holds a line break"});
+        skipped_.push_back({std::move(fileName), SkippedItem::Why::LineBreak, "name holds a line break"});
         return;
     }
     const auto cut = fileName.rfind(kSep);
@@ -149,7 +144,7 @@ void ScanCommand::flush() {
         writer_(dir, files);
     } catch (const std::exception& e) {
         // No Scanned entry may point at a playlist that does not exist; the scan goes on.
-        skipped_.push_back({folder, e.what()});
+        skipped_.push_back({folder, SkippedItem::Why::PlaylistNotWritten, e.what()});
         return;
     }
     ++playlistsWritten_;

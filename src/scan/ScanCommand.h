@@ -27,8 +27,13 @@ using PlaylistWriter = std::function<void(const std::string& folder, const std::
 
 // A found file or folder the scan left out of the playlists and the catalogue, and why.
 struct SkippedItem {
+    enum class Why {
+        LineBreak,           // a found file whose path holds CR or LF: no playlist can list it
+        PlaylistNotWritten,  // a music folder whose playlist the system refused
+    };
     std::string path;
-    std::string reason;
+    Why why;
+    std::string reason;  // for the user
 };
 
 class ScanCommand {

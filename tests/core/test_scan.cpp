@@ -187,7 +187,13 @@ TEST_F(ScanTest, HostileNamesAndUnwritableFoldersAreSkippedAndTheScanGoesOn) {
     EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("A") + "/", "A"}, {music("Z") + "/", "Z"}}));
     EXPECT_EQ(writer.written[music("A") + "/"], std::vector<std::string>{music("A/good.mp3")});
     std::vector<std::string> skipped;
-    for (const auto& s : cmd.Skipped()) skipped.push_back(s.path);
+    std::vector<SkippedItem::Why> why;
+    for (const auto& s : cmd.Skipped()) {
+        skipped.push_back(s.path);
+        why.push_back(s.why);
+    }
+    EXPECT_EQ(why, (std::vector<SkippedItem::Why>{SkippedItem::Why::LineBreak, SkippedItem::Why::LineBreak,
+                                                  SkippedItem::Why::PlaylistNotWritten}));
     EXPECT_EQ(skipped, (std::vector<std::string>{music("A/bad\nname.mp3"), music("B\r\nInjected/x.mp3"),
                                                  music("Locked")}));
     TIniFile ini(dir.file("set.ini"));
