@@ -1,7 +1,7 @@
 #pragma once
 // Listing one folder, matching names against patterns, the order names are shown in, and what a
 // file's status means to the program. One line per function says what it must deliver; the
-// Linux bodies are in listing_posix.cpp.
+// rules shared by every system are in listing_common.cpp, the reading of folders per system.
 //
 // Names are the bytes the file system stores (UTF-8 on every current Linux desktop). Letter case
 // is ignored for ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters; other characters
@@ -53,6 +53,8 @@ struct NaturalLess {
 // True when name matches the pattern: "*" any run of characters, "?" exactly one, letter case
 // ignored, and "*.*" every name (also one without a dot).
 bool MatchesPattern(std::string_view name, std::string_view pattern);
+// The index of the first pattern name matches; -1 when it matches none.
+int FirstMatchingPattern(std::string_view name, const std::vector<std::string>& patterns);
 
 // What a listing reports of one file.
 struct FileStatus {
