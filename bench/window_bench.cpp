@@ -10,10 +10,10 @@
 // Every mode ends the process as soon as its moment is reached (after writing what set.ini has
 // pending), so the process's time measures the way there and not the teardown. Any message box
 // other than the scan's final one is printed and ends the program with status 1.
-#include "app/AppGlobals.h"
-#include "app/CheckListBox.h"
-#include "app/Dialogs.h"
-#include "app/ErrorReport.h"
+#include "kit/AppGlobals.h"
+#include "kit/CheckListBox.h"
+#include "kit/Dialogs.h"
+#include "kit/ErrorReport.h"
 #include "app/main.h"
 #include "settings/IniFile.h"
 #include "windows/Unit2.h"

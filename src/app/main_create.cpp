@@ -1,6 +1,6 @@
 #include "app/main.h"
 
-#include "app/Dialogs.h"
+#include "kit/Dialogs.h"
 #include "finder/Finder.h"
 #include "settings/FileKinds.h"
 #include "windows/path.h"

@@ -1,12 +1,12 @@
 // The catalogue editing commands: ticking whole lists, Delete selected, Delete all, and moving a
 // scanned entry to the Left or Right side with the A and Z keys. The work on the catalogue and
 // set.ini is in catalogue/Editing; these handlers add the windows' part and redraw the lists.
-#include "app/AppGlobals.h"
-#include "app/CheckListBox.h"
-#include "app/Dialogs.h"
+#include "kit/AppGlobals.h"
+#include "kit/CheckListBox.h"
+#include "kit/Dialogs.h"
 #include "app/main.h"
 #include "catalogue/Editing.h"
-#include "scan/wait.h"
+#include "kit/wait.h"
 
 #include <QAction>
 

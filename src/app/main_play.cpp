@@ -1,7 +1,7 @@
 #include "app/main.h"
 
-#include "app/CheckListBox.h"
-#include "app/Dialogs.h"
+#include "kit/CheckListBox.h"
+#include "kit/Dialogs.h"
 #include "platform/Opener.h"
 #include "scan/Playlist.h"
 #include "windows/tool.h"

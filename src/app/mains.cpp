@@ -1,7 +1,7 @@
 // The program's entry: the application title, the three windows that live for the whole run,
 // the message loop.
-#include "app/AppGlobals.h"
-#include "app/ErrorReport.h"
+#include "kit/AppGlobals.h"
+#include "kit/ErrorReport.h"
 #include "app/main.h"
 #include "settings/IniFile.h"
 #include "windows/Unit2.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Handing a call over to the main thread. A search thread never runs a report handler itself:
 // it hands the call to the main thread and waits until the handler there has returned. The core
-// defines the contract; the windows implement it on the Qt event loop (app/QtHandOver), tests
+// defines the contract; the windows implement it on the Qt event loop (kit/QtHandOver), tests
 // and programs without windows use TaskQueueHandOver and let their main thread serve it.
 #include <condition_variable>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "windows/FolderControls.h"
 
-#include "app/AppGlobals.h"
-#include "app/ErrorReport.h"
+#include "kit/AppGlobals.h"
+#include "kit/ErrorReport.h"
 #include "platform/Listing.h"
 #include "platform/Platform.h"
 #include "platform/ReplaceFile.h"

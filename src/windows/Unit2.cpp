@@ -1,8 +1,8 @@
 #include "windows/Unit2.h"
 
-#include "app/AppGlobals.h"
-#include "app/Dialogs.h"
-#include "app/WinColor.h"
+#include "kit/AppGlobals.h"
+#include "kit/Dialogs.h"
+#include "kit/WinColor.h"
 #include "platform/Opener.h"
 
 #include <QApplication>

@@ -1,16 +1,16 @@
 #include "windows/dlg.h"
 
-#include "app/AppGlobals.h"
-#include "app/CheckListBox.h"
-#include "app/ErrorReport.h"
-#include "app/FontLook.h"
-#include "app/WinColor.h"
+#include "kit/AppGlobals.h"
+#include "kit/CheckListBox.h"
+#include "kit/ErrorReport.h"
+#include "kit/FontLook.h"
+#include "kit/WinColor.h"
 #include "app/main.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "windows/CreateState.h"
-#include "windows/DesignLook.h"
-#include "windows/OneLine.h"
+#include "kit/DesignLook.h"
+#include "kit/OneLine.h"
 #include "windows/path.h"
 
 #include <QApplication>

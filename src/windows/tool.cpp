@@ -1,10 +1,10 @@
 #include "windows/tool.h"
 
-#include "app/AppGlobals.h"
-#include "app/CheckListBox.h"
-#include "app/ErrorReport.h"
-#include "app/FontLook.h"
-#include "app/WinColor.h"
+#include "kit/AppGlobals.h"
+#include "kit/CheckListBox.h"
+#include "kit/ErrorReport.h"
+#include "kit/FontLook.h"
+#include "kit/WinColor.h"
 #include "app/main.h"
 #include "platform/Autostart.h"
 #include "platform/Mounts.h"
@@ -12,7 +12,7 @@
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
-#include "windows/OneLine.h"
+#include "kit/OneLine.h"
 
 #include <QApplication>
 #include <QCheckBox>

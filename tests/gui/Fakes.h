@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the message box and the default-program opener, installed for one test.
-#include "app/Dialogs.h"
+#include "kit/Dialogs.h"
 #include "platform/Opener.h"
 
 #include <QString>

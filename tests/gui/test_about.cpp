@@ -1,5 +1,5 @@
 #include "TempDir.h"
-#include "app/WinColor.h"
+#include "kit/WinColor.h"
 #include "app/main.h"
 #include "gui/Fakes.h"
 #include "windows/Unit2.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/QtHandOver.h"
+#include "kit/QtHandOver.h"
 #include "finder/Finder.h"
 
 using namespace quavette;

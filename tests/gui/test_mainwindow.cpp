@@ -1,7 +1,7 @@
 #include "TempDir.h"
-#include "app/CheckListBox.h"
-#include "app/WinColor.h"
-#include "app/ErrorReport.h"
+#include "kit/CheckListBox.h"
+#include "kit/WinColor.h"
+#include "kit/ErrorReport.h"
 #include "app/main.h"
 #include "gui/Fakes.h"
 

@@ -1,5 +1,5 @@
 #include "TempDir.h"
-#include "app/CheckListBox.h"
+#include "kit/CheckListBox.h"
 #include "app/main.h"
 #include "gui/Fakes.h"
 #include "windows/tool.h"

@@ -1,9 +1,9 @@
 #include "TempDir.h"
-#include "app/CheckListBox.h"
+#include "kit/CheckListBox.h"
 #include "app/main.h"
 #include "finder/HandOver.h"
 #include "gui/Fakes.h"
-#include "scan/wait.h"
+#include "kit/wait.h"
 #include "settings/IniFile.h"
 #include "windows/tool.h"
 

@@ -1,4 +1,4 @@
-#include "app/AppGlobals.h"
+#include "kit/AppGlobals.h"
 
 namespace quavette {
 

@@ -1,4 +1,4 @@
-#include "app/CheckListBox.h"
+#include "kit/CheckListBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "app/FontLook.h"
+#include "kit/FontLook.h"
 
-#include "app/AppGlobals.h"
-#include "app/WinColor.h"
+#include "kit/AppGlobals.h"
+#include "kit/WinColor.h"
 
 #include <QFont>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "app/ErrorReport.h"
+#include "kit/ErrorReport.h"
 
-#include "app/AppGlobals.h"
-#include "app/Dialogs.h"
+#include "kit/AppGlobals.h"
+#include "kit/Dialogs.h"
 
 namespace quavette {
 

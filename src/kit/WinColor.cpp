@@ -1,4 +1,4 @@
-#include "app/WinColor.h"
+#include "kit/WinColor.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "scan/wait.h"
+#include "kit/wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

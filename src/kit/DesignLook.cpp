@@ -1,4 +1,4 @@
-#include "windows/DesignLook.h"
+#include "kit/DesignLook.h"
 
 #include <QFontMetrics>
 #include <QLabel>

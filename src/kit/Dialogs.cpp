@@ -1,6 +1,6 @@
-#include "app/Dialogs.h"
+#include "kit/Dialogs.h"
 
-#include "app/AppGlobals.h"
+#include "kit/AppGlobals.h"
 #include "platform/Opener.h"
 
 #include <QMessageBox>

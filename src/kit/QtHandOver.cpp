@@ -1,4 +1,4 @@
-#include "app/QtHandOver.h"
+#include "kit/QtHandOver.h"
 
 #include <QMetaObject>
 #include <QThread>

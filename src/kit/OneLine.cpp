@@ -1,4 +1,4 @@
-#include "windows/OneLine.h"
+#include "kit/OneLine.h"
 
 #include <QLineEdit>
 #include <QValidator>
