@@ -111,7 +111,9 @@ FileSignature StatSignature(const std::string& path) {
 
 int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& signature) {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO under the name would otherwise hold the open until some writer
+    // came. Only a regular file is read; a device such as /dev/zero would never end.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat st {};
     int error = 0;
@@ -119,6 +121,8 @@ int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& si
         error = errno;
     } else if (S_ISDIR(st.st_mode)) {
         error = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = EINVAL;
     } else {
         // The signature is taken before reading: a change made while we read then shows as a
         // changed file the next time we compare, never as an unchanged one.

@@ -25,7 +25,8 @@ struct FileSignature {
 FileSignature StatSignature(const std::string& path);
 
 // Reads the whole file into bytes and gives the signature of exactly what was read.
-// Returns 0, ENOENT when the file is missing, or the errno of the failure.
+// Returns 0, ENOENT when the file is missing, EISDIR for a folder, EINVAL for anything else that
+// is not a regular file (never waiting on a FIFO), or the errno of the failure.
 int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& signature);
 
 // 0 when WriteFileAtomically could replace the file at path (its folder takes new files and an

@@ -10,11 +10,19 @@ std::string_view TrimLeft(std::string_view text) {
     return text;
 }
 
-// The name inside "[name]"; a heading without ']' names the rest of the line.
+// A section starts with a line holding its name in square brackets; "[T" without its closing
+// bracket is an ordinary line of the section it stands in.
+bool IsHeading(std::string_view trimmedLine) {
+    return trimmedLine.starts_with('[') && trimmedLine.find(']') != std::string_view::npos;
+}
+
+// The name inside "[name]".
 std::string_view HeadingName(std::string_view trimmedLine) {
     std::string_view inside = trimmedLine.substr(1);
     return TrimBlanks(inside.substr(0, inside.find(']')));
 }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 Line ParseBodyLine(std::string_view text) {
     auto eq = text.find('=');
@@ -42,6 +50,12 @@ void AppendLine(std::string& out, std::string_view line) {
 
 Content Content::Parse(std::string_view bytes) {
     Content c;
+    // An editor saving "UTF-8 with BOM" puts it before the first line, where it would hide that
+    // line's heading.
+    if (bytes.starts_with(kByteOrderMark)) {
+        c.byteOrderMark_ = true;
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
     while (!bytes.empty()) {
         // A lone CR ends a line too: a value read with a line break in it could never be
         // written back, and every handler that rewrites it would fail half-way.
@@ -52,7 +66,7 @@ Content Content::Parse(std::string_view bytes) {
         bytes.remove_prefix(next);
 
         std::string_view trimmed = TrimLeft(line);
-        if (trimmed.starts_with('[')) {
+        if (IsHeading(trimmed)) {
             c.sections_.push_back({std::string(line), FoldCase(HeadingName(trimmed)), {}, {}, {}});
         } else if (c.sections_.empty()) {
             c.preamble_.emplace_back(line);
@@ -67,6 +81,7 @@ Content Content::Parse(std::string_view bytes) {
 
 std::string Content::Serialize() const {
     std::string out;
+    if (byteOrderMark_) out.append(kByteOrderMark);
     for (const std::string& line : preamble_) AppendLine(out, line);
     for (const Section& s : sections_) {
         AppendLine(out, s.heading);

@@ -29,10 +29,10 @@ struct Section {
 
 class Content {
 public:
-    // Accepts lines ended by CR LF, LF or CR. Never fails: a line that is neither a heading, a
+    // Accepts lines ended by CR LF, LF or CR, after a UTF-8 byte-order mark or not. Never fails: a line that is neither a heading, a
     // comment (';') nor key=value is kept as it is and read as nothing.
     static Content Parse(std::string_view bytes);
-    // Every line ended by CR LF.
+    // Every line ended by CR LF, after the byte-order mark when the parsed text had one.
     std::string Serialize() const;
 
     // The stored value of the key, or nullptr when the section or the key is missing. Names
@@ -51,6 +51,7 @@ private:
     Section& SectionForWriting(std::string_view section);
     void Reindex();
 
+    bool byteOrderMark_ = false;         // the file began with the UTF-8 one; written back
     std::vector<std::string> preamble_;  // lines before the first heading
     std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> index_;  // folded name -> first section with it

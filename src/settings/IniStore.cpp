@@ -3,6 +3,8 @@
 #include "settings/IniFile.h"
 
 #include <cerrno>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -10,6 +12,13 @@ namespace quavette::ini_detail {
 namespace {
 
 Clock::duration g_deferral = std::chrono::milliseconds(100);
+
+// How much older than our last look a file's modification time must be before size and time
+// alone vouch for its content: some file systems keep times in 1 s or 2 s steps, and their
+// clock need not agree to the nanosecond with ours.
+constexpr std::chrono::seconds kRacyMargin{3};
+
+std::size_t HashOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
 std::unordered_map<std::string, std::shared_ptr<Document>>& Cache() {
     static std::unordered_map<std::string, std::shared_ptr<Document>> cache;
@@ -29,7 +38,29 @@ void Replay(Content& content, const PendingChange& change) {
 Document::Document(std::string absolutePath) : path_(std::move(absolutePath)) {}
 
 void Document::NoticeDiskChanges() {
-    if (unreadable_ || platform::StatSignature(path_) != disk_) stale_ = true;
+    if (unreadable_ || !DiskUnchanged()) stale_ = true;
+}
+
+void Document::Remember(const platform::FileSignature& signature, std::string_view bytes,
+                        std::chrono::system_clock::time_point lookedAt) {
+    disk_ = signature;
+    diskHash_ = HashOf(bytes);
+    const auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(signature.mtimeSec) +
+                                                                        std::chrono::nanoseconds(signature.mtimeNsec)));
+    racy_ = signature.exists && modified > lookedAt - kRacyMargin;
+}
+
+bool Document::DiskUnchanged() {
+    if (platform::StatSignature(path_) != disk_) return false;
+    if (!racy_) return true;
+    const auto lookedAt = std::chrono::system_clock::now();
+    std::string bytes;
+    platform::FileSignature signature;
+    if (platform::ReadWholeFile(path_, bytes, signature) != 0 || signature != disk_ || HashOf(bytes) != diskHash_)
+        return false;
+    Remember(signature, bytes, lookedAt);
+    return true;
 }
 
 const Content& Document::Read() {
@@ -40,11 +71,17 @@ const Content& Document::Read() {
 void Document::Load() {
     std::string bytes;
     platform::FileSignature signature;
+    // Taken before the read: a change made while we read counts as made after our look.
+    const auto lookedAt = std::chrono::system_clock::now();
     int error = platform::ReadWholeFile(path_, bytes, signature);
     const bool missing = error == ENOENT || error == ENOTDIR;
     unreadable_ = error != 0 && !missing;
     content_ = error == 0 ? Content::Parse(bytes) : Content{};
-    disk_ = error == 0 ? signature : platform::FileSignature{};
+    if (error == 0) {
+        Remember(signature, bytes, lookedAt);
+    } else {
+        Remember({}, {}, lookedAt);
+    }
     for (const PendingChange& change : pending_) Replay(content_, change);
     stale_ = false;
 }
@@ -79,11 +116,13 @@ void Document::Erase(std::string_view section) {
 void Document::Flush() {
     if (!Dirty()) return;
     // Another program wrote the file since we last did: take its version and put ours on top.
-    if (platform::StatSignature(path_) != disk_) Load();
+    if (!DiskUnchanged()) Load();
     if (unreadable_) throw EIniWriteError(path_);
-    platform::WriteOutcome outcome = platform::WriteFileAtomically(path_, content_.Serialize());
+    const std::string bytes = content_.Serialize();
+    const auto lookedAt = std::chrono::system_clock::now();
+    platform::WriteOutcome outcome = platform::WriteFileAtomically(path_, bytes);
     if (outcome.error != 0) throw EIniWriteError(path_);
-    disk_ = outcome.signature;
+    Remember(outcome.signature, bytes, lookedAt);
     pending_.clear();
 }
 

@@ -61,12 +61,21 @@ public:
 
 private:
     void Load();
+    // Whether the file is still what we last read or wrote. A signature alone cannot tell when
+    // the file was last changed within one tick of the file system's clock: the same size and
+    // modification time may hide another program's rewrite in place. Such a "racy" file is
+    // compared by content until its modification time is clearly older than our last look.
+    bool DiskUnchanged();
+    void Remember(const platform::FileSignature& signature, std::string_view bytes,
+                  std::chrono::system_clock::time_point lookedAt);
     void CheckWritable();
     void Record(PendingChange change);
 
     std::string path_;
     Content content_;
     platform::FileSignature disk_;  // the file as we last read or wrote it
+    std::size_t diskHash_ = 0;      // a hash of its bytes then
+    bool racy_ = false;             // its modification time was too recent to vouch for it
     bool stale_ = true;             // read the file before the next use
     bool unreadable_ = false;       // the file is there but could not be read
     std::vector<PendingChange> pending_;

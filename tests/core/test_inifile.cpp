@@ -13,6 +13,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -278,7 +281,11 @@ INSTANTIATE_TEST_SUITE_P(
                       f.EraseSection("a");
                       f.WriteString("a", "l0", "new");
                   },
-                  "[b]\r\ny=2\r\n[a]\r\nl0=new\r\n"}),
+                  "[b]\r\ny=2\r\n[a]\r\nl0=new\r\n"},
+        WriteCase{"ByteOrderMarkKeptAndSkipped", "\xEF\xBB\xBF[a]\r\nx=1\r\n",
+                  [](TIniFile& f) { f.WriteString("a", "y", "2"); }, "\xEF\xBB\xBF[a]\r\nx=1\r\ny=2\r\n"},
+        WriteCase{"UnclosedHeadingIsALineOfItsSection", "[a]\r\n[b\r\nx=1\r\n",
+                  [](TIniFile& f) { f.WriteString("a", "y", "2"); }, "[a]\r\n[b\r\nx=1\r\ny=2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, ReadSectionValuesListsKeysInFileOrder) {
@@ -489,6 +496,116 @@ TEST_F(IniFileTest, OpeningSeesAChangeMadeOnDisk) {
     EXPECT_EQ(TIniFile(path_).ReadInteger("Options", "BackColor", 0), 255);
 }
 
+TEST_F(IniFileTest, HeadingsNeedTheirClosingBracketAndAByteOrderMarkHidesNone) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* section;
+        const char* expected;  // ReadString(section, "k", "DEF")
+    };
+    const Case cases[] = {
+        {"unclosed heading: the key stays in the section above", "[S]\r\n[T\r\nk=1\r\n", "S", "1"},
+        {"unclosed heading names no section", "[S]\r\n[T\r\nk=1\r\n", "T", "DEF"},
+        {"closed heading with text after it", "[S]\r\nk=1\r\n[T] ; note\r\nk=2\r\n", "T", "2"},
+        {"byte-order mark before the first heading", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "S", "1"},
+        {"byte-order mark inside a value stays", "[S]\r\nk=\xEF\xBB\xBFx\r\n", "S", "\xEF\xBB\xBFx"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir_ / ("headings" + std::to_string(n++) + ".ini")).string();
+        PutBytes(path, c.bytes);
+        EXPECT_EQ(TIniFile(path).ReadString(c.section, "k", "DEF"), c.expected);
+    }
+}
+
+// Another program may rewrite set.ini in place, within one tick of the file system's clock and
+// keeping its size: inode, size and modification time are then all as we last saw them. Both a
+// later read and our next write must see its change, or that write would put our stale copy
+// back over it.
+TEST_F(IniFileTest, RewriteInPlaceWithTheOldTimeIsNoticed) {
+    const std::function<void(const std::string& path)> makers[] = {
+        [](const std::string& path) { PutBytes(path, "[Options]\r\nBackColor=1\r\n"); },
+        [](const std::string& path) {
+            TIniFile ini(path);
+            ini.WriteInteger("Options", "BackColor", 1);
+            ini.Release();
+        }};
+    for (std::size_t i = 0; i < std::size(makers); ++i) {
+        for (const bool byWriting : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "made by way " << i << (byWriting ? ", seen by a write" : ", seen by a read"));
+            const std::string path = (dir_ / ("racy" + std::to_string(i) + std::to_string(byWriting) + ".ini")).string();
+            makers[i](path);
+            EXPECT_EQ(TIniFile(path).ReadInteger("Options", "BackColor", 0), 1);
+            struct stat before {};
+            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+            std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(21) << '7';
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+            struct stat after {};
+            ASSERT_EQ(::stat(path.c_str(), &after), 0);
+            ASSERT_EQ(after.st_ino, before.st_ino);
+            ASSERT_EQ(after.st_size, before.st_size);
+            if (byWriting) {
+                TIniFile ini(path);
+                ini.WriteString("Options", "Minim", "1");
+                ini.Release();
+                EXPECT_EQ(GetBytes(path), "[Options]\r\nBackColor=7\r\nMinim=1\r\n");
+            } else {
+                EXPECT_EQ(TIniFile(path).ReadInteger("Options", "BackColor", 0), 7);
+            }
+        }
+    }
+}
+
+// Whatever stands under the name of set.ini, opening it neither waits for a writer nor reads
+// without end: it reads as empty, and a write is refused with the usual message. Run in a child
+// so that a regression shows as a failure, not as a hung or swollen test program.
+TEST_F(IniFileTest, WhatIsNotARegularFileReadsAsEmptyAndRefusesWrites) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> arrange;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+        {"folder", [](const std::string& path) { fs::create_directory(path); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir_ / ("odd" + std::to_string(n++) + ".ini")).string();
+        c.arrange(path);
+        const auto typeBefore = fs::symlink_status(path).type();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(20);
+            rlimit limit{512u << 20, 512u << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            TIniFile ini(path);
+            if (ini.ReadString("Options", "Minim", "DEF") != "DEF") ::_exit(2);
+            std::vector<std::string> lines{"stale"};
+            ini.ReadSectionValues("Options", lines);
+            if (!lines.empty()) ::_exit(3);
+            try {
+                ini.WriteString("Options", "Minim", "1");
+                ::_exit(4);
+            } catch (const EIniWriteError& e) {
+                if (std::string(e.what()) != "Unable to write to " + path) ::_exit(5);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "2 read a value, 3 listed keys, 4 took a write, 5 wrong message";
+        }
+        EXPECT_EQ(fs::symlink_status(path).type(), typeBefore);
+    }
+}
+
 TEST_F(IniFileTest, OpeningAnUnchangedFileDoesNotReadItAgain) {
     const std::function<void(const std::string&)> makers[] = {
         [](const std::string& path) { PutBytes(path, "[Options]\r\nBackColor=1\r\n"); },
@@ -500,10 +617,13 @@ TEST_F(IniFileTest, OpeningAnUnchangedFileDoesNotReadItAgain) {
     for (size_t i = 0; i < std::size(makers); ++i) {
         const std::string path = (dir_ / ("made" + std::to_string(i) + ".ini")).string();
         makers[i](path);
+        // Clearly older than our read: size and time then vouch for the content (a recent
+        // one would make the store compare the content, see RewriteInPlaceWithTheOldTimeIsNoticed).
+        const auto stamp = fs::last_write_time(path) - 1h;
+        fs::last_write_time(path, stamp);
         EXPECT_EQ(TIniFile(path).ReadInteger("Options", "BackColor", 0), 1);
         // Same inode, same size, same modification time: only the content differs, which a
         // stat cannot see, so the parsed document is reused.
-        const auto stamp = fs::last_write_time(path);
         std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(21) << '7';
         fs::last_write_time(path, stamp);
         EXPECT_EQ(TIniFile(path).ReadInteger("Options", "BackColor", 0), 1) << "file made by way " << i;
