@@ -73,7 +73,6 @@ void Thead::btnScanClick() {
         roots = Tools->DirFolders();
     }
     const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(Tools->KindTicks()), roots);
-    showSide(Side::Scanned);
     switch (outcome) {
     case ScanCommand::Outcome::NoLocation:
         MessageBox().Show(this, QStringLiteral("Specify location!"), MsgIcon::Error, MsgButtons::Ok);
@@ -81,9 +80,15 @@ void Thead::btnScanClick() {
     case ScanCommand::Outcome::NoKinds:
         MessageBox().Show(this, QStringLiteral("Specify files extensions!"), MsgIcon::Error, MsgButtons::Ok);
         return;
+    case ScanCommand::Outcome::Busy:
+        MessageBox().Show(this, QStringLiteral("Another scan of this catalogue is running. Try again when it has finished."),
+                          MsgIcon::Error, MsgButtons::Ok);
+        return;
     case ScanCommand::Outcome::Ready:
         break;
     }
+    // Only now is the Scanned side empty: a refused scan leaves the list as the user saw it.
+    showSide(Side::Scanned);
     scanWait_ = std::make_unique<TWaitDlg>(this);
     // Disabled before the start: when no search thread can be started at all, the scan ends
     // inside Start and enables the controls again, which must then be the last word.

@@ -5,6 +5,7 @@
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
 #include "platform/Platform.h"
+#include "platform/Subfolders.h"
 #include "scan/Playlist.h"
 #include "scan/ScanCommand.h"
 #include "settings/FileKinds.h"
@@ -27,6 +28,7 @@ using namespace quavette;
 constexpr int kExitOk = 0;
 constexpr int kExitIni = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitBusy = 3;
 
 const char* const kUsage =
     "Usage: quavette-scan [--ini FILE] [--kinds mp3,wav,...] FOLDER...\n"
@@ -37,7 +39,11 @@ const char* const kUsage =
     "  --kinds LIST    kinds to look for, from mp3,wma,wav,mid,midi,kar,voc,snd\n"
     "                  (default: the kinds ticked in the settings file)\n"
     "  --help          show this text\n"
-    "  --version       show the version\n";
+    "  --version       show the version\n"
+    "\n"
+    "Exit status: 0 done; 1 the settings file or a playlist could not be written;\n"
+    "2 a mistake on the command line (a FOLDER that is not an existing folder among them),\n"
+    "nothing changed; 3 another scan of the same settings file is running, nothing changed.\n";
 
 struct Options {
     std::string ini;
@@ -77,9 +83,21 @@ std::array<bool, 8> storedKinds(const std::string& iniPath) { return ReadKinds(T
 // A name as the terminal gets it: folder names are anyone's on a shared disk, and their control
 // characters (escape sequences among them) would be taken as commands by the terminal.
 std::string Printable(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out.push_back('?');
+        } else if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+            // U+0080-U+009F: a UTF-8 terminal takes these as controls too (U+009B opens a
+            // command like ESC [ does).
+            out.push_back('?');
+            ++i;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
     }
     return out;
 }
@@ -145,18 +163,30 @@ int main(int argc, char** argv) {
         opt.folders.push_back(arg);
     }
     if (opt.ini.empty()) opt.ini = platform::ExecutableDir() + "set.ini";
+    // A mistyped root would scan nothing and still replace the whole last scan.
+    for (const std::string& f : opt.folders) {
+        if (!platform::IsFolder(f)) {
+            std::fprintf(stderr, "quavette-scan: not an existing folder: %s\n", Printable(f).c_str());
+            return kExitUsage;
+        }
+    }
 
     try {
         TaskQueueHandOver handOver;
         TFileFinder finder(handOver);
         Catalogue catalogue;
+        ScanCommand scan(catalogue, opt.ini, finder, [](const std::string& folder, const std::vector<std::string>& paths) {
+            WritePlaylist(folder, paths, platform::Durability::Cached);
+        });
+        if (scan.Reserve() == ScanCommand::Outcome::Busy) {
+            std::fprintf(stderr, "quavette-scan: another scan of %s is running; nothing was changed\n",
+                         Printable(opt.ini).c_str());
+            return kExitBusy;
+        }
         {
             TIniFile ini(opt.ini);
             catalogue.load(ini);
         }
-        ScanCommand scan(catalogue, opt.ini, finder, [](const std::string& folder, const std::vector<std::string>& paths) {
-            WritePlaylist(folder, paths, platform::Durability::Cached);
-        });
         Progress progress(platform::StderrIsTerminal());
         scan.OnEntryAdded = [&](std::size_t i) { progress.folder(scan, catalogue.entries(Side::Scanned)[i].folder); };
         // The finder counts the folders of its current run only; the summary speaks of all roots.
@@ -177,7 +207,16 @@ int main(int argc, char** argv) {
         // the old scanned playlists are deleted.
         if (opt.folders.empty()) return usageError("Specify location!");
         if (patterns.empty()) return usageError("Specify files extensions!");
-        if (scan.Prepare(patterns, opt.folders) != ScanCommand::Outcome::Ready) return usageError("Specify location!");
+        switch (scan.Prepare(patterns, opt.folders)) {
+        case ScanCommand::Outcome::Ready:
+            break;
+        case ScanCommand::Outcome::NoKinds:
+            return usageError("Specify files extensions!");
+        case ScanCommand::Outcome::Busy:  // not after Reserve: the lock stays ours
+            return kExitBusy;
+        case ScanCommand::Outcome::NoLocation:
+            return usageError("Specify location!");
+        }
         scan.Start();
         handOver.ServeUntil([&] { return finished; });
         progress.clear();

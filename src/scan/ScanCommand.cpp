@@ -2,9 +2,11 @@
 
 #include "finder/Finder.h"
 #include "platform/Platform.h"
+#include "platform/Subfolders.h"
 #include "scan/Playlist.h"
 #include "settings/IniFile.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -39,19 +41,45 @@ ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder&
 
 ScanCommand::~ScanCommand() = default;
 
+ScanCommand::Outcome ScanCommand::Reserve() {
+    if (lock_.Held()) return Outcome::Ready;
+    switch (lock_.Acquire(iniPath_)) {
+    case platform::ScanLock::Result::Held:
+        return Outcome::Ready;
+    case platform::ScanLock::Result::Busy:
+        return Outcome::Busy;
+    case platform::ScanLock::Result::Failed:
+        break;
+    }
+    throw EIniWriteError(iniPath_);
+}
+
 ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patterns,
                                           const std::vector<std::string>& roots) {
+    const bool anyRoot =
+        std::any_of(roots.begin(), roots.end(), [](const std::string& root) { return platform::IsFolder(root + kSep); });
+    // A refusal gives back a lock taken by Reserve, never the lock of a scan still running.
+    if (!anyRoot || patterns.empty()) {
+        if (!running_) lock_.Release();
+        return anyRoot ? Outcome::NoKinds : Outcome::NoLocation;
+    }
+    if (Reserve() == Outcome::Busy) return Outcome::Busy;
+
+    try {
+        TIniFile ini(iniPath_);
+        ini.EraseSection("Common");
+        ini.EraseSection("CommonTitles");
+        ini.Release();
+    } catch (...) {
+        // Refused before anything changed: the file keeps both sections.
+        lock_.Release();
+        throw;
+    }
     stale_.clear();
     {
         const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right});
         for (const Entry& e : catalogue_.entries(Side::Scanned))
             if (!held.count(folderKey(e.folder))) stale_.push_back(e.folder);
-    }
-    {
-        TIniFile ini(iniPath_);
-        ini.EraseSection("Common");
-        ini.EraseSection("CommonTitles");
-        ini.Release();
     }
     folderCount_ = 0;
     scanList_.clear();
@@ -68,12 +96,7 @@ ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patter
     finder_.Dirs().assign(patterns.size(), std::string(2, kSep));
     ld_.clear();
     for (const std::string& root : roots) ld_.push_back(root + kSep);
-    if (!ld_.empty()) finder_.Dirs().push_back(ld_.front());
-
-    if (ld_.empty() || patterns.empty()) {
-        deleteStalePlaylists();
-        return ld_.empty() ? Outcome::NoLocation : Outcome::NoKinds;
-    }
+    finder_.Dirs().push_back(ld_.front());
     return Outcome::Ready;
 }
 
@@ -175,6 +198,11 @@ bool ScanCommand::EndOfRun() {
     }
     running_ = false;
     rootIndex_ = 0;
+    // Held until everything below is on disk, whether or not it succeeds.
+    struct Unlock {
+        platform::ScanLock& lock;
+        ~Unlock() { lock.Release(); }
+    } unlock{lock_};
     std::unique_ptr<WriteBatch> batch = std::move(batch_);
     if (currentFolder_) flush();
     currentFolder_.reset();

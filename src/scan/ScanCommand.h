@@ -4,6 +4,7 @@
 // playlist, a Scanned entry and its two set.ini keys. The window program and the headless
 // scanner drive the same object; both call it on their main thread only.
 #include "catalogue/Catalogue.h"
+#include "platform/ScanLock.h"
 
 #include <exception>
 #include <functional>
@@ -39,7 +40,7 @@ struct SkippedItem {
 class ScanCommand {
 public:
     // What Prepare decided.
-    enum class Outcome { NoLocation, NoKinds, Ready };
+    enum class Outcome { NoLocation, NoKinds, Busy, Ready };
 
     // Called after a folder became Scanned entry `index` (the catalogue already holds it).
     std::function<void(std::size_t index)> OnEntryAdded;
@@ -49,12 +50,21 @@ public:
     ScanCommand(const ScanCommand&) = delete;
     ScanCommand& operator=(const ScanCommand&) = delete;
 
-    // The press of Scan. Erases "Common" and "CommonTitles", empties the Scanned side, sets up
-    // the finder's Wildcards and Dirs, and says whether there is a root and a pattern to start
-    // with. `roots` are the folders as the user chose them (each gets the separator appended).
-    // The old Scanned playlists that no other side holds are deleted: at once when there is
-    // nothing to scan, otherwise when the scan ends (see EndOfRun), since the scan writes most
-    // of them again and replacing a playlist costs less than deleting and then making it.
+    // Takes the scan lock of set.ini, which the scan then holds until it ends (or this object
+    // goes): Busy while another scan of the same set.ini runs, else Ready. A caller that loads
+    // the catalogue from set.ini takes the lock first, so that it does not load a Scanned side
+    // another scan is still writing. Throws EIniWriteError when the lock cannot be made at all
+    // (set.ini's folder takes no new files, so the scan could not write set.ini either).
+    Outcome Reserve();
+
+    // The press of Scan. The checks come first, and a refused scan changes nothing: NoLocation
+    // when none of the roots is an existing folder (a missing one among others is walked as
+    // an empty one), NoKinds without a pattern, Busy while another scan holds the lock (see
+    // Reserve). Then it erases "Common" and "CommonTitles", empties the Scanned side, sets up
+    // the finder's Wildcards and Dirs and says Ready. `roots` are the folders as the user chose
+    // them (each gets the separator appended). The old Scanned playlists that no other side
+    // holds are deleted when the scan ends (see EndOfRun), since the scan writes most of them
+    // again and replacing a playlist costs less than deleting and then making it.
     Outcome Prepare(const std::vector<std::string>& patterns, const std::vector<std::string>& roots);
     // After Prepare said Ready: starts the first root; the finder then runs in its own threads.
     void Start();
@@ -111,6 +121,7 @@ private:
     // disk about it every time, while a change by another program is merged at each write anyway.
     std::unique_ptr<TIniFile> ini_;
     std::exception_ptr writeError_;
+    platform::ScanLock lock_;
 };
 
 }  // namespace quavette

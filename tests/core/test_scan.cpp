@@ -1,6 +1,7 @@
 #include "TempDir.h"
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
+#include "platform/ScanLock.h"
 #include "scan/Playlist.h"
 #include "scan/ScanCommand.h"
 #include "settings/IniFile.h"
@@ -128,36 +129,68 @@ TEST_F(ScanTest, TwoRootsFlushTheFirstRootsLastFolderBeforeTheSecondRoot) {
                                                 {music("two/Z") + "/", "Z"}}));
 }
 
-TEST_F(ScanTest, RefusalsComeAfterTheScannedSideWasEmptied) {
+// Every start selects the drives, so a press of Scan with nothing ticked is an everyday mistake:
+// it must cost nothing, neither the last scan's list nor its playlists nor its keys.
+TEST_F(ScanTest, ARefusedScanChangesNothing) {
     struct Case {
         const char* what;
         std::vector<std::string> patterns;
-        bool withRoot;
+        std::vector<std::string> roots;
         ScanCommand::Outcome outcome;
     };
     const Case cases[] = {
-        {"no root and no kind", {}, false, ScanCommand::Outcome::NoLocation},
-        {"no root", {"*.mp3"}, false, ScanCommand::Outcome::NoLocation},
-        {"no kind", {}, true, ScanCommand::Outcome::NoKinds},
+        {"no root and no kind", {}, {}, ScanCommand::Outcome::NoLocation},
+        {"no root", {"*.mp3"}, {}, ScanCommand::Outcome::NoLocation},
+        {"no kind", {}, {dir.file("music")}, ScanCommand::Outcome::NoKinds},
+        {"only missing roots", {"*.mp3"}, {music("gone"), dir.file("Musik")}, ScanCommand::Outcome::NoLocation},
+        {"a file as the root", {"*.mp3"}, {music("Alone/a.mp3")}, ScanCommand::Outcome::NoLocation},
     };
+    const std::string ini = "[Common]\r\nl0=" + music("Held") + "/\r\nl1=" + music("Alone") +
+                            "/\r\n[CommonTitles]\r\nl1=Held\r\nl2=Alone\r\n[list2]\r\nl0=/keep/\r\n";
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         touch("Held/PlayList.m3u");
         touch("Alone/PlayList.m3u");
-        dir.write("set.ini", "[Common]\r\nl0=x\r\n[CommonTitles]\r\nl1=x\r\n[list2]\r\nl0=/keep/\r\n");
+        touch("Alone/a.mp3");
+        dir.write("set.ini", ini);
         catalogue = Catalogue{};
         catalogue.add(Side::Left, music("HELD") + "/", "held on the left, other case");
         catalogue.add(Side::Scanned, music("Held") + "/", "Held");
         catalogue.add(Side::Scanned, music("Alone") + "/", "Alone");
-        EXPECT_EQ(cmd.Prepare(k.patterns, k.withRoot ? std::vector<std::string>{dir.file("music")}
-                                                     : std::vector<std::string>{}),
-                  k.outcome);
+        EXPECT_EQ(cmd.Prepare(k.patterns, k.roots), k.outcome);
         EXPECT_FALSE(cmd.Running());
-        EXPECT_TRUE(scanned().empty());
+        EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("Held") + "/", "Held"}, {music("Alone") + "/", "Alone"}}));
         EXPECT_TRUE(std::filesystem::exists(music("Held/PlayList.m3u")));
-        EXPECT_FALSE(std::filesystem::exists(music("Alone/PlayList.m3u")));
-        EXPECT_EQ(dir.read("set.ini"), "[list2]\r\nl0=/keep/\r\n");
+        EXPECT_TRUE(std::filesystem::exists(music("Alone/PlayList.m3u")));
+        EXPECT_EQ(dir.read("set.ini"), ini);
+        // A refusal holds no lock: the next scan of the same set.ini is not kept out.
+        platform::ScanLock other;
+        EXPECT_EQ(other.Acquire(dir.file("set.ini")), platform::ScanLock::Result::Held);
     }
+}
+
+TEST_F(ScanTest, OneScanAtATimePerSettingsFile) {
+    touch("A/a.mp3");
+    dir.write("set.ini", "[Common]\r\nl0=/old/\r\n[CommonTitles]\r\nl1=old\r\n");
+    catalogue.add(Side::Scanned, "/old/", "old");
+    // Another scan (another program) holds the lock, reached here through a link to set.ini.
+    std::filesystem::create_symlink(dir.file("set.ini"), dir.file("link.ini"));
+    auto other = std::make_unique<platform::ScanLock>();
+    ASSERT_EQ(other->Acquire(dir.file("link.ini")), platform::ScanLock::Result::Held);
+    EXPECT_EQ(cmd.Prepare({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Busy);
+    EXPECT_EQ(scanned(), (std::vector<Entryish>{{"/old/", "old"}}));
+    EXPECT_EQ(dir.read("set.ini"), "[Common]\r\nl0=/old/\r\n[CommonTitles]\r\nl1=old\r\n");
+    other.reset();
+
+    // Our scan holds it from Prepare to its end, and no longer.
+    ASSERT_EQ(cmd.Prepare({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
+    platform::ScanLock second;
+    EXPECT_EQ(second.Acquire(dir.file("set.ini")), platform::ScanLock::Result::Busy);
+    cmd.Start();
+    EXPECT_EQ(second.Acquire(dir.file("set.ini")), platform::ScanLock::Result::Busy);
+    handOver.ServeUntil([this] { return finished; });
+    EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("A") + "/", "A"}}));
+    EXPECT_EQ(second.Acquire(dir.file("set.ini")), platform::ScanLock::Result::Held);
 }
 
 // A stored folder is text from set.ini: one holding a NUL byte names, for the system, only the
@@ -171,7 +204,8 @@ TEST_F(ScanTest, AStoredFolderHoldingANulDeletesNoOtherFile) {
         catalogue.load(ini);
     }
     ASSERT_EQ(catalogue.count(Side::Scanned), 1u);
-    cmd.Prepare({"*.mp3"}, {});
+    EXPECT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
+    EXPECT_TRUE(finished);
     EXPECT_TRUE(std::filesystem::exists(victim));
 }
 
@@ -256,10 +290,12 @@ TEST_F(ScanTest, OldScannedPlaylistsGoUnlessWrittenAgainOrHeldElsewhere) {
         EXPECT_EQ(outcome, withKinds ? ScanCommand::Outcome::Ready : ScanCommand::Outcome::NoKinds);
         if (withKinds) {
             EXPECT_EQ(dir.read("music/Again/PlayList.m3u"), music("Again/a.mp3") + "\r\n");
+            EXPECT_FALSE(std::filesystem::exists(music("Silent/PlayList.m3u")));
         } else {
-            EXPECT_FALSE(std::filesystem::exists(music("Again/PlayList.m3u")));
+            // Refused: the old playlists stay with the Scanned side that still lists them.
+            EXPECT_EQ(dir.read("music/Again/PlayList.m3u"), "old");
+            EXPECT_EQ(dir.read("music/Silent/PlayList.m3u"), "old");
         }
-        EXPECT_FALSE(std::filesystem::exists(music("Silent/PlayList.m3u")));
         EXPECT_EQ(dir.read("music/Kept/PlayList.m3u"), "old");
     }
 }

@@ -1,6 +1,7 @@
 // The headless scanner, run as a user runs it: options, refusals, exit status and its effects
 // on disk.
 #include "TempDir.h"
+#include "platform/ScanLock.h"
 #include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
+#include <vector>
 
 using quavette::TIniFile;
 using quavette::testing::TempDir;
@@ -66,6 +68,60 @@ TEST(ScanCli, OptionsAndRefusals) {
     }
 }
 
+// A mistyped root scans nothing: it must not cost the last scan either.
+TEST(ScanCli, RootsThatAreNotFoldersAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> roots;  // under the test folder
+        const char* named;               // the root the message names
+    };
+    const Case cases[] = {
+        {"missing", {"Musik"}, "Musik"},
+        {"a regular file", {"music/A/a.mp3"}, "music/A/a.mp3"},
+        {"a missing one beside a folder", {"music", "Musik"}, "Musik"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        dir.write("music/A/a.mp3", "x");
+        dir.write("music/Old/PlayList.m3u", "old");
+        const std::string ini = "[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n[CommonTitles]\r\nl1=Old\r\n";
+        dir.write("set.ini", ini);
+        std::string args = "--kinds mp3 --ini " + quote(dir.file("set.ini"));
+        for (const std::string& root : k.roots) args += " " + quote(dir.file(root));
+        const CliRun r = run(dir, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(dir.file(k.named)), std::string::npos) << r.err;
+        EXPECT_EQ(dir.read("set.ini"), ini);
+        EXPECT_EQ(dir.read("music/Old/PlayList.m3u"), "old");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
+    }
+}
+
+TEST(ScanCli, ASecondScanOfOneSettingsFileIsRefused) {
+    TempDir dir;
+    dir.write("music/A/a.mp3", "x");
+    dir.write("music/Old/PlayList.m3u", "old");
+    const std::string ini = "[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n[CommonTitles]\r\nl1=Old\r\n";
+    dir.write("set.ini", ini);
+    const std::string args = "--kinds mp3 --ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music"));
+    {
+        // The first scan, as the window or another quavette-scan holds it.
+        quavette::platform::ScanLock running;
+        ASSERT_EQ(running.Acquire(dir.file("set.ini")), quavette::platform::ScanLock::Result::Held);
+        const CliRun r = run(dir, args);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_NE(r.err.find("another scan of " + dir.file("set.ini") + " is running"), std::string::npos) << r.err;
+        EXPECT_EQ(dir.read("set.ini"), ini);
+        EXPECT_EQ(dir.read("music/Old/PlayList.m3u"), "old");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
+    }
+    const CliRun r = run(dir, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("music/Old/PlayList.m3u")));
+}
+
 TEST(ScanCli, ScansLikeTheButtonWithKindsFromTheSettingsFile) {
     TempDir dir;
     dir.write("music/A/b.wav", "x");
@@ -113,15 +169,26 @@ TEST(ScanCli, SummaryCountsTheFoldersOfEveryRoot) {
 // must not reach the user's terminal.
 TEST(ScanCli, NamesReachTheTerminalWithoutControlCharacters) {
     TempDir dir;
-    const std::string hostile = "music/x\033]2;owned\007\033[2J";
-    dir.write(hostile + "/a.mp3", "x");
-    // A folder standing where the playlist goes: the folder is skipped and named in a message.
-    std::filesystem::create_directories(dir.file(hostile + "/PlayList.m3u"));
+    // C0 controls and DEL; C1 controls as UTF-8 (U+009B is CSI, U+009D OSC, U+0090 DCS); and
+    // a name with no control in it, whose non-ASCII letters and no-break space must stay.
+    const std::string hostile[] = {"music/x\033]2;owned\007\033[2J\x7F", "music/y\xC2\x9B" "2J\xC2\x9D" "0;t\xC2\x9C\xC2\x90\xC2\x80"};
+    const std::string plain = "music/Caf\xC3\xA9\xC2\xA0\xC2\xBF";
+    for (const std::string& name : {hostile[0], hostile[1], plain}) {
+        dir.write(name + "/a.mp3", "x");
+        // A folder standing where the playlist goes: the folder is skipped and named in a message.
+        std::filesystem::create_directories(dir.file(name + "/PlayList.m3u"));
+    }
     const CliRun r = run(dir, "--kinds mp3 --ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music")));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("skipped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("music/y?2J?0;t???"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(plain), std::string::npos) << r.err;
     for (const std::string* text : {&r.out, &r.err}) {
-        EXPECT_EQ(text->find('\033'), std::string::npos) << *text;
-        EXPECT_EQ(text->find('\007'), std::string::npos) << *text;
+        for (std::size_t i = 0; i < text->size(); ++i) {
+            const auto c = static_cast<unsigned char>((*text)[i]);
+            const bool c0 = c < 0x20 && c != '\n' && c != '\r';
+            const bool c1 = c == 0xC2 && i + 1 < text->size() && static_cast<unsigned char>((*text)[i + 1]) < 0xA0;
+            EXPECT_FALSE(c0 || c == 0x7F || c1) << "control at byte " << i << " of " << *text;
+        }
     }
 }

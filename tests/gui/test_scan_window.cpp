@@ -2,6 +2,7 @@
 #include "kit/CheckListBox.h"
 #include "app/main.h"
 #include "finder/HandOver.h"
+#include "platform/ScanLock.h"
 #include "gui/Fakes.h"
 #include "kit/wait.h"
 #include "settings/IniFile.h"
@@ -16,6 +17,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <filesystem>
 
 using namespace quavette;
 using quavette::testing::FakeMessageBox;
@@ -75,26 +78,40 @@ void ScanWindowTest::scansTheFoldersThroughTheWindow() {
 }
 
 void ScanWindowTest::refusalsKeepTheControlsEnabled_data() {
-    QTest::addColumn<bool>("withFolder");
+    QTest::addColumn<bool>("drives");      // "Disk drives" chosen (no drive ticked), else folders
+    QTest::addColumn<QString>("folder");   // under the test folder; empty: none listed
     QTest::addColumn<bool>("withKind");
+    QTest::addColumn<bool>("otherScan");   // another scan of the same set.ini is running
     QTest::addColumn<QString>("message");
-    QTest::newRow("nothing") << false << false << "Specify location!";
-    QTest::newRow("no folder") << false << true << "Specify location!";
-    QTest::newRow("no kind") << true << false << "Specify files extensions!";
+    const QString busy = "Another scan of this catalogue is running. Try again when it has finished.";
+    QTest::newRow("nothing") << false << "" << false << false << "Specify location!";
+    QTest::newRow("no folder") << false << "" << true << false << "Specify location!";
+    QTest::newRow("drives, none ticked") << true << "" << true << false << "Specify location!";
+    QTest::newRow("only a missing folder") << false << "gone" << true << false << "Specify location!";
+    QTest::newRow("no kind") << false << "old" << false << false << "Specify files extensions!";
+    QTest::newRow("another scan") << false << "old" << true << true << busy;
 }
 
+// Every start chooses the drives, so a press of Scan with none ticked is an everyday mistake:
+// a refused scan keeps the last one, its list as the user sees it, its playlists and set.ini.
 void ScanWindowTest::refusalsKeepTheControlsEnabled() {
-    QFETCH(bool, withFolder);
+    QFETCH(bool, drives);
+    QFETCH(QString, folder);
     QFETCH(bool, withKind);
+    QFETCH(bool, otherScan);
     QFETCH(QString, message);
     TempDir dir;
     dir.write("old/PlayList.m3u", "old");
-    dir.write("set.ini", "[Common]\r\nl0=" + dir.file("old") + "/\r\n[CommonTitles]\r\nl1=old\r\n");
+    const std::string ini = "[Common]\r\nl0=" + dir.file("old") + "/\r\n[CommonTitles]\r\nl1=old\r\n";
+    dir.write("set.ini", ini);
     Window w(dir);
     QCOMPARE(w.head.CLB3->count(), 1);
+    w.head.CLB3->setCurrentRow(0);
+    platform::ScanLock other;
+    if (otherScan) QVERIFY(other.Acquire(dir.file("set.ini")) == platform::ScanLock::Result::Held);
     FakeMessageBox box;
-    w.tools.Direcs->setChecked(true);
-    if (withFolder) w.tools.DirList->addItem(QString::fromStdString(dir.file("old")));
+    (drives ? w.tools.Drives : w.tools.Direcs)->setChecked(true);
+    if (!folder.isEmpty()) w.tools.DirList->addItem(QString::fromStdString(dir.file(folder.toStdString())));
     w.tools.MP3->setChecked(withKind);
     w.head.btnScan->click();
     QCOMPARE(box.shown.size(), size_t(1));
@@ -102,9 +119,12 @@ void ScanWindowTest::refusalsKeepTheControlsEnabled() {
     QVERIFY(box.shown[0].icon == MsgIcon::Error);
     QVERIFY(w.head.btnScan->isEnabled());
     QVERIFY(w.head.N6->isEnabled());
-    // The old Scanned side is gone before the checks, as pressing Scan always does.
-    QCOMPARE(w.head.CLB3->count(), 0);
-    QVERIFY(!QFile::exists(QString::fromStdString(dir.file("old/PlayList.m3u"))));
+    QCOMPARE(w.head.CLB3->count(), 1);
+    QCOMPARE(w.head.CLB3->item(0)->text(), QString("old"));
+    QCOMPARE(w.head.CLB3->currentRow(), 0);
+    QCOMPARE(QString::fromStdString(dir.read("old/PlayList.m3u")), QString("old"));
+    FlushAllIniFiles();
+    QCOMPARE(QString::fromStdString(dir.read("set.ini")), QString::fromStdString(ini));
 }
 
 void ScanWindowTest::createAutomaticallyWidensAndNarrows() {
@@ -167,8 +187,12 @@ void ScanWindowTest::aScanEndingAsTheWindowGoesShowsNothing() {
     {
         auto w = std::make_unique<Window>(dir);
         w->tools.Direcs->setChecked(true);
-        // Folders that are not there: each run ends at once, with no report before its end.
-        for (int i = 0; i < roots; ++i) w->tools.DirList->addItem(QString::fromStdString(dir.file("gone" + std::to_string(i))));
+        // Empty folders: each run ends at once, with no report before its end.
+        for (int i = 0; i < roots; ++i) {
+            const std::string empty = dir.file("empty" + std::to_string(i));
+            std::filesystem::create_directory(empty);
+            w->tools.DirList->addItem(QString::fromStdString(empty));
+        }
         w->tools.MP3->setChecked(true);
         w->head.btnScan->click();
         auto* handOver = dynamic_cast<TaskQueueHandOver*>(w->head.handOver_.get());
