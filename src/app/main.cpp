@@ -111,7 +111,7 @@ void Thead::buildControls() {
     connect(CLB1, &TCheckListBox::dblClick, this, Guarded([this] { CLB1DblClick(); }));
     connect(CLB2, &TCheckListBox::dblClick, this, Guarded([this] { CLB2DblClick(); }));
     connect(CLB3, &TCheckListBox::dblClick, this, Guarded([this] { CLB3DblClick(); }));
-    connect(CLB3, &TCheckListBox::keyDown, this, Guarded([this](int key) { CLB3KeyDown(key); }));
+    connect(CLB3, &TCheckListBox::keyDown, this, Guarded([this](QKeyEvent* event) { CLB3KeyDown(event); }));
 
     QFont buttonFont = designFont("Comic Sans MS", 10, true);
     auto makeButton = [&](const char* caption, QRect geometry, QStyle::StandardPixmap icon) {

@@ -11,6 +11,7 @@
 
 class QAction;
 class QGroupBox;
+class QKeyEvent;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -89,7 +90,9 @@ public:
     void CLB1DblClick();
     void CLB2DblClick();
     void CLB3DblClick();
-    void CLB3KeyDown(int key);
+    // Accepts the keys it takes as moves, so the list keeps them from its type-ahead search
+    // (also when there is nothing to move).
+    void CLB3KeyDown(QKeyEvent* event);
 
     // Delete all: empties the Left and Right sides once renClick has had the user's Yes.
     void del();

@@ -9,6 +9,7 @@
 #include "kit/wait.h"
 
 #include <QAction>
+#include <QKeyEvent>
 
 namespace quavette {
 
@@ -57,14 +58,37 @@ void Thead::del() {
 
 // Stays live while a scan runs (the lists stay usable then): see catalogue/Editing.h for why a
 // move cannot lose or repeat an entry or a key that the scan is adding.
-void Thead::CLB3KeyDown(int key) {
-    if (key != kKeyToLeft && key != kKeyToRight) return;
-    const Side to = key == kKeyToLeft ? Side::Left : Side::Right;
+void Thead::CLB3KeyDown(QKeyEvent* event) {
+    // Ctrl+A and the like are other commands (or none), never a move; Shift is not looked at.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
+    if (event->key() != kKeyToLeft && event->key() != kKeyToRight) return;
+    // Taken even with nothing to move: the type-ahead search would highlight a title starting
+    // with the letter, and the next A or Z would move an entry the user never chose.
+    event->accept();
+    const Side to = event->key() == kKeyToLeft ? Side::Left : Side::Right;
     const int i = CLB3->highlighted();
     if (i < 0) return;
-    CopyScannedTo(catalogue_, static_cast<std::size_t>(i), to, SettingsPath());
-    showSide(to);
-    N6Click();
+    try {
+        MoveScannedTo(catalogue_, static_cast<std::size_t>(i), to, SettingsPath());
+    } catch (...) {
+        // The sides follow what set.ini is going to hold, moved or not.
+        showAllSides();
+        CLB3->clearHighlight();
+        throw;
+    }
+    // Only the two lists that changed, one row each: the Scanned list keeps showing a prefix
+    // of its side during a scan, and every other entry keeps its tick on screen.
+    {
+        const QSignalBlocker block(CLB3);
+        delete CLB3->takeItem(i);
+    }
+    {
+        const QSignalBlocker block(list(to));
+        list(to)->addTitle(Show(catalogue_.entries(to).back().title));
+    }
+    // No entry counts as highlighted after a move until the user highlights one: a second A
+    // queued while the window was busy must not move the entry that took the moved one's row.
+    CLB3->clearHighlight();
     CLB3->setFocus();
 }
 

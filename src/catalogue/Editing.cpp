@@ -178,21 +178,45 @@ void DeleteAll(Catalogue& catalogue, const std::string& settingsPath) {
     ini.Release();
 }
 
-void CopyScannedTo(Catalogue& catalogue, std::size_t index, Side to, const std::string& settingsPath) {
+void MoveScannedTo(Catalogue& catalogue, std::size_t index, Side to, const std::string& settingsPath) {
     if (to == Side::Scanned) throw std::invalid_argument("A scanned entry moves to the Left or the Right side");
-    const Entry& source = catalogue.entries(Side::Scanned).at(index);
+    std::vector<Entry>& scanned = catalogue.entries(Side::Scanned);
+    const Entry& source = scanned.at(index);
     std::string folder = source.folder;
     std::string title = source.title;
     const std::size_t position = catalogue.count(to);
-    const SideSections sections = SectionsOf(to);
+    const SideSections target = SectionsOf(to);
+    const SideSections common = SectionsOf(Side::Scanned);
 
     TIniFile ini(settingsPath);
-    ini.WriteString(sections.folders, FolderKey(position), folder);
-    ini.WriteString(sections.titles, TitleKey(position), title);
-    ini.Release();
+    std::vector<Stored> remaining;
+    remaining.reserve(scanned.size());
+    for (std::size_t i = 0; i < scanned.size(); ++i)
+        if (i != index) remaining.push_back({scanned[i].folder, ini.ReadString(common.titles, TitleKey(i), "")});
 
+    bool touched = false;
+    try {
+        ini.WriteString(target.folders, FolderKey(position), folder);
+        touched = true;
+        ini.WriteString(target.titles, TitleKey(position), title);
+        ini.EraseSection(common.folders);
+        ini.EraseSection(common.titles);
+        for (std::size_t i = 0; i < remaining.size(); ++i) {
+            ini.WriteString(common.folders, FolderKey(i), remaining[i].folder);
+            ini.WriteString(common.titles, TitleKey(i), remaining[i].title);
+        }
+    } catch (...) {
+        // A refused first write changes nothing. A later failure leaves part of the move in the
+        // store, pending for its next write; the sides follow the store so that the lists show
+        // what set.ini is going to hold (ticks go with the reload).
+        if (touched) ReloadAll(catalogue, ini);
+        throw;
+    }
+    // The store holds the move from here on, written or pending, and the model follows it
+    // before the write that may be refused.
     catalogue.add(to, std::move(folder), std::move(title));
-    catalogue.entries(Side::Scanned)[index].ticked = true;
+    scanned.erase(scanned.begin() + static_cast<std::ptrdiff_t>(index));
+    ini.Release();
 }
 
 }  // namespace quavette

@@ -55,10 +55,12 @@ bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath);
 // empties the Left and Right sides. The Scanned side, its sections and every playlist stay.
 void DeleteAll(Catalogue& catalogue, const std::string& settingsPath);
 
-// First half of the A and Z keys: appends Scanned entry `index` (same folder and title) to the
-// end of side `to` (Left or Right), writes its folder key and title key there, and ticks the
-// Scanned entry so that the DeleteSelected that must follow takes it off the Scanned side.
-// Its playlist then stays, since `to` holds the folder.
-void CopyScannedTo(Catalogue& catalogue, std::size_t index, Side to, const std::string& settingsPath);
+// The A and Z keys: moves Scanned entry `index` to the end of side `to` (Left or Right) with
+// the same folder and title, unticked. Nothing else changes: every other entry of every side
+// keeps its place and its tick, and no playlist is deleted (the folder is still held, now by
+// `to`). set.ini gets the new entry's keys and the Scanned side rewritten without the entry in
+// one write; the Scanned titles written are the ones the file holds for each position, as
+// Delete selected writes them.
+void MoveScannedTo(Catalogue& catalogue, std::size_t index, Side to, const std::string& settingsPath);
 
 }  // namespace quavette

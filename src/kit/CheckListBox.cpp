@@ -61,6 +61,8 @@ int TCheckListBox::highlighted() const {
     return -1;
 }
 
+void TCheckListBox::clearHighlight() { selectionModel()->clear(); }
+
 // Each added title throws the list's layout away and asks for a new one on a zero timer. A
 // scan adds titles as fast as it finds folders, so that timer kept losing to the next
 // addition and every paint found no layout: the list stayed blank until the scan ended.
@@ -70,7 +72,10 @@ void TCheckListBox::paintEvent(QPaintEvent* event) {
 }
 
 void TCheckListBox::keyPressEvent(QKeyEvent* event) {
-    emit keyDown(event->key());
+    event->ignore();
+    emit keyDown(event);
+    if (event->isAccepted()) return;
+    event->accept();
     QListWidget::keyPressEvent(event);
 }
 

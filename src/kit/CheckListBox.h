@@ -14,10 +14,14 @@ public:
     void setTicked(int i, bool on);
     // The first highlighted item, or -1.
     int highlighted() const;
+    // Leaves no item highlighted and none current, until the user picks one.
+    void clearHighlight();
 
 signals:
-    // Every key pressed while the list has the focus, as a key code (Qt::Key).
-    void keyDown(int key);
+    // Every key pressed while the list has the focus, before the list's own handling. A receiver
+    // that takes the key as its command accepts the event: the list then leaves it alone, so
+    // a letter taken as a command never reaches the type-ahead search.
+    void keyDown(QKeyEvent* event);
     void dblClick();
 
 protected:

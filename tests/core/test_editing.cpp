@@ -379,15 +379,7 @@ TEST(MoveScanned, EntryGoesToTheEndOfTheChosenSideAndKeepsItsPlaylist) {
             c.load(ini);
         }
 
-        CopyScannedTo(c, 1, to, dir.file("set.ini"));
-        EXPECT_TRUE(c.entries(Side::Scanned)[1].ticked);
-        // Before Delete selected runs, the new entry is already stored under its own keys.
-        TIniFile ini(dir.file("set.ini"));
-        EXPECT_EQ(ini.ReadString(SectionsOf(to).folders, "l1", ""), s2);
-        EXPECT_EQ(ini.ReadString(SectionsOf(to).titles, "l2", ""), "Two");
-        ini.Release();
-
-        EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+        MoveScannedTo(c, 1, to, dir.file("set.ini"));
 
         SideList leftAfter = left, rightAfter = right;
         (to == Side::Left ? leftAfter : rightAfter).push_back({s2, "Two"});
@@ -400,28 +392,58 @@ TEST(MoveScanned, EntryGoesToTheEndOfTheChosenSideAndKeepsItsPlaylist) {
     }
 }
 
-TEST(MoveScanned, OtherTickedEntriesGoAsWell) {
-    TempDir dir;
-    const std::string l = musicFolder(dir, "L"), s = musicFolder(dir, "S"), t = musicFolder(dir, "T");
-    Catalogue c;
-    put(c, Side::Left, {{l, "L", true}});
-    put(c, Side::Scanned, {{s, "S"}, {t, "T"}});
-    dir.write("set.ini", iniText(shown(c, Side::Left), {}, shown(c, Side::Scanned)));
-    CopyScannedTo(c, 0, Side::Left, dir.file("set.ini"));
-    DeleteSelected(c, dir.file("set.ini"));
-    EXPECT_EQ(shown(c, Side::Left), (SideList{{s, "S"}}));
-    EXPECT_EQ(shown(c, Side::Scanned), (SideList{{t, "T"}}));
-    EXPECT_FALSE(hasPlaylist(l));
-    EXPECT_TRUE(hasPlaylist(s));
+// A move takes the one entry and nothing else: ticked entries of every side, the moved one's
+// neighbours included, stay where they are with their ticks and their playlists.
+TEST(MoveScanned, OtherEntriesKeepTheirPlacesTicksAndPlaylists) {
+    for (std::size_t moved : {0u, 1u, 2u}) {
+        SCOPED_TRACE("moving scanned entry " + std::to_string(moved));
+        TempDir dir;
+        const std::string l = musicFolder(dir, "L"), m = musicFolder(dir, "M"), r = musicFolder(dir, "R");
+        const std::string s = musicFolder(dir, "S"), t = musicFolder(dir, "T"), u = musicFolder(dir, "U");
+        Catalogue c;
+        put(c, Side::Left, {{l, "L", true}, {m, "M"}});
+        put(c, Side::Right, {{r, "R", true}});
+        const SideList scanned{{s, "S", true}, {t, "T"}, {u, "U", true}};
+        put(c, Side::Scanned, scanned);
+        dir.write("set.ini", iniText(shown(c, Side::Left), shown(c, Side::Right), scanned));
+
+        MoveScannedTo(c, moved, Side::Left, dir.file("set.ini"));
+
+        SideList scannedAfter = scanned;
+        scannedAfter.erase(scannedAfter.begin() + static_cast<std::ptrdiff_t>(moved));
+        const SideList leftAfter{{l, "L", true}, {m, "M"}, {scanned[moved].folder, scanned[moved].title}};
+        EXPECT_EQ(shown(c, Side::Left), leftAfter);
+        EXPECT_EQ(shown(c, Side::Right), (SideList{{r, "R", true}}));
+        EXPECT_EQ(shown(c, Side::Scanned), scannedAfter);
+        EXPECT_EQ(dir.read("set.ini"), iniText(unticked(leftAfter), {{r, "R"}}, unticked(scannedAfter)));
+        for (const std::string& f : {l, m, r, s, t, u}) EXPECT_TRUE(hasPlaylist(f)) << f;
+    }
 }
 
 TEST(MoveScanned, OnlyToTheLeftOrTheRight) {
     TempDir dir;
     Catalogue c;
     c.add(Side::Scanned, "/s/", "S");
-    EXPECT_THROW(CopyScannedTo(c, 0, Side::Scanned, dir.file("set.ini")), std::invalid_argument);
-    EXPECT_THROW(CopyScannedTo(c, 1, Side::Left, dir.file("set.ini")), std::out_of_range);
+    EXPECT_THROW(MoveScannedTo(c, 0, Side::Scanned, dir.file("set.ini")), std::invalid_argument);
+    EXPECT_THROW(MoveScannedTo(c, 1, Side::Left, dir.file("set.ini")), std::out_of_range);
     EXPECT_TRUE(c.entries(Side::Left).empty());
+    EXPECT_EQ(c.count(Side::Scanned), 1u);
+}
+
+// A refused write changes neither the sides, their ticks included, nor any playlist.
+TEST(MoveScanned, RefusedWriteChangesNothing) {
+    TempDir dir;
+    const std::string a = musicFolder(dir, "A"), b = musicFolder(dir, "B");
+    // The executable directory is a regular file: nothing can be written beneath it.
+    dir.write("exe", "not a folder");
+    Catalogue c;
+    const SideList scanned{{a, "A", true}, {b, "B"}};
+    put(c, Side::Scanned, scanned);
+    EXPECT_THROW(MoveScannedTo(c, 1, Side::Right, dir.file("exe") + "/set.ini"), EIniWriteError);
+    EXPECT_TRUE(hasPlaylist(a));
+    EXPECT_TRUE(hasPlaylist(b));
+    EXPECT_TRUE(c.entries(Side::Right).empty());
+    EXPECT_EQ(shown(c, Side::Scanned), scanned);
 }
 
 // A scan adds Scanned entries between moves. Following the rule written in Editing.h (key index
@@ -448,8 +470,7 @@ TEST(MoveScanned, MovesBetweenAScansAdditionsLoseAndRepeatNothing) {
             scanFinishesAFolder();
         } else {
             const std::size_t i = random() % c.count(Side::Scanned);
-            CopyScannedTo(c, i, random() % 2 ? Side::Left : Side::Right, path);
-            DeleteSelected(c, path);
+            MoveScannedTo(c, i, random() % 2 ? Side::Left : Side::Right, path);
         }
         const Catalogue onDisk = loadFromDisk(dir);
         for (Side side : kAllSides) ASSERT_EQ(shown(onDisk, side), unticked(shown(c, side))) << "step " << step;

@@ -133,7 +133,13 @@ private slots:
     void deleteAllAsksFirst();
     void scannedListKeysMoveTheHighlightedEntry_data();
     void scannedListKeysMoveTheHighlightedEntry();
-    void keyAAlsoRemovesWhatElseIsTicked();
+    void keyAMovesOnlyTheHighlightedEntry_data();
+    void keyAMovesOnlyTheHighlightedEntry();
+    void keysWithCtrlOrAltMoveNothing_data();
+    void keysWithCtrlOrAltMoveNothing();
+    void lettersTakenByTheListDoNotSearch();
+    void queuedKeysMoveOnlyWhatTheUserHighlighted_data();
+    void queuedKeysMoveOnlyWhatTheUserHighlighted();
     void shortcutsWorkWhereverTheFocusIs_data();
     void shortcutsWorkWhereverTheFocusIs();
     void disabledMenuTakesItsShortcutsAlongButNotTheKeys_data();
@@ -350,19 +356,147 @@ void EditingTest::scannedListKeysMoveTheHighlightedEntry() {
     }
 }
 
-void EditingTest::keyAAlsoRemovesWhatElseIsTicked() {
+void EditingTest::keyAMovesOnlyTheHighlightedEntry_data() {
+    QTest::addColumn<int>("highlight");
+    QTest::addColumn<QList<bool>>("scannedTicksAfter");
+    QTest::newRow("an unticked entry") << 1 << QList<bool>({true, true});
+    QTest::newRow("a ticked entry") << 2 << QList<bool>({true, false});
+}
+
+// Every other entry of every side keeps its place, its tick and its playlist: a move is no
+// Delete selected.
+void EditingTest::keyAMovesOnlyTheHighlightedEntry() {
+    QFETCH(int, highlight);
+    QFETCH(QList<bool>, scannedTicksAfter);
     Library lib;
     Thead w(lib.dir.dir());
     activate(w);
     w.CLB1->item(0)->setCheckState(Qt::Checked);
+    w.CLB2->item(1)->setCheckState(Qt::Checked);
+    w.CLB3->item(0)->setCheckState(Qt::Checked);
+    w.CLB3->item(2)->setCheckState(Qt::Checked);
     focusOn(w.CLB3);
-    w.CLB3->setCurrentRow(2);
+    w.CLB3->setCurrentRow(highlight);
+    const QString moved = QString("S%1").arg(highlight);
+
     QTest::keyClick(w.CLB3, Qt::Key_A);
-    QCOMPARE(titles(w.CLB1), QStringList({"L1", "L2", "S2"}));
-    QCOMPARE(titles(w.CLB3), QStringList({"S0", "S1"}));
-    QVERIFY(!lib.hasPlaylist("L0"));
-    QVERIFY(lib.hasPlaylist("S2"));
-    for (Side side : kAllSides) QVERIFY(!ticks(w.list(side)).contains(true));
+
+    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2", moved}));
+    QCOMPARE(ticks(w.CLB1), QList<bool>({true, false, false, false}));
+    QCOMPARE(titles(w.CLB2), QStringList({"R0", "R1", "R2"}));
+    QCOMPARE(ticks(w.CLB2), QList<bool>({false, true, false}));
+    QStringList scanned{"S0", "S1", "S2"};
+    scanned.removeAll(moved);
+    QCOMPARE(titles(w.CLB3), scanned);
+    QCOMPARE(ticks(w.CLB3), scannedTicksAfter);
+    for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
+    for (const char* name : {"L0", "L1", "L2", "R0", "R1", "R2", "S0", "S1", "S2"}) QVERIFY(lib.hasPlaylist(name));
+    TIniFile ini(lib.dir.file("set.ini"));
+    Catalogue stored;
+    stored.load(ini);
+    for (Side side : kAllSides) {
+        QCOMPARE(stored.count(side), w.catalogue().count(side));
+        for (std::size_t i = 0; i < stored.count(side); ++i) {
+            QCOMPARE(stored.entries(side)[i].folder, w.catalogue().entries(side)[i].folder);
+            QCOMPARE(stored.entries(side)[i].title, w.catalogue().entries(side)[i].title);
+        }
+    }
+}
+
+void EditingTest::keysWithCtrlOrAltMoveNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier);
+    QTest::newRow("Alt+A") << int(Qt::Key_A) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier);
+    QTest::newRow("Alt+Z") << int(Qt::Key_Z) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// With the menu off, as during a scan, Ctrl+A no longer reaches Select all; it reaches the list,
+// and must not arrive there as an A.
+void EditingTest::keysWithCtrlOrAltMoveNothing() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    w.N1->menuAction()->setEnabled(false);
+    for (QAction* a : w.N1->actions()) a->setEnabled(false);
+    focusOn(w.CLB3);
+    w.CLB3->setCurrentRow(1);
+    const std::string before = lib.ini();
+
+    QTest::keyClick(w.CLB3, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+
+    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2"}));
+    QCOMPARE(titles(w.CLB2), QStringList({"R0", "R1", "R2"}));
+    QCOMPARE(titles(w.CLB3), QStringList({"S0", "S1", "S2"}));
+    QCOMPARE(lib.ini(), before);
+}
+
+// The list's type-ahead search would take an A or a Z as the first letter of a title and
+// highlight it; the next A or Z would then move an entry the user never chose.
+void EditingTest::lettersTakenByTheListDoNotSearch() {
+    Library lib;
+    lib.dir.write("set.ini", "[Common]\r\nl0=" + lib.folder("S0") + "\r\nl1=" + lib.folder("S1") + "\r\nl2=" +
+                                 lib.folder("S2") + "\r\n[CommonTitles]\r\nl1=Bach\r\nl2=Anna\r\nl3=Zappa\r\n");
+    Thead w(lib.dir.dir());
+    activate(w);
+    focusOn(w.CLB3);
+    w.CLB3->clearHighlight();
+
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_Z, Qt::Key_A}) {
+        QTest::keyClick(w.CLB3, key);
+        QCOMPARE(w.CLB3->highlighted(), -1);
+    }
+    QCOMPARE(titles(w.CLB3), QStringList({"Bach", "Anna", "Zappa"}));
+    QVERIFY(titles(w.CLB1).isEmpty());
+    QVERIFY(titles(w.CLB2).isEmpty());
+
+    // Other letters still search.
+    QTest::keyClick(w.CLB3, Qt::Key_B);
+    QCOMPARE(w.CLB3->highlighted(), 0);
+    QTest::keyClick(w.CLB3, Qt::Key_A);
+    QCOMPARE(titles(w.CLB1), QStringList({"Bach"}));
+    QCOMPARE(w.CLB3->highlighted(), -1);
+}
+
+void EditingTest::queuedKeysMoveOnlyWhatTheUserHighlighted_data() {
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("one after the other") << false;
+    QTest::newRow("queued while the window was busy") << true;
+}
+
+// A pressed twice moves the highlighted entry once: after a move nothing counts as highlighted
+// until the user highlights an entry.
+void EditingTest::queuedKeysMoveOnlyWhatTheUserHighlighted() {
+    QFETCH(bool, queued);
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    focusOn(w.CLB3);
+    w.CLB3->setCurrentRow(0);
+
+    if (queued) {
+        for (int n = 0; n < 2; ++n)
+            QCoreApplication::postEvent(w.CLB3, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        QCoreApplication::processEvents();
+    } else {
+        QTest::keyClick(w.CLB3, Qt::Key_A);
+        QTest::keyClick(w.CLB3, Qt::Key_A);
+    }
+
+    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2", "S0"}));
+    QCOMPARE(titles(w.CLB3), QStringList({"S1", "S2"}));
+    QCOMPARE(w.CLB3->highlighted(), -1);
+    QCOMPARE(w.catalogue().count(Side::Scanned), 2u);
+
+    // The entry the user highlights next is the one that moves.
+    w.CLB3->setCurrentRow(1);
+    QTest::keyClick(w.CLB3, Qt::Key_Z);
+    QCOMPARE(titles(w.CLB2), QStringList({"R0", "R1", "R2", "S2"}));
+    QCOMPARE(titles(w.CLB3), QStringList({"S1"}));
 }
 
 void EditingTest::shortcutsWorkWhereverTheFocusIs_data() {
@@ -443,7 +577,9 @@ void EditingTest::disabledMenuTakesItsShortcutsAlongButNotTheKeys() {
     w.CLB3->setCurrentRow(1);
     QTest::keyClick(w.CLB3, Qt::Key_Z);
     QCOMPARE(titles(w.CLB2), QStringList({"R0", "R1", "R2", "S1"}));
-    QCOMPARE(titles(w.CLB1), QStringList({"L1", "L2"}));
+    // The Left entry ticked before stays, ticked: a move deletes nothing else.
+    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2"}));
+    QCOMPARE(ticks(w.CLB1), QList<bool>({true, false, false}));
 }
 
 void EditingTest::waitWindowStandsOverTheMainWindow() {
