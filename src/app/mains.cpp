@@ -1,8 +1,10 @@
 // The program's entry: the application title, the three windows that live for the whole run,
 // the message loop.
+#include "app/SingleInstance.h"
+#include "app/main.h"
 #include "kit/AppGlobals.h"
 #include "kit/ErrorReport.h"
-#include "app/main.h"
+#include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "windows/Unit2.h"
 #include "windows/tool.h"
@@ -29,12 +31,19 @@ int main(int argc, char** argv) {
     // The program ends when the main window closes, whatever other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    quavette::Thead head;
+    // Before anything reads set.ini: a second copy on the same file only calls the first forward.
+    quavette::SetExeDir(quavette::platform::ExecutableDir());
+    quavette::SingleInstance instance(quavette::SettingsPath());
+    if (!instance.Claim()) return 0;
+
+    quavette::Thead head(quavette::ExeDir());
     quavette::TTools tools(&head);
     head.setTools(&tools);
     quavette::TAbout about(&head);
     head.setAbout(&about);
     QObject::connect(&head, &quavette::Thead::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&instance, &quavette::SingleInstance::raiseRequested, &head,
+                     [&head] { quavette::BringToFront(&head); });
     head.show();
     const int rc = QApplication::exec();
     try {
