@@ -82,11 +82,27 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
     if (flags & kNoFollowLast) openFlags |= O_NOFOLLOW;
     const int fd = OpenFolderFd(dir, openFlags);
     if (fd < 0) return false;
+    const FolderHandle folder(fd);
+    return ListFolder(folder, patterns, out, flags);
+}
+
+bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patterns, FolderListing& out,
+                unsigned flags) {
+    out.files.clear();
+    out.folders.clear();
+    if (!folder.IsOpen()) return false;
+    // The directory stream takes a descriptor of its own, so the handle stays open for what
+    // comes after the listing (the walk opens the subfolders through it).
+    const int fd = ::fcntl(static_cast<int>(folder.Get()), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return false;
     DIR* d = ::fdopendir(fd);
     if (!d) {
         ::close(fd);
         return false;
     }
+    // A copied descriptor shares its reading position with the handle's, which an earlier
+    // listing of the same handle may have left at the end.
+    ::rewinddir(d);
     const bool wantFolders = (flags & kListFolders) != 0;
     // The folder's own device, asked only where statx cannot tell a mount point itself.
     struct stat self {};
