@@ -141,13 +141,8 @@ int OpenFixedTemporary(int dirfd, const std::string& temp) {
                 ::close(fd);
                 continue;
             }
-            // The name must still be our file, or the rename would move another's.
-            struct stat mine {}, named {};
-            if (::fstat(fd, &mine) == 0 && ::fstatat(dirfd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                SameFile(mine, named))
-                return fd;
-            ::close(fd);
-            continue;
+            // Whether the name is still our file is checked before the rename (see ReplaceFileIn).
+            return fd;
         }
         if (errno != EEXIST) return -1;
         const int old = ::openat(dirfd, temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -241,39 +236,57 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     // by the system, and must not be.
     if (hadOld && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) return Refused(EACCES, true);
 
-    std::string temp = "." + name + ".tmp";
-    int fd = OpenFixedTemporary(dirfd, temp);
-    if (fd == -2) fd = OpenOwnTemporary(dirfd, name, temp);
-    if (fd < 0) return Refused(errno);
-    if (hadOld && S_ISREG(old.st_mode)) {
-        ::fchmod(fd, old.st_mode & 07777);
-        // A file that is ours already needs no change of owner (a scan replaces thousands).
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-                // Only a privileged process may give a file away; the file then stays ours.
+    // Asked once: a scan replaces thousands of files, and the program never changes who it is.
+    static const uid_t euid = ::geteuid();
+    static const gid_t egid = ::getegid();
+    ReplaceOutcome out;
+    for (const bool fixedName : {true, false}) {
+        std::string temp = "." + name + ".tmp";
+        int fd = fixedName ? OpenFixedTemporary(dirfd, temp) : -2;
+        if (fd == -2) fd = OpenOwnTemporary(dirfd, name, temp);
+        if (fd < 0) return Refused(errno);
+        if (hadOld && S_ISREG(old.st_mode)) {
+            ::fchmod(fd, old.st_mode & 07777);
+            // A file that is ours already needs no change of owner (a scan replaces thousands).
+            if (old.st_uid != euid || old.st_gid != egid) {
+                if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+                    // Only a privileged process may give a file away; the file then stays ours.
+                }
             }
         }
-    }
-    ReplaceOutcome out;
-    struct stat written {};
-    out.error = WriteAll(fd, bytes);
-    if (out.error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) out.error = errno;
-    if (out.error == 0 && ::fstat(fd, &written) != 0) out.error = errno;
-    // rename() never follows a link at the new name: the link itself is replaced. The temporary
-    // file stays open (and locked) until it has its final name, so nobody takes it for a leftover.
-    if (out.error == 0 && ::renameat(dirfd, temp.c_str(), dirfd, name.c_str()) != 0) out.error = errno;
-    if (out.error != 0) {
-        ::unlinkat(dirfd, temp.c_str(), 0);
-        ::close(fd);
+        struct stat written {}, named {};
+        out.error = WriteAll(fd, bytes);
+        if (out.error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) out.error = errno;
+        if (out.error == 0 && ::fstat(fd, &written) != 0) out.error = errno;
+        // Held under our lock, the fixed name stays ours once it is; if a writer that took our
+        // file for a leftover removed it first, the name is not ours to rename or remove, and
+        // the write is made again under a name of our own.
+        if (out.error == 0 && fixedName &&
+            !(::fstatat(dirfd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(written, named))) {
+            ::close(fd);
+            continue;
+        }
+        // rename() never follows a link at the new name: the link itself is replaced. The
+        // temporary file stays open (and locked) until it has its final name, so nobody takes it
+        // for a leftover meanwhile.
+        if (out.error == 0 && ::renameat(dirfd, temp.c_str(), dirfd, name.c_str()) != 0) out.error = errno;
+        if (out.error != 0) {
+            struct stat mine {};
+            if (!fixedName || (::fstat(fd, &mine) == 0 && ::fstatat(dirfd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                               SameFile(mine, named)))
+                ::unlinkat(dirfd, temp.c_str(), 0);
+            ::close(fd);
+            return out;
+        }
+        if (::close(fd) != 0 && errno != EINTR) out.error = errno;
+        if (out.error != 0) return out;
+        // Makes the rename durable. Some file systems cannot sync a folder; the new file is in
+        // place either way, so that is not a failure of the write.
+        if (durability == Durability::Synced) ::fsync(dirfd);
+        out.signature = SignatureOf(written);
         return out;
     }
-    if (::close(fd) != 0 && errno != EINTR) out.error = errno;
-    if (out.error != 0) return out;
-    // Makes the rename durable. Some file systems cannot sync a folder; the new file is in place
-    // either way, so that is not a failure of the write.
-    if (durability == Durability::Synced) ::fsync(dirfd);
-    out.signature = SignatureOf(written);
-    return out;
+    return Refused(EAGAIN);
 }
 
 int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
