@@ -1,5 +1,6 @@
 #include "catalogue/Editing.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 
@@ -97,7 +98,7 @@ void TickLeftAndRight(Catalogue& catalogue, bool on) {
 
 bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
     bool anyTicked = false;
-    std::vector<std::string> playlists;  // to delete once the new catalogue is in the file
+    std::vector<std::string> playlists;  // the folders whose playlist goes once the new catalogue is in the file
     {
         TIniFile ini(settingsPath);
 
@@ -134,8 +135,7 @@ bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
             at(sides, side) = std::move(remaining);
             for (const std::string& folder : removed) {
                 if (holders.Held(folder) || !NamesAFolder(folder)) continue;
-                std::string playlist = folder + std::string(kPlaylistName);
-                if (doomed.insert(playlist).second) playlists.push_back(std::move(playlist));
+                if (doomed.insert(folder).second) playlists.push_back(folder);
             }
         }
 
@@ -158,7 +158,9 @@ bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
     // During a scan Release may leave the file trailing; the removed entries must have left
     // set.ini on disk before their playlists go, or a crash would keep entries without them.
     if (!playlists.empty()) FlushAllIniFiles();
-    for (const std::string& playlist : playlists) platform::DeleteFile(playlist);  // failures ignored
+    // Through the folder the catalogue names, never through a link someone put in its place; a
+    // read-only playlist stays. Failures are ignored.
+    for (const std::string& folder : playlists) platform::DeleteFileInFolder(folder, std::string(kPlaylistName));
 
     if (anyTicked) {
         TIniFile ini(settingsPath);

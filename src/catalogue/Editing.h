@@ -39,7 +39,8 @@ void TickLeftAndRight(Catalogue& catalogue, bool on);
 
 // Delete selected. Removes every ticked entry of the three sides, rewrites the six catalogue
 // sections of set.ini from what remains, deletes the playlist of each removed folder that no
-// remaining entry holds (folders compared without regard to case), and, when anything was
+// remaining entry holds (folders compared without regard to case; a read-only playlist, or one
+// whose folder path now passes a symbolic link, stays), and, when anything was
 // ticked, reloads the three sides from the file, so no entry stays ticked. The titles written
 // are the ones set.ini holds for each position, not the ones on screen.
 //

@@ -309,43 +309,54 @@ void TFileFinderThread::Execute() {
 }
 
 void TFileFinderThread::ScanDir(const std::string& root) {
+    // Each folder below the root is opened through its parent's handle and never through a
+    // link, so a folder renamed or swapped for a link while the walk is inside it cannot steer
+    // the walk into another tree: the walk stays in the folders it found.
     struct Level {
         std::string dir;
+        platform::FolderHandle handle;
         std::vector<std::string> subfolders;
         std::size_t next = 0;
     };
     std::vector<Level> stack;
     std::vector<std::string> subfolders;
-    if (!VisitFolder(root, true, subfolders)) return;
-    stack.push_back(Level{root, std::move(subfolders), 0});
+    platform::FolderHandle handle;
+    // The root itself may be a link: it is what the user chose.
+    if (!platform::IsNetworkRoot(root)) platform::OpenFolder(root, platform::Links::Followed, handle);
+    if (!VisitFolder(root, handle, subfolders) || subfolders.empty()) return;
+    stack.push_back(Level{root, std::move(handle), std::move(subfolders), 0});
     while (!stack.empty() && !Terminated()) {
         Level& top = stack.back();
         if (top.next == top.subfolders.size()) {
             stack.pop_back();
             continue;
         }
-        std::string child = JoinPath(top.dir, top.subfolders[top.next++]);
+        const std::string& name = top.subfolders[top.next++];
+        std::string child = JoinPath(top.dir, name);
+        // A folder that cannot be opened (gone, or a link by now) is entered with nothing in it.
+        platform::OpenSubfolder(top.handle, name, handle);
         subfolders.clear();
-        if (VisitFolder(child, false, subfolders) && !subfolders.empty()) {
-            stack.push_back(Level{std::move(child), std::move(subfolders), 0});
+        if (VisitFolder(child, handle, subfolders) && !subfolders.empty()) {
+            stack.push_back(Level{std::move(child), std::move(handle), std::move(subfolders), 0});
         }
+        handle.Close();
     }
 }
 
-bool TFileFinderThread::VisitFolder(const std::string& dir, bool isRoot, std::vector<std::string>& subfolders) {
+bool TFileFinderThread::VisitFolder(const std::string& dir, const platform::FolderHandle& handle,
+                                    std::vector<std::string>& subfolders) {
     if (Terminated()) return false;
     TCustomFileFinder& finder = manager_.Finder();
     const bool network = platform::IsNetworkRoot(dir);
     const bool recurse = finder.Recurse();
     bool listed = false;
     const TFileAttributes wanted = finder.Attributes();
-    if (!network && (recurse || !manager_.Masks().empty())) {
+    if (!network && handle.IsOpen() && (recurse || !manager_.Masks().empty())) {
         unsigned flags = recurse ? platform::kListFolders : 0u;
-        if (!isRoot) flags |= platform::kNoFollowLast;
         // Every regular file has the archive attribute, so with it wanted the filter needs no
         // status either.
         if (!finder.ReadFileStatus() && wanted.Contains(TFileAttribute::faArchive)) flags |= platform::kNoFileStatus;
-        listed = platform::ListFolder(dir, manager_.Masks(), listing_, flags);
+        listed = platform::ListFolder(handle, manager_.Masks(), listing_, flags);
     }
     gathering_.dirs.push_back(dir);
     if (listed) {

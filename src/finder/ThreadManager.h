@@ -166,10 +166,11 @@ private:
     void Execute();
     // Walks one root depth-first without recursion, so depth is bounded by memory only.
     void ScanDir(const std::string& root);
-    // Lists one folder, filters its files, adds its reports to those being gathered and hands
-    // them over when it may; fills `subfolders` when the walk goes deeper. Returns false when
-    // the folder is a network root (already handled).
-    bool VisitFolder(const std::string& dir, bool isRoot, std::vector<std::string>& subfolders);
+    // Lists one folder (open as `handle`; one that could not be opened is reported with nothing
+    // in it), filters its files, adds its reports to those being gathered and hands them over
+    // when it may; fills `subfolders` when the walk goes deeper. Returns false when the folder
+    // is a network root (already handled).
+    bool VisitFolder(const std::string& dir, const platform::FolderHandle& handle, std::vector<std::string>& subfolders);
     // Queues the servers of the whole network, or the shares of one server.
     void ScanNetworkRoot(const std::string& dir);
 

@@ -1,9 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Platform.h"
-#include "platform/ReplaceFile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -55,50 +53,10 @@ int CheckTarget(const std::string& target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
+    // As ReplaceFileIn decides it: the owner's write bit, whoever we are.
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return EACCES;
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
     return 0;
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return 0;
-}
-
-// Makes the rename itself durable. Some file systems cannot sync a folder; the new file is in
-// place either way, so a failure here is not a failure of the write.
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Gives the new file the permission bits and, where the system lets us, the owner of the file
-// it replaces, so that rewriting does not change who may read or edit it.
-void CopyOwnership(int fd, const struct stat& old) {
-    ::fchmod(fd, old.st_mode & 07777);
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Only a privileged process may give a file away; the file then stays ours.
-    }
-}
-
-// Writes, syncs and closes the temporary file; returns its signature or the failing errno.
-WriteOutcome FillTemporary(int fd, std::string_view bytes) {
-    WriteOutcome out;
-    struct stat st {};
-    if ((out.error = WriteAll(fd, bytes)) == 0) {
-        if (::fsync(fd) != 0 || ::fstat(fd, &st) != 0) out.error = errno;
-    }
-    if (::close(fd) != 0 && out.error == 0) out.error = errno;
-    if (out.error == 0) out.signature = SignatureOf(st);
-    return out;
 }
 
 }  // namespace
@@ -148,26 +106,10 @@ int CheckReplaceable(const std::string& path) { return CheckTarget(ResolveFinalL
 WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes) {
     const std::string target = ResolveFinalLink(path);
     if (int error = CheckTarget(target)) return {error, {}};
-    struct stat old {};
-    const bool hadOld = ::stat(target.c_str(), &old) == 0;
-
-    // One temporary name per process: a leftover of a killed process with the same id is
-    // removed first, and O_EXCL never follows a link planted under that name.
-    const std::string temp =
-        FolderOf(target) + "/." + NameOf(target) + "." + std::to_string(::getpid()) + ".tmp";
-    ::unlink(temp.c_str());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return {errno, {}};
-    if (hadOld) CopyOwnership(fd, old);
-
-    WriteOutcome out = FillTemporary(fd, bytes);
-    if (out.error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) out.error = errno;
-    if (out.error != 0) {
-        ::unlink(temp.c_str());
-        return {out.error, {}};
-    }
-    SyncFolder(FolderOf(target));
-    return out;
+    FolderHandle folder;
+    if (int error = OpenFolder(FolderOf(target), Links::Followed, folder)) return {error, {}};
+    const ReplaceOutcome out = ReplaceFileIn(folder, NameOf(target), bytes, Durability::Synced);
+    return {out.error, out.signature};
 }
 
 std::string AbsolutePath(const std::string& path) {

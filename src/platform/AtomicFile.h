@@ -2,26 +2,14 @@
 // Whole-file reading and crash-safe whole-file replacement, for small text stores such as
 // set.ini. Errors come back as errno values (0 means success) so the caller chooses its own
 // exception and message.
-#include <cstdint>
+#include "platform/FolderFiles.h"
+
 #include <string>
 #include <string_view>
 
 namespace quavette::platform {
 
-// What identifies one state of a file on disk: a rewrite in place changes the size or the
-// modification time, a replacement by rename changes the inode. Links are followed.
-struct FileSignature {
-    bool exists = false;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t mtimeSec = 0;
-    std::int64_t mtimeNsec = 0;
-
-    bool operator==(const FileSignature&) const = default;
-};
-
-// The signature of the file at path now; exists is false when nothing is there.
+// The signature of the file at path now (links followed); exists is false when nothing is there.
 FileSignature StatSignature(const std::string& path);
 
 // Reads the whole file into bytes and gives the signature of exactly what was read.
@@ -30,7 +18,7 @@ FileSignature StatSignature(const std::string& path);
 int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& signature);
 
 // 0 when WriteFileAtomically could replace the file at path (its folder takes new files and an
-// existing file is writable); otherwise the errno that tells why not. Cheap: no file is made.
+// existing file is not read-only); otherwise the errno that tells why not. Cheap: no file is made.
 int CheckReplaceable(const std::string& path);
 
 struct WriteOutcome {
@@ -38,11 +26,10 @@ struct WriteOutcome {
     FileSignature signature;    // the new file's signature, on success
 };
 
-// Replaces the file at path by bytes so that a crash at any moment leaves either the old or the
-// new file whole: the bytes go to a temporary file in the same folder, are flushed to the disk,
-// and the temporary file is renamed over the target. An existing file's permission bits (and,
-// where allowed, its owner) are kept; a new file gets 0666 less the umask. When path is a
-// symbolic link, the file it finally points to is replaced and the link itself stays a link.
+// Replaces the file at path by bytes with ReplaceFileIn (Synced), so that a crash at any moment
+// leaves either the old or the new file whole. Unlike a playlist, a settings file may be a
+// symbolic link kept on purpose: the file it finally points to is replaced and the link itself
+// stays a link.
 WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // path made absolute against the current folder, without resolving links or "..".

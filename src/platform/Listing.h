@@ -6,6 +6,8 @@
 // Names are the bytes the file system stores (UTF-8 on every current Linux desktop). Letter case
 // is ignored for ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters; other characters
 // compare by code point. Bytes that are not valid UTF-8 compare as themselves.
+#include "platform/FolderFiles.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -99,6 +101,9 @@ enum ListFlags : unsigned {
 // listing empty when the folder cannot be opened or read (missing, no permission, not a folder).
 // Works for paths longer than PATH_MAX.
 bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns, FolderListing& out,
+                unsigned flags = kListFolders);
+// The same for a folder already open (kNoFollowLast has no meaning here); the handle stays open.
+bool ListFolder(const FolderHandle& dir, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags = kListFolders);
 
 // The folder a user named, as stored on disk: made absolute against the current folder, "."

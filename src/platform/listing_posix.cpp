@@ -52,6 +52,33 @@ int OpenFolderFd(const std::string& path, int flags) {
     }
 }
 
+// The entries of an open folder, a buffer of them per system call, without a directory stream
+// of its own (which would need a descriptor of its own).
+class EntryReader {
+public:
+    explicit EntryReader(int fd) : fd_(fd) {}
+    const dirent64* Next() {
+        if (offset_ >= length_) {
+            ssize_t n;
+            do {
+                n = ::getdents64(fd_, buffer_, sizeof buffer_);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) return nullptr;  // the end, or a failure part-way, as readdir ends
+            length_ = static_cast<std::size_t>(n);
+            offset_ = 0;
+        }
+        const auto* e = reinterpret_cast<const dirent64*>(buffer_ + offset_);
+        offset_ += e->d_reclen;
+        return e;
+    }
+
+private:
+    int fd_;
+    alignas(dirent64) char buffer_[32768];
+    std::size_t length_ = 0;
+    std::size_t offset_ = 0;
+};
+
 double StatxDay(const struct statx_timestamp& t) { return LocalDayNumber(t.tv_sec, t.tv_nsec); }
 
 bool Earlier(const struct statx_timestamp& a, const struct statx_timestamp& b) {
@@ -82,18 +109,27 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
     if (flags & kNoFollowLast) openFlags |= O_NOFOLLOW;
     const int fd = OpenFolderFd(dir, openFlags);
     if (fd < 0) return false;
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
-        return false;
-    }
+    const FolderHandle folder(fd);
+    return ListFolder(folder, patterns, out, flags);
+}
+
+bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patterns, FolderListing& out,
+                unsigned flags) {
+    out.files.clear();
+    out.folders.clear();
+    if (!folder.IsOpen()) return false;
+    // Read straight from the handle, which stays open for what comes after the listing (the
+    // walk opens the subfolders through it). An earlier listing may have left it at the end.
+    const int fd = static_cast<int>(folder.Get());
+    if (::lseek(fd, 0, SEEK_SET) < 0) return false;
+    EntryReader reader(fd);
     const bool wantFolders = (flags & kListFolders) != 0;
     // The folder's own device, asked only where statx cannot tell a mount point itself.
     struct stat self {};
     int haveSelf = -1;  // not asked yet
     constexpr unsigned kStatxFlags = AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
 
-    while (dirent* e = ::readdir(d)) {
+    while (const dirent64* e = reader.Next()) {
         const char* cname = e->d_name;
         if (cname[0] == '.' && (cname[1] == 0 || (cname[1] == '.' && cname[2] == 0))) continue;
         const std::string_view name(cname);
@@ -151,7 +187,6 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
             f.status.creationTime = StatxDay(Earlier(sx.stx_ctime, sx.stx_mtime) ? sx.stx_ctime : sx.stx_mtime);
         }
     }
-    ::closedir(d);
 
     const bool byPattern = (flags & kFilesInOneRun) == 0;
     std::sort(out.files.begin(), out.files.end(), [byPattern](const ListedFile& x, const ListedFile& y) {

@@ -1,7 +1,9 @@
 #include "scan/Playlist.h"
 
 #include "platform/Platform.h"
-#include "platform/ReplaceFile.h"
+#include "platform/FolderFiles.h"
+
+#include <cerrno>
 
 namespace quavette {
 
@@ -64,13 +66,27 @@ std::string PlaylistText(const std::string& folder, const std::vector<std::strin
     return bytes;
 }
 
+std::string PlaylistRefusal(int error, bool readOnly) {
+    // The system's own words say what it refused; these say what that means for the playlist.
+    if (readOnly) return "the playlist is read-only (" + platform::ErrorText(error) + ")";
+    if (error == ELOOP) return "the folder is reached through a symbolic link (" + platform::ErrorText(error) + ")";
+    return platform::ErrorText(error);
+}
+
 std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
                           platform::Durability durability) {
     const std::string bytes = PlaylistText(folder, entries);
     const std::string path = PlaylistPath(folder);
-    if (const int error = platform::ReplaceFileNoFollow(path, bytes, durability))
-        throw EPlaylistError("Cannot write \"" + Visible(path) + "\": " + platform::ErrorText(error), error);
+    const platform::ReplaceOutcome out =
+        platform::ReplaceFileInFolder(folder, std::string(kPlaylistName), bytes, durability);
+    if (out.error)
+        throw EPlaylistError("Cannot write \"" + Visible(path) + "\": " + PlaylistRefusal(out.error, out.readOnly),
+                             out.error);
     return path;
+}
+
+bool DeletePlaylist(const std::string& folder) {
+    return platform::DeleteFileInFolder(folder, std::string(kPlaylistName)) == 0;
 }
 
 }  // namespace quavette

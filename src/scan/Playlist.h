@@ -8,11 +8,13 @@
 // Safety: the new playlist replaces an existing one whole (written beside it, renamed over it),
 // so a crash, a full disk or a refused write leaves the old playlist untouched rather than
 // half-written; a symbolic link named PlayList.m3u is replaced by the playlist, never written
-// through. A playlist written on its own is flushed to the disk first, so that not even a
+// through. The folder is opened without following any symbolic link in its path, so a folder
+// that someone swapped for a link is refused rather than written into, and a read-only playlist
+// (its owner may not write it) is neither replaced nor deleted. A playlist written on its own is flushed to the disk first, so that not even a
 // system crash can leave it empty; the scan, which writes one per music folder, leaves them to
 // the system's write-back (platform::Durability::Cached) and rewrites them at every scan.
 #include "catalogue/Catalogue.h"
-#include "platform/ReplaceFile.h"
+#include "platform/FolderFiles.h"
 
 #include <stdexcept>
 #include <string>
@@ -46,11 +48,21 @@ std::string PlaylistPath(std::string_view folder);
 // would be empty or hold CR or LF.
 std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries);
 
+// The reason given for a refused write or delete: the system's description of `error`, said
+// as "the playlist is read-only" or "the folder is reached through a symbolic link" where so.
+std::string PlaylistRefusal(int error, bool readOnly);
+
 // Writes the playlist of `folder`, PlaylistText(folder, entries), into PlaylistPath(folder), and
 // returns that path. Throws EPlaylistError: the refusals of PlaylistText, before anything is
-// written; and a write the system refuses, with its description of the error. After a throw an
-// earlier playlist is as it was.
+// written; and a write refused (PlaylistRefusal gives the reason), including a read-only
+// playlist and a folder reached through a symbolic link. After a throw an earlier playlist is as
+// it was.
 std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
                           platform::Durability durability = platform::Durability::Synced);
+
+// Deletes the playlist of `folder` (a symbolic link named PlayList.m3u goes itself). Nothing is
+// deleted when the playlist is read-only or when a symbolic link stands anywhere in the folder's
+// path. Returns whether a file was deleted.
+bool DeletePlaylist(const std::string& folder);
 
 }  // namespace quavette

@@ -110,7 +110,7 @@ std::unordered_set<std::string> ScanCommand::heldFolders(std::initializer_list<S
 void ScanCommand::deleteStalePlaylists() {
     const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right, Side::Scanned});
     for (const std::string& folder : stale_)
-        if (!held.count(folderKey(folder))) platform::DeleteFile(PlaylistPath(folder));
+        if (!held.count(folderKey(folder))) DeletePlaylist(folder);
     stale_.clear();
 }
 

@@ -30,7 +30,8 @@ using PlaylistWriter = std::function<void(const std::string& folder, const std::
 struct SkippedItem {
     enum class Why {
         LineBreak,           // a found file whose path holds CR or LF: no playlist can list it
-        PlaylistNotWritten,  // a music folder whose playlist the system refused
+        PlaylistNotWritten,  // a music folder whose playlist was refused: by the system, as
+                             // read-only, or because a symbolic link now leads to the folder
     };
     std::string path;
     Why why;
@@ -79,7 +80,8 @@ public:
 
     // The end of one finder run: starts the next root and returns true, or, after the last
     // root, flushes the last folder, deletes each old Scanned playlist that no side holds by
-    // now (the scan did not write it again, and no command put its folder on a side meanwhile),
+    // now (the scan did not write it again, and no command put its folder on a side meanwhile;
+    // see DeletePlaylist for the ones that stay),
     // writes everything that is pending and returns false. A refused write to set.ini during the
     // scan is thrown here, after the scan has ended. A scan abandoned before its end (the
     // program closed meanwhile) leaves the old playlists it has not replaced.

@@ -4,7 +4,7 @@
 #include "kit/ErrorReport.h"
 #include "platform/Listing.h"
 #include "platform/Platform.h"
-#include "platform/ReplaceFile.h"
+#include "platform/FolderFiles.h"
 #include "platform/Subfolders.h"
 
 #include <QKeyEvent>

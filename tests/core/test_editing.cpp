@@ -560,3 +560,28 @@ TEST_P(DeleteSelectedKilled, FileAlwaysHoldsTheRemainingEntries) {
 INSTANTIATE_TEST_SUITE_P(Ways, DeleteSelectedKilled,
                          ::testing::Values(KillCase{"Plain", false}, KillCase{"InAWriteBatch", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Delete selected deletes through the folder the catalogue names: an entry whose folder was
+// replaced by a link to a folder held on another side leaves that folder's playlist, and a
+// read-only playlist stays. The entries go all the same.
+TEST(DeleteSelected, APlaylistBehindALinkOrReadOnlyStays) {
+    TempDir dir;
+    dir.write("Held/PlayList.m3u", "held\r\n");
+    dir.write("Locked/PlayList.m3u", "locked\r\n");
+    dir.write("Plain/PlayList.m3u", "plain\r\n");
+    std::filesystem::permissions(dir.file("Locked/PlayList.m3u"), std::filesystem::perms::owner_read);
+    std::filesystem::create_directory_symlink(dir.file("Held"), dir.file("Swapped"));
+    std::filesystem::create_directory(dir.file("Real"));
+    std::filesystem::create_directory_symlink(dir.file("Held"), dir.file("Real/Inner"));
+    Catalogue c;
+    put(c, Side::Left, {{dir.dir() + "Held/", "Held"}});
+    put(c, Side::Scanned, {{dir.dir() + "Swapped/", "S", true},
+                           {dir.dir() + "Real/Inner/", "I", true},
+                           {dir.dir() + "Locked/", "L", true},
+                           {dir.dir() + "Plain/", "P", true}});
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_TRUE(c.entries(Side::Scanned).empty());
+    EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held\r\n");
+    EXPECT_EQ(dir.read("Locked/PlayList.m3u"), "locked\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Plain/PlayList.m3u")));
+}

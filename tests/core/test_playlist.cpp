@@ -1,5 +1,5 @@
 #include "TempDir.h"
-#include "platform/ReplaceFile.h"
+#include "platform/FolderFiles.h"
 #include "scan/Playlist.h"
 
 #include <gtest/gtest.h>

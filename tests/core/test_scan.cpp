@@ -299,3 +299,85 @@ TEST_F(ScanTest, OldScannedPlaylistsGoUnlessWrittenAgainOrHeldElsewhere) {
         EXPECT_EQ(dir.read("music/Kept/PlayList.m3u"), "old");
     }
 }
+
+// A scanned folder that someone later replaced by a link to another folder: the clean-up of the
+// old Scanned playlists deletes through the folder the catalogue names, never through the link,
+// so the playlist of the folder the link points to (held on the Left side) stays. A read-only
+// old playlist stays too. Both with a scan and with a press that has nothing to scan.
+TEST_F(ScanTest, CleanUpLeavesPlaylistsBehindALinkAndReadOnlyOnes) {
+    for (const bool withKinds : {true, false}) {
+        SCOPED_TRACE(withKinds);
+        TempDir d;
+        d.write("Held/PlayList.m3u", "held");
+        d.write("Locked/PlayList.m3u", "locked");
+        std::filesystem::permissions(d.file("Locked/PlayList.m3u"), std::filesystem::perms::owner_read);
+        std::filesystem::create_directory_symlink(d.file("Held"), d.file("Swapped"));
+        touch("a.mp3");
+        catalogue.clear(Side::Scanned);
+        catalogue.clear(Side::Left);
+        catalogue.add(Side::Scanned, d.file("Swapped") + "/", "Swapped");
+        catalogue.add(Side::Scanned, d.file("Locked") + "/", "Locked");
+        catalogue.add(Side::Left, d.file("Held") + "/", "Held");
+        scan(withKinds ? std::vector<std::string>{"*.mp3"} : std::vector<std::string>{}, {dir.file("music")});
+        finished = false;
+        EXPECT_EQ(d.read("Held/PlayList.m3u"), "held");
+        EXPECT_EQ(d.read("Locked/PlayList.m3u"), "locked");
+    }
+}
+
+namespace {
+
+// The scan's pieces driven in order without the finder, with the program's own playlist writer,
+// so a test can change the disk between a folder's listing and its playlist.
+struct DirectScan {
+    Catalogue& catalogue;
+    TFileFinder& finder;
+    std::string ini;
+    ScanCommand cmd{catalogue, ini, finder, [](const std::string& folder, const std::vector<std::string>& paths) {
+                        WritePlaylist(folder, paths, platform::Durability::Cached);
+                    }};
+    std::vector<std::string> reasons() const {
+        std::vector<std::string> out;
+        for (const SkippedItem& s : cmd.Skipped()) out.push_back(s.path + ": " + s.reason);
+        return out;
+    }
+};
+
+}  // namespace
+
+// A folder swapped for a link between its listing and its playlist: the playlist is not
+// written into the folder the link points to; the folder is skipped with the reason.
+TEST_F(ScanTest, AFolderSwappedForALinkBeforeItsPlaylistIsSkipped) {
+    touch("A/a.mp3");
+    dir.write("Held/PlayList.m3u", "held");
+    DirectScan direct{catalogue, finder, dir.file("set.ini")};
+    direct.cmd.Check(music("A/a.mp3"));
+    std::filesystem::rename(music("A"), music("A.moved"));
+    std::filesystem::create_directory_symlink(dir.file("Held"), music("A"));
+    EXPECT_FALSE(direct.cmd.EndOfRun());
+    EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held");
+    EXPECT_FALSE(std::filesystem::exists(music("A.moved/PlayList.m3u")));
+    EXPECT_TRUE(scanned().empty());
+    ASSERT_EQ(direct.cmd.Skipped().size(), 1u);
+    EXPECT_EQ(direct.cmd.Skipped()[0].why, SkippedItem::Why::PlaylistNotWritten);
+    EXPECT_NE(direct.reasons()[0].find(music("A") + ": Cannot write"), std::string::npos) << direct.reasons()[0];
+    EXPECT_NE(direct.reasons()[0].find("symbolic link"), std::string::npos) << direct.reasons()[0];
+}
+
+// A read-only playlist is not replaced by a scan: its folder is skipped, saying so.
+TEST_F(ScanTest, AReadOnlyPlaylistIsKeptAndItsFolderSkipped) {
+    touch("A/a.mp3");
+    touch("B/b.mp3");
+    dir.write("music/A/PlayList.m3u", "mine");
+    std::filesystem::permissions(music("A/PlayList.m3u"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    DirectScan direct{catalogue, finder, dir.file("set.ini")};
+    direct.cmd.Check(music("A/a.mp3"));
+    direct.cmd.Check(music("B/b.mp3"));
+    EXPECT_FALSE(direct.cmd.EndOfRun());
+    EXPECT_EQ(dir.read("music/A/PlayList.m3u"), "mine");
+    EXPECT_EQ(dir.read("music/B/PlayList.m3u"), music("B/b.mp3") + "\r\n");
+    EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("B") + "/", "B"}}));
+    ASSERT_EQ(direct.reasons().size(), 1u);
+    EXPECT_NE(direct.reasons()[0].find("read-only"), std::string::npos) << direct.reasons()[0];
+}

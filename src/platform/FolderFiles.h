@@ -1,0 +1,123 @@
+#pragma once
+// Changing files inside folders that someone else may change at the same moment (a family NAS,
+// a synced folder). A folder is opened once and every later step names a file inside that open
+// folder, so a folder swapped for a symbolic link after it was opened is never acted on, and a
+// folder opened with Links::Refused is one that no link led to. The one whole-file replacement
+// of the program (set.ini, playlists, the start-up entry) and its one file deletion are here.
+//
+// Errors come back as errno values (0 means success); ErrorText describes them. Another
+// system's backend maps its own errors onto the nearest of these.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quavette::platform {
+
+// What identifies one state of a file on disk: a rewrite in place changes the size or the
+// modification time, a replacement by rename changes the file's identity (device and inode).
+struct FileSignature {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtimeSec = 0;
+    std::int64_t mtimeNsec = 0;
+
+    bool operator==(const FileSignature&) const = default;
+};
+
+// An open folder. Move-only; closed when destroyed.
+class FolderHandle {
+public:
+    // The system's handle type, wide enough for a descriptor or a pointer-sized handle.
+    using Native = std::intptr_t;
+    static constexpr Native kNone = -1;
+
+    FolderHandle() = default;
+    explicit FolderHandle(Native native) : native_(native) {}
+    ~FolderHandle() { Close(); }
+    FolderHandle(FolderHandle&& other) noexcept : native_(other.Release()) {}
+    FolderHandle& operator=(FolderHandle&& other) noexcept {
+        if (this != &other) {
+            Close();
+            native_ = other.Release();
+        }
+        return *this;
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    bool IsOpen() const { return native_ != kNone; }
+    Native Get() const { return native_; }
+    Native Release() {
+        const Native n = native_;
+        native_ = kNone;
+        return n;
+    }
+    void Close();
+
+private:
+    Native native_ = kNone;
+};
+
+// Whether symbolic links on the way to a folder may be followed.
+enum class Links {
+    Followed,  // as the system resolves any path
+    Refused,   // no component of the path may be a link: such a path fails with ELOOP
+};
+
+// Opens the folder at `path` (absolute, or relative to the current folder) for listing and for
+// the functions below. Fails with ENOTDIR when it is not a folder, ELOOP when links are refused
+// and one stands anywhere in the path. Works for paths longer than the system's path limit.
+int OpenFolder(const std::string& path, Links links, FolderHandle& out);
+
+// Opens the folder `name` directly inside `parent`, never through a link (ELOOP when `name` is
+// one). The walk goes down a tree this way, so a parent swapped meanwhile cannot steer it.
+int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHandle& out);
+
+// The identity (device and inode, `exists` set) of an open folder; empty when it cannot be read.
+FileSignature IdentityOf(const FolderHandle& folder);
+
+// When a replaced file reaches the disk. Either way a reader, and a program that crashes, sees
+// the old file or the new one whole; the difference is a crash of the whole system.
+enum class Durability {
+    // Flushed to the disk before it replaces the old file, and the folder after: a system crash
+    // leaves the old file or the new one. Costs two waits on the disk per file.
+    Synced,
+    // Left to the system's write-back, as most files are: a system crash soon after may leave
+    // the file empty. For files written by the thousand that the program writes again anyway.
+    Cached,
+};
+
+struct ReplaceOutcome {
+    int error = 0;           // 0 on success, else the errno of the step that failed
+    bool readOnly = false;   // refused because the file there is read-only (error is EACCES)
+    FileSignature signature; // the new file's, on success
+};
+
+// Replaces the whole content of the file `name` in `folder` by `bytes`: the bytes go to a
+// temporary file beside it that is renamed over it, so a reader sees the old file or the new
+// one. The temporary name is fixed per file (".<name>.tmp"), so one left by a killed process is
+// reused by the next write rather than left for good; a live writer's is never taken over.
+// An existing regular file keeps its permission bits (and, where allowed, its owner); a
+// symbolic link standing at `name` is replaced itself, never written through; a folder there is
+// refused with EISDIR. A read-only file (its owner may not write it, whoever we are) is refused
+// with EACCES and readOnly set. On failure nothing at `name` has changed and no temporary file
+// is left.
+ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
+                             Durability durability = Durability::Synced);
+
+// Deletes the file `name` in `folder`; a symbolic link there is deleted itself. A read-only
+// file is refused with EACCES, a folder with EISDIR; a missing file gives ENOENT.
+int DeleteFileIn(const FolderHandle& folder, const std::string& name);
+
+// The same two by the folder's path: the folder is opened with links refused, so a folder that
+// now resolves through a link anywhere in its path is never acted on (ELOOP).
+ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
+                                   Durability durability = Durability::Synced);
+int DeleteFileInFolder(const std::string& folder, const std::string& name);
+
+// The system's description of an errno value, such as "Permission denied".
+std::string ErrorText(int error);
+
+}  // namespace quavette::platform

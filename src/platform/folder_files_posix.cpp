@@ -1,0 +1,322 @@
+#include "platform/FolderFiles.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace quavette::platform {
+
+namespace {
+
+int Fd(const FolderHandle& h) { return static_cast<int>(h.Get()); }
+
+// A name that stands for one entry of a folder: no separator, and no NUL byte (the system reads
+// a name only up to the first, so it would name another file).
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+FileSignature SignatureOf(const struct stat& st) {
+    return {true,
+            static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+constexpr int kListable = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int kPassable = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// Opens `name` in `dirfd` as a folder. A folder we may enter and change but not read still
+// gives a handle (without listing), so writing and deleting in it work as before.
+int OpenDirAt(int dirfd, const char* name, int extra) {
+    int fd = ::openat(dirfd, name, kListable | extra);
+    if (fd < 0 && errno == EACCES) fd = ::openat(dirfd, name, kPassable | extra);
+    return fd;
+}
+
+// O_PATH | O_NOFOLLOW on a link gives ENOTDIR rather than ELOOP: say which it was.
+int NoFollowError(int dirfd, const char* name, int error) {
+    struct stat st {};
+    if (error == ENOTDIR && ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) return ELOOP;
+    return error;
+}
+
+// One name at a time from the root (or the current folder), for paths beyond the system's
+// limit and for systems without openat2.
+int OpenByComponents(const std::string& path, bool noLinks) {
+    const int follow = noLinks ? O_NOFOLLOW : 0;
+    int dirfd = ::open(path.starts_with('/') ? "/" : ".", kPassable);
+    if (dirfd < 0) return -1;
+    std::size_t pos = 0;
+    std::string name;
+    for (;;) {
+        while (pos < path.size() && path[pos] == '/') ++pos;
+        std::size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        name.assign(path, pos, end - pos);
+        std::size_t next = end;
+        while (next < path.size() && path[next] == '/') ++next;
+        const bool last = next >= path.size();
+        if (name.empty()) {  // the path was only separators (or empty): the start itself
+            const int fd = OpenDirAt(dirfd, ".", 0);
+            const int saved = errno;
+            ::close(dirfd);
+            errno = saved;
+            return fd;
+        }
+        int fd = last ? OpenDirAt(dirfd, name.c_str(), follow) : ::openat(dirfd, name.c_str(), kPassable | follow);
+        int saved = errno;
+        if (fd < 0 && noLinks) saved = NoFollowError(dirfd, name.c_str(), saved);
+        ::close(dirfd);
+        if (fd < 0) {
+            errno = saved;
+            return -1;
+        }
+        if (last) return fd;
+        dirfd = fd;
+        pos = next;
+    }
+}
+
+// openat2 refuses every link of the path in one call where the kernel has it (Linux 5.6).
+int OpenNoLinks(const std::string& path) {
+#ifdef SYS_openat2
+    static std::atomic<bool> missing{false};
+    if (!missing.load(std::memory_order_relaxed)) {
+        for (const int flags : {kListable, kPassable}) {
+            struct open_how how {};
+            how.flags = static_cast<std::uint64_t>(flags);
+            how.resolve = RESOLVE_NO_SYMLINKS;
+            const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+            if (fd >= 0) return static_cast<int>(fd);
+            if (errno == ENOSYS || errno == E2BIG) {
+                missing.store(true, std::memory_order_relaxed);
+                break;
+            }
+            if (errno == EACCES && flags == kListable) continue;
+            if (errno != ENAMETOOLONG) return -1;
+            break;
+        }
+    }
+#endif
+    return OpenByComponents(path, true);
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Takes the fixed temporary name of `name` when it is free, or frees it when what holds it is
+// the leftover of a writer that is gone. Every writer locks its temporary file for as long as it
+// writes, so a file there that nobody has locked is a leftover; one that is locked belongs to a
+// live writer, and then a name of our own is used (-2 asks for it). Returns the open, locked
+// file, -1 with errno on failure.
+int OpenFixedTemporary(int dirfd, const std::string& temp) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int fd = ::openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+                // Another writer took it for a leftover between our create and our lock and is
+                // removing it: start again.
+                ::close(fd);
+                continue;
+            }
+            // Whether the name is still our file is checked before the rename (see ReplaceFileIn).
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+        const int old = ::openat(dirfd, temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (old < 0) {
+            // A planted link goes as a link; anything else we cannot open is not ours to remove.
+            if (errno == ELOOP && ::unlinkat(dirfd, temp.c_str(), 0) == 0) continue;
+            if (errno == ENOENT) continue;  // its writer renamed it meanwhile
+            return -2;
+        }
+        struct stat held {}, named {};
+        const bool leftover = ::flock(old, LOCK_EX | LOCK_NB) == 0 && ::fstat(old, &held) == 0 && S_ISREG(held.st_mode);
+        if (leftover && ::fstatat(dirfd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
+            ::unlinkat(dirfd, temp.c_str(), 0);
+        ::close(old);
+        if (!leftover) return -2;
+    }
+    return -2;
+}
+
+// A name of our own, for the rare write beside a live writer of the same file: the process id
+// keeps two programs apart, the counter two writes of one.
+int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp) {
+    static std::atomic<unsigned> counter{0};
+    static const pid_t pid = ::getpid();
+    const std::string stem = "." + name + "." + std::to_string(pid) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = stem + std::to_string(counter.fetch_add(1)) + ".tmp";
+        const int fd = ::openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+ReplaceOutcome Refused(int error, bool readOnly = false) {
+    ReplaceOutcome out;
+    out.error = error;
+    out.readOnly = readOnly;
+    return out;
+}
+
+}  // namespace
+
+void FolderHandle::Close() {
+    if (native_ != kNone) ::close(static_cast<int>(native_));
+    native_ = kNone;
+}
+
+int OpenFolder(const std::string& path, Links links, FolderHandle& out) {
+    out.Close();
+    if (path.find('\0') != std::string::npos) return EINVAL;
+    if (path.empty()) return ENOENT;
+    int fd = -1;
+    if (links == Links::Refused) {
+        fd = OpenNoLinks(path);
+    } else {
+        fd = path.size() < PATH_MAX ? OpenDirAt(AT_FDCWD, path.c_str(), 0) : -1;
+        if (path.size() >= PATH_MAX || (fd < 0 && errno == ENAMETOOLONG)) fd = OpenByComponents(path, false);
+    }
+    if (fd < 0) return errno;
+    out = FolderHandle(fd);
+    return 0;
+}
+
+int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHandle& out) {
+    out.Close();
+    if (!parent.IsOpen()) return EBADF;
+    if (!IsPlainName(name)) return EINVAL;
+    const int fd = OpenDirAt(Fd(parent), name.c_str(), O_NOFOLLOW);
+    if (fd < 0) return NoFollowError(Fd(parent), name.c_str(), errno);
+    out = FolderHandle(fd);
+    return 0;
+}
+
+FileSignature IdentityOf(const FolderHandle& folder) {
+    struct stat st {};
+    if (!folder.IsOpen() || ::fstat(Fd(folder), &st) != 0) return {};
+    return SignatureOf(st);
+}
+
+ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
+                             Durability durability) {
+    if (!folder.IsOpen()) return Refused(EBADF);
+    if (!IsPlainName(name)) return Refused(EINVAL);
+    const int dirfd = Fd(folder);
+
+    struct stat old {};
+    const bool hadOld = ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (hadOld && S_ISDIR(old.st_mode)) return Refused(EISDIR);
+    // The owner's write bit is what "read-only" means to the program; root would be let through
+    // by the system, and must not be.
+    if (hadOld && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) return Refused(EACCES, true);
+
+    // Asked once: a scan replaces thousands of files, and the program never changes who it is.
+    static const uid_t euid = ::geteuid();
+    static const gid_t egid = ::getegid();
+    ReplaceOutcome out;
+    for (const bool fixedName : {true, false}) {
+        std::string temp = "." + name + ".tmp";
+        int fd = fixedName ? OpenFixedTemporary(dirfd, temp) : -2;
+        if (fd == -2) fd = OpenOwnTemporary(dirfd, name, temp);
+        if (fd < 0) return Refused(errno);
+        if (hadOld && S_ISREG(old.st_mode)) {
+            ::fchmod(fd, old.st_mode & 07777);
+            // A file that is ours already needs no change of owner (a scan replaces thousands).
+            if (old.st_uid != euid || old.st_gid != egid) {
+                if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+                    // Only a privileged process may give a file away; the file then stays ours.
+                }
+            }
+        }
+        struct stat written {}, named {};
+        out.error = WriteAll(fd, bytes);
+        if (out.error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) out.error = errno;
+        if (out.error == 0 && ::fstat(fd, &written) != 0) out.error = errno;
+        // Held under our lock, the fixed name stays ours once it is; if a writer that took our
+        // file for a leftover removed it first, the name is not ours to rename or remove, and
+        // the write is made again under a name of our own.
+        if (out.error == 0 && fixedName &&
+            !(::fstatat(dirfd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(written, named))) {
+            ::close(fd);
+            continue;
+        }
+        // rename() never follows a link at the new name: the link itself is replaced. The
+        // temporary file stays open (and locked) until it has its final name, so nobody takes it
+        // for a leftover meanwhile.
+        if (out.error == 0 && ::renameat(dirfd, temp.c_str(), dirfd, name.c_str()) != 0) out.error = errno;
+        if (out.error != 0) {
+            struct stat mine {};
+            if (!fixedName || (::fstat(fd, &mine) == 0 && ::fstatat(dirfd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                               SameFile(mine, named)))
+                ::unlinkat(dirfd, temp.c_str(), 0);
+            ::close(fd);
+            return out;
+        }
+        if (::close(fd) != 0 && errno != EINTR) out.error = errno;
+        if (out.error != 0) return out;
+        // Makes the rename durable. Some file systems cannot sync a folder; the new file is in
+        // place either way, so that is not a failure of the write.
+        if (durability == Durability::Synced) ::fsync(dirfd);
+        out.signature = SignatureOf(written);
+        return out;
+    }
+    return Refused(EAGAIN);
+}
+
+int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
+    if (!folder.IsOpen()) return EBADF;
+    if (!IsPlainName(name)) return EINVAL;
+    struct stat st {};
+    if (::fstatat(Fd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return EACCES;
+    return ::unlinkat(Fd(folder), name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
+                                   Durability durability) {
+    FolderHandle handle;
+    if (const int error = OpenFolder(folder, Links::Refused, handle)) return Refused(error);
+    return ReplaceFileIn(handle, name, bytes, durability);
+}
+
+int DeleteFileInFolder(const std::string& folder, const std::string& name) {
+    FolderHandle handle;
+    if (const int error = OpenFolder(folder, Links::Refused, handle)) return error;
+    return DeleteFileIn(handle, name);
+}
+
+std::string ErrorText(int error) {
+    char buf[256] = {};
+    // GNU strerror_r may return a static text instead of filling buf.
+    const char* text = ::strerror_r(error, buf, sizeof buf);
+    return text ? std::string(text) : std::string("Input/output error");
+}
+
+}  // namespace quavette::platform

@@ -1,0 +1,263 @@
+#include "TempDir.h"
+#include "platform/FolderFiles.h"
+#include "platform/Listing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace quavette::platform;
+using quavette::testing::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder that someone else replaces by a link: the real one moves aside (".moved") and a link
+// to `target` takes its name.
+void SwapForLink(const TempDir& dir, const std::string& rel, const std::string& target) {
+    fs::rename(dir.file(rel), dir.file(rel + ".moved"));
+    fs::create_directory_symlink(target, dir.file(rel));
+}
+
+}  // namespace
+
+TEST(FolderFiles, WritesAndDeletesGoToTheFolderThatWasOpenedNotToALinkPutInItsPlace) {
+    TempDir dir;
+    dir.write("music/A/PlayList.m3u", "mine\r\n");
+    dir.write("held/PlayList.m3u", "held\r\n");
+    FolderHandle a;
+    ASSERT_EQ(OpenFolder(dir.file("music/A"), Links::Refused, a), 0);
+    SwapForLink(dir, "music/A", dir.file("held"));
+
+    ASSERT_EQ(ReplaceFileIn(a, "PlayList.m3u", "new\r\n").error, 0);
+    EXPECT_EQ(dir.read("music/A.moved/PlayList.m3u"), "new\r\n");
+    EXPECT_EQ(dir.read("held/PlayList.m3u"), "held\r\n");
+    ASSERT_EQ(DeleteFileIn(a, "PlayList.m3u"), 0);
+    EXPECT_FALSE(fs::exists(dir.file("music/A.moved/PlayList.m3u")));
+    EXPECT_EQ(dir.read("held/PlayList.m3u"), "held\r\n");
+    EXPECT_EQ(NamesIn(dir.file("held")), std::vector<std::string>{"PlayList.m3u"});
+}
+
+// By path, a link anywhere in the folder's path refuses the write and the delete: at the end,
+// with the separator after it, and further up.
+struct LinkedPath {
+    const char* name;
+    const char* link;    // the folder replaced by a link to "held"
+    const char* folder;  // the folder acted on
+};
+
+class FolderThroughALink : public ::testing::TestWithParam<LinkedPath> {};
+
+TEST_P(FolderThroughALink, IsNeverActedOn) {
+    const LinkedPath& p = GetParam();
+    TempDir dir;
+    dir.write("music/A/B/song.mp3", "");
+    dir.write("held/PlayList.m3u", "held\r\n");
+    dir.write("held/B/PlayList.m3u", "held\r\n");
+    dir.write("held/A/B/PlayList.m3u", "held\r\n");
+    SwapForLink(dir, p.link, dir.file("held"));
+    const std::string folder = dir.file(p.folder);
+
+    const ReplaceOutcome out = ReplaceFileInFolder(folder, "PlayList.m3u", "new\r\n");
+    EXPECT_EQ(out.error, ELOOP);
+    EXPECT_FALSE(out.readOnly);
+    EXPECT_EQ(DeleteFileInFolder(folder, "PlayList.m3u"), ELOOP);
+    FolderHandle h;
+    EXPECT_EQ(OpenFolder(folder, Links::Refused, h), ELOOP);
+    EXPECT_FALSE(h.IsOpen());
+
+    EXPECT_EQ(dir.read("held/PlayList.m3u"), "held\r\n");
+    for (const char* f : {"held/PlayList.m3u", "held/B/PlayList.m3u", "held/A/B/PlayList.m3u"})
+        EXPECT_EQ(dir.read(f), "held\r\n") << f;
+    EXPECT_EQ(NamesIn(dir.file("held")), (std::vector<std::string>{"A", "B", "PlayList.m3u"}));
+    EXPECT_EQ(NamesIn(dir.file("held/B")), std::vector<std::string>{"PlayList.m3u"});
+    EXPECT_EQ(NamesIn(dir.file("held/A/B")), std::vector<std::string>{"PlayList.m3u"});
+    // Links followed, the same path opens: the refusal is the link's doing.
+    EXPECT_EQ(OpenFolder(folder, Links::Followed, h), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FolderThroughALink,
+                         ::testing::Values(LinkedPath{"Last", "music/A", "music/A"},
+                                           LinkedPath{"LastWithSeparator", "music/A", "music/A/"},
+                                           LinkedPath{"Parent", "music/A", "music/A/B"},
+                                           LinkedPath{"Grandparent", "music", "music/A/B/"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The walk goes down through handles: once inside a folder it stays in that tree, even when the
+// folder is swapped for a link to another tree before its subfolders are opened.
+TEST(FolderFiles, ASubfolderOpensThroughItsParentsHandleEvenAfterTheParentWasSwapped) {
+    TempDir dir;
+    dir.write("music/A/B/song.mp3", "");
+    dir.write("other/A/B/stranger.mp3", "");
+    FolderHandle root, a, b;
+    ASSERT_EQ(OpenFolder(dir.file("music"), Links::Followed, root), 0);
+    ASSERT_EQ(OpenSubfolder(root, "A", a), 0);
+    SwapForLink(dir, "music/A", dir.file("other/A"));
+
+    ASSERT_EQ(OpenSubfolder(a, "B", b), 0);
+    FolderListing listing;
+    ASSERT_TRUE(ListFolder(b, {"*.mp3"}, listing));
+    ASSERT_EQ(listing.files.size(), 1u);
+    EXPECT_EQ(listing.files[0].name, "song.mp3");
+
+    // Opened afresh from the root, the swapped folder is a link and is not entered at all.
+    FolderHandle again;
+    EXPECT_EQ(OpenSubfolder(root, "A", again), ELOOP);
+    EXPECT_FALSE(again.IsOpen());
+    EXPECT_EQ(OpenSubfolder(root, "../music", again), EINVAL);
+}
+
+TEST(FolderFiles, AListingOfAHandleCanBeRepeatedAndLeavesTheHandleOpen) {
+    TempDir dir;
+    dir.write("a.mp3", "");
+    dir.write("sub/b.mp3", "");
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    for (int round = 0; round < 2; ++round) {
+        FolderListing listing;
+        ASSERT_TRUE(ListFolder(h, {"*.mp3"}, listing));
+        ASSERT_EQ(listing.files.size(), 1u) << round;
+        EXPECT_EQ(listing.folders, std::vector<std::string>{"sub"});
+    }
+    FolderHandle sub;
+    EXPECT_EQ(OpenSubfolder(h, "sub", sub), 0);
+}
+
+// Read-only is the owner's write bit, as the listing reports it, also for root (who the system
+// would let through): such a file is neither replaced nor deleted.
+TEST(FolderFiles, AReadOnlyFileIsNeitherReplacedNorDeleted) {
+    TempDir dir;
+    dir.write("PlayList.m3u", "kept\r\n");
+    fs::permissions(dir.file("PlayList.m3u"), fs::perms::owner_read | fs::perms::group_read);
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    const ReplaceOutcome out = ReplaceFileIn(h, "PlayList.m3u", "new\r\n", Durability::Cached);
+    EXPECT_EQ(out.error, EACCES);
+    EXPECT_TRUE(out.readOnly);
+    EXPECT_EQ(DeleteFileIn(h, "PlayList.m3u"), EACCES);
+    EXPECT_EQ(dir.read("PlayList.m3u"), "kept\r\n");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+}
+
+// A link named like the file is the file as far as replacing and deleting go: the link goes,
+// what it points to stays.
+TEST(FolderFiles, ALinkAtTheNameIsDeletedItselfAndAReadOnlyTargetDoesNotMatter) {
+    TempDir dir;
+    dir.write("precious.txt", "keep me");
+    fs::permissions(dir.file("precious.txt"), fs::perms::owner_read);
+    fs::create_symlink(dir.file("precious.txt"), dir.file("PlayList.m3u"));
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    EXPECT_EQ(DeleteFileIn(h, "PlayList.m3u"), 0);
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"precious.txt"});
+    EXPECT_EQ(dir.read("precious.txt"), "keep me");
+    EXPECT_EQ(DeleteFileIn(h, "PlayList.m3u"), ENOENT);
+}
+
+// A killed writer leaves its temporary file behind; the next write of the same file takes the
+// name over, so no more than one can ever pile up, and none after that write. A link planted
+// under the temporary name is removed as a link.
+struct Leftover {
+    const char* name;
+    void (*plant)(const TempDir& dir);
+};
+
+class LeftoverTemporary : public ::testing::TestWithParam<Leftover> {};
+
+TEST_P(LeftoverTemporary, IsGoneAfterTheNextWrite) {
+    TempDir dir;
+    dir.write("precious.txt", "keep me");
+    GetParam().plant(dir);
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    ASSERT_EQ(ReplaceFileIn(h, "PlayList.m3u", "new\r\n", Durability::Cached).error, 0);
+    EXPECT_EQ(dir.read("PlayList.m3u"), "new\r\n");
+    EXPECT_EQ(dir.read("precious.txt"), "keep me");
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"PlayList.m3u", "precious.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LeftoverTemporary,
+    ::testing::Values(Leftover{"HalfWritten", [](const TempDir& d) { d.write(".PlayList.m3u.tmp", "half a pla"); }},
+                      Leftover{"ReadOnly",
+                               [](const TempDir& d) {
+                                   d.write(".PlayList.m3u.tmp", "x");
+                                   fs::permissions(d.file(".PlayList.m3u.tmp"), fs::perms::owner_read);
+                               }},
+                      Leftover{"Link", [](const TempDir& d) {
+                                   fs::create_symlink(d.file("precious.txt"), d.file(".PlayList.m3u.tmp"));
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A temporary file that a live writer holds is not taken for a leftover: that writer's file
+// stays as it is, and this write still succeeds and leaves nothing of its own behind.
+TEST(FolderFiles, ALiveWritersTemporaryFileIsLeftAlone) {
+    TempDir dir;
+    dir.write(".PlayList.m3u.tmp", "being written");
+    const int live = ::open(dir.file(".PlayList.m3u.tmp").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    EXPECT_EQ(ReplaceFileIn(h, "PlayList.m3u", "new\r\n", Durability::Cached).error, 0);
+    EXPECT_EQ(dir.read("PlayList.m3u"), "new\r\n");
+    EXPECT_EQ(dir.read(".PlayList.m3u.tmp"), "being written");
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{".PlayList.m3u.tmp", "PlayList.m3u"}));
+    ::close(live);
+}
+
+TEST(FolderFiles, NamesMustBePlainNames) {
+    TempDir dir;
+    dir.write("sub/x", "x");
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    for (const std::string& name : std::vector<std::string>{"", ".", "..", "sub/x", std::string("x\0y", 3)}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReplaceFileIn(h, name, "y").error, EINVAL);
+        EXPECT_EQ(DeleteFileIn(h, name), EINVAL);
+    }
+    EXPECT_EQ(dir.read("sub/x"), "x");
+    EXPECT_EQ(OpenFolder(dir.file("sub") + std::string(1, '\0') + "/x", Links::Followed, h), EINVAL);
+}
+
+// Beyond the system's path limit the folder is still reached, and still without links.
+TEST(FolderFiles, PathsLongerThanTheSystemLimitWork) {
+    TempDir dir;
+    fs::path deep = dir.path();
+    const std::string part(200, 'd');
+    constexpr int kDepth = 25;  // over 5000 bytes
+    for (int i = 0; i < kDepth; ++i) deep /= part;
+    // Made and removed one step at a time from inside, as no single call may take the whole path.
+    std::vector<FolderHandle> chain(1);
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, chain[0]), 0);
+    for (int i = 0; i < kDepth; ++i) {
+        ASSERT_EQ(::mkdirat(static_cast<int>(chain.back().Get()), part.c_str(), 0755), 0);
+        FolderHandle next;
+        ASSERT_EQ(OpenSubfolder(chain.back(), part, next), 0);
+        chain.push_back(std::move(next));
+    }
+    for (const Links links : {Links::Refused, Links::Followed}) {
+        FolderHandle h;
+        ASSERT_EQ(OpenFolder(deep.string(), links, h), 0);
+        EXPECT_EQ(ReplaceFileIn(h, "PlayList.m3u", "x\r\n", Durability::Cached).error, 0);
+    }
+    EXPECT_EQ(ReplaceFileInFolder(deep.string(), "PlayList.m3u", "y\r\n", Durability::Cached).error, 0);
+    EXPECT_EQ(DeleteFileInFolder(deep.string(), "PlayList.m3u"), 0);
+    EXPECT_EQ(DeleteFileInFolder(deep.string(), "PlayList.m3u"), ENOENT);
+    for (int i = kDepth; i > 0; --i) {
+        chain.pop_back();
+        EXPECT_EQ(::unlinkat(static_cast<int>(chain.back().Get()), part.c_str(), AT_REMOVEDIR), 0);
+    }
+}
