@@ -109,9 +109,10 @@ bool ListFolder(const FolderHandle& dir, const std::vector<std::string>& pattern
 // The folder a user named, as stored on disk: made absolute against the current folder, "."
 // and ".." resolved by name, repeated separators merged (so "//" is the root folder), and each
 // name looked up: a name that exists as typed is kept; otherwise a name (or pattern) that
-// matches exactly one entry without regard to case takes that entry's stored name. Empty when a
-// name matches nothing, more than one entry, or something that is not a folder. No trailing
-// separator except for the root "/".
+// matches exactly one entry without regard to case takes that entry's stored name. Links on
+// the way are then resolved, so the result names the folder itself. Empty when a name matches
+// nothing, more than one entry, or something that is not a folder. No trailing separator except
+// for the root "/".
 std::string CanonicalFolder(const std::string& path);
 
 }  // namespace quavette::platform

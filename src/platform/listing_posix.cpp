@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -249,7 +250,15 @@ std::string CanonicalFolder(const std::string& path) {
         result += stored;
     }
     ::close(dirfd);
-    return result.empty() ? std::string("/") : result;
+    if (result.empty()) return "/";
+    // Links on the way to the root are resolved here, once, at the press: the walk, the catalogue
+    // and the playlist writes then name real folders, and a write that later meets a link is one
+    // that somebody put there since.
+    if (char* real = ::realpath(result.c_str(), nullptr)) {
+        result = real;
+        std::free(real);
+    }
+    return result;
 }
 
 }  // namespace quavette::platform

@@ -381,3 +381,20 @@ TEST_F(ScanTest, AReadOnlyPlaylistIsKeptAndItsFolderSkipped) {
     ASSERT_EQ(direct.reasons().size(), 1u);
     EXPECT_NE(direct.reasons()[0].find("read-only"), std::string::npos) << direct.reasons()[0];
 }
+
+// A root the user chose through a link (~/Music pointing at another disk) is resolved once, at
+// the press: the walk, the catalogue and the playlists then name the real folders, so no write
+// later goes through a link.
+TEST_F(ScanTest, ARootChosenThroughALinkIsScannedAtItsRealPlace) {
+    dir.write("disk/Music/A/a.mp3", "x");
+    std::filesystem::create_directory_symlink(dir.file("disk/Music"), dir.file("Music"));
+    DirectScan direct{catalogue, finder, dir.file("set.ini")};
+    ASSERT_EQ(direct.cmd.Prepare({"*.mp3"}, {dir.file("Music")}), ScanCommand::Outcome::Ready);
+    bool done = false;
+    direct.cmd.Connect(handOver, [&](std::exception_ptr) { done = true; });
+    direct.cmd.Start();
+    handOver.ServeUntil([&] { return done; });
+    EXPECT_TRUE(direct.reasons().empty()) << direct.reasons()[0];
+    EXPECT_EQ(scanned(), (std::vector<Entryish>{{dir.file("disk/Music/A") + "/", "A"}}));
+    EXPECT_EQ(dir.read("disk/Music/A/PlayList.m3u"), dir.file("disk/Music/A/a.mp3") + "\r\n");
+}
