@@ -21,12 +21,6 @@ std::string ExecutablePath() {
     }
 }
 
-std::string ExecutableDir() {
-    std::string p = ExecutablePath();
-    auto pos = p.rfind(kSeparator);
-    return pos == std::string::npos ? std::string() : p.substr(0, pos + 1);
-}
-
 namespace {
 
 // The system reads a path only up to its first NUL byte. A path that holds one (text from

@@ -219,8 +219,8 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
 
 // ---- drive selector ----
 
-TDriveComboBox::TDriveComboBox(QWidget* parent, const platform::MountSource& mounts) : QComboBox(parent) {
-    drives_ = platform::AllDrives(mounts);
+TDriveComboBox::TDriveComboBox(QWidget* parent, const platform::DriveSource& drives) : QComboBox(parent) {
+    drives_ = platform::AllDrives(drives);
     if (std::find(drives_.begin(), drives_.end(), "/") == drives_.end()) drives_.insert(drives_.begin(), "/");
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
     for (const std::string& d : drives_) addItem(icon, Show(d));

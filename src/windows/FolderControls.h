@@ -7,7 +7,7 @@
 // platform::SetCurrentDir, so a new set of controls opens where the last one was left.
 // Folders are byte strings (full paths without a trailing separator, except the root "/");
 // only the screen sees them decoded.
-#include "platform/Mounts.h"
+#include "platform/Drives.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -90,9 +90,9 @@ private:
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
-    // Drives: the fixed, removable, network and CD-ROM mounts of `mounts`, and "/".
+    // Drives: the fixed, removable, network and CD-ROM drives of `drives`, and "/".
     explicit TDriveComboBox(QWidget* parent = nullptr,
-                            const platform::MountSource& mounts = platform::SystemMounts());
+                            const platform::DriveSource& drives = platform::SystemDrives());
 
     const std::vector<std::string>& Drives() const { return drives_; }
     std::string Drive() const;

@@ -7,7 +7,7 @@
 #include "kit/WinColor.h"
 #include "app/main.h"
 #include "platform/Autostart.h"
-#include "platform/Mounts.h"
+#include "platform/Drives.h"
 #include "platform/Platform.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
