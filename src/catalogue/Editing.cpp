@@ -158,7 +158,7 @@ bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
     // During a scan Release may leave the file trailing; the removed entries must have left
     // set.ini on disk before their playlists go, or a crash would keep entries without them.
     if (!playlists.empty()) FlushAllIniFiles();
-    for (const std::string& playlist : playlists) platform::DeleteFile(playlist);  // failures ignored
+    for (const std::string& playlist : playlists) platform::RemoveFile(playlist);  // failures ignored
 
     if (anyTicked) {
         TIniFile ini(settingsPath);

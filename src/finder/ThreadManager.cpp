@@ -48,12 +48,21 @@ void ManualEvent::WaitServing(IHandOver& handOver) {
 // Path helpers
 
 std::string HostKey(std::string_view path, const platform::DriveTable& drives) {
+    // Host names ignore case ("\\Alpha" and a share of "ALPHA" are one server): the key is
+    // folded so that one server gets one thread.
+    const auto folded = [](std::string_view server) {
+        std::string key(server);
+        for (char& c : key) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        }
+        return key;
+    };
     if (platform::IsNetworkRoot(path)) {
         const std::string_view server = platform::NetworkRootServer(path);
-        return server.empty() ? std::string("*") : std::string(server);
+        return server.empty() ? std::string("*") : folded(server);
     }
-    std::string server = drives.ServerOf(path);
-    return server.empty() ? std::string(".") : server;
+    const std::string server = drives.ServerOf(path);
+    return server.empty() ? std::string(".") : folded(server);
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {

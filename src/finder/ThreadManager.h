@@ -54,7 +54,8 @@ struct ScanSignals {
 };
 
 // "." for a local folder, the server's name for a folder on a network drive or share or a
-// server's network root, "*" for the whole network's root. Keys compare exactly.
+// server's network root, "*" for the whole network's root. Server names are folded to lower
+// case, as host names ignore it; keys compare exactly.
 std::string HostKey(std::string_view path, const platform::DriveTable& drives);
 // `dir` followed by `name`, with one separator between them ("/" + "a" is "/a").
 std::string JoinPath(std::string_view dir, std::string_view name);

@@ -68,6 +68,20 @@ std::uint8_t AttributesOf(std::string_view name, bool regularFile, bool ownerWri
     return a;
 }
 
+std::uint8_t AttributesFromWindows(std::uint32_t fileAttributes) {
+    // The values of FILE_ATTRIBUTE_*, fixed by the Windows API for good.
+    constexpr struct {
+        std::uint32_t windows;
+        AttributeBit ours;
+    } kMap[] = {{0x20, kAttrArchive},     {0x01, kAttrReadOnly}, {0x02, kAttrHidden},   {0x04, kAttrSystem},
+                {0x800, kAttrCompressed}, {0x1000, kAttrOffline}, {0x100, kAttrTemporary}};
+    std::uint8_t a = 0;
+    for (const auto& m : kMap) {
+        if (fileAttributes & m.windows) a |= m.ours;
+    }
+    return a;
+}
+
 double DayNumberWithOffset(std::int64_t seconds, std::int64_t nanoseconds, std::int64_t offsetSeconds) {
     const std::int64_t local = seconds + offsetSeconds;
     // Floor division keeps instants before 1970 on the right day.

@@ -8,4 +8,24 @@ std::string ExecutableDir() {
     return pos == std::string::npos ? std::string() : p.substr(0, pos + 1);
 }
 
+bool IsFullPath(std::string_view path) {
+#ifdef _WIN32
+    const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/') &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    const bool share = path.size() > 2 && path.starts_with("\\\\") && path[2] != '\\';
+    return drive || share;
+#else
+    return path.starts_with('/');
+#endif
+}
+
+bool NameLost(std::string_view name) {
+#ifdef _WIN32
+    return name.find('?') != std::string_view::npos;
+#else
+    (void)name;
+    return false;
+#endif
+}
+
 }  // namespace quavette::platform

@@ -29,7 +29,7 @@ bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::
 
 }  // namespace
 
-bool DeleteFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
 
 std::string CurrentDir() {
     std::vector<char> buf(PATH_MAX + 1);

@@ -110,7 +110,7 @@ std::unordered_set<std::string> ScanCommand::heldFolders(std::initializer_list<S
 void ScanCommand::deleteStalePlaylists() {
     const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right, Side::Scanned});
     for (const std::string& folder : stale_)
-        if (!held.count(folderKey(folder))) platform::DeleteFile(PlaylistPath(folder));
+        if (!held.count(folderKey(folder))) platform::RemoveFile(PlaylistPath(folder));
     stale_.clear();
 }
 
@@ -142,6 +142,12 @@ void ScanCommand::Check(std::string fileName) {
     if (HoldsLineBreak(fileName)) {
         // One playlist line per file: a line break would smuggle another line into the playlist.
         skipped_.push_back({std::move(fileName), SkippedItem::Why::LineBreak, "name holds a line break"});
+        return;
+    }
+    if (platform::NameLost(fileName)) {
+        // Written in the code page it would name another file, or none.
+        skipped_.push_back({std::move(fileName), SkippedItem::Why::NameNotHeld,
+                            "the name has characters the system's code page cannot hold"});
         return;
     }
     const auto cut = fileName.rfind(kSep);

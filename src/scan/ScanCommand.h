@@ -30,6 +30,7 @@ using PlaylistWriter = std::function<void(const std::string& folder, const std::
 struct SkippedItem {
     enum class Why {
         LineBreak,           // a found file whose path holds CR or LF: no playlist can list it
+        NameNotHeld,         // a found file whose name the system's code page cannot hold
         PlaylistNotWritten,  // a music folder whose playlist the system refused
     };
     std::string path;

@@ -410,11 +410,11 @@ void TTools::SelectNoneClick() {
 }
 
 void TTools::StartUpClick() {
-    const std::string dir = AutostartDir.empty() ? platform::UserAutostartDir() : AutostartDir;
+    const std::string place = StartUpPlace.empty() ? platform::UserStartUpPlace() : StartUpPlace;
     if (StartUp->isChecked()) {
-        platform::RegisterAutostart(dir, kStartUpName, platform::ExecutablePath());
+        platform::RegisterAutostart(place, kStartUpName, platform::ExecutablePath());
     } else {
-        platform::UnregisterAutostart(dir, kStartUpName);  // nothing to remove is no failure
+        platform::UnregisterAutostart(place, kStartUpName);  // nothing to remove is no failure
     }
     TIniFile ini(SettingsPath());
     WriteOption(ini, kStartUpKey, StartUp->isChecked());
