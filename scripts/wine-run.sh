@@ -4,7 +4,8 @@
 # QUAVETTE_WINEPREFIX chooses the prefix; by default one per user under the temporary folder.
 WINEPREFIX=${QUAVETTE_WINEPREFIX:-${TMPDIR:-/tmp}/quavette-wine-$(id -u)}
 WINEDEBUG=-all
+WINEARCH=win64
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+export WINEPREFIX WINEDEBUG WINEARCH WINEDLLOVERRIDES
 
 exec wine "$@"
