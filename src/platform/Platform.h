@@ -22,6 +22,14 @@ inline constexpr char kSeparator = '/';
 // drive root ("C:\...") or a network share ("\\SERVER\SHARE...") on Windows.
 bool IsFullPath(std::string_view path);
 
+// The root part of a full path: "/" on Linux; "C:\" or "\\SERVER\SHARE\" on Windows. Empty
+// when path is not a full path.
+std::string PathRoot(std::string_view path);
+
+// The root every system has, for a folder control with nowhere else to go: "/" on Linux, the
+// root of the drive Windows is installed on ("C:\") on Windows.
+std::string MainRoot();
+
 // Full path of the running executable, links resolved. Empty when the system cannot tell.
 std::string ExecutablePath();
 

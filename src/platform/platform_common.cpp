@@ -19,6 +19,20 @@ bool IsFullPath(std::string_view path) {
 #endif
 }
 
+std::string PathRoot(std::string_view path) {
+    if (!IsFullPath(path)) return {};
+#ifdef _WIN32
+    if (path[1] == ':') return std::string(1, path[0]) + ":\\";
+    // "\\SERVER\SHARE\": the share is part of the root, as a drive letter is.
+    const std::size_t server = path.find('\\', 2);
+    if (server == std::string_view::npos) return std::string(path) + '\\';
+    const std::size_t share = path.find('\\', server + 1);
+    return share == std::string_view::npos ? std::string(path) + '\\' : std::string(path.substr(0, share + 1));
+#else
+    return "/";
+#endif
+}
+
 bool NameLost(std::string_view name) {
 #ifdef _WIN32
     return name.find('?') != std::string_view::npos;

@@ -31,6 +31,8 @@ bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::
 
 bool RemoveFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
 
+std::string MainRoot() { return "/"; }
+
 std::string CurrentDir() {
     std::vector<char> buf(PATH_MAX + 1);
     for (;;) {

@@ -33,6 +33,13 @@ bool RemoveFile(const std::string& path) {
     return !Unusable(path) && ::DeleteFileW(win::SystemPath(path).c_str()) != 0;
 }
 
+std::string MainRoot() {
+    wchar_t buf[MAX_PATH];
+    const UINT n = ::GetSystemWindowsDirectoryW(buf, MAX_PATH);
+    if (n >= 3 && n < MAX_PATH && buf[1] == L':') return std::string(1, static_cast<char>(buf[0])) + ":\\";
+    return "C:\\";
+}
+
 std::string CurrentDir() {
     const DWORD need = ::GetCurrentDirectoryW(0, nullptr);
     if (need == 0) return {};

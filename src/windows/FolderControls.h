@@ -8,6 +8,7 @@
 // Folders are byte strings (full paths without a trailing separator, except the root "/");
 // only the screen sees them decoded.
 #include "platform/Drives.h"
+#include "platform/Platform.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -78,7 +79,7 @@ private:
     void fill();
 
     std::string directory_;
-    std::vector<std::string> drives_{"/"};
+    std::vector<std::string> drives_{platform::MainRoot()};
     std::vector<std::string> paths_;  // parallel to the items
     int levels_ = 0;
     TFileListBox* fileList_ = nullptr;

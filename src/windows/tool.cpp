@@ -239,7 +239,12 @@ void TTools::buildControls() {
     folders_ = new QFileSystemModel(STV);
     folders_->setOption(QFileSystemModel::DontWatchForChanges);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    folders_->setRootPath(QStringLiteral("/"));
+    // The top of the tree: the root folder on Linux, the computer with its drives on Windows.
+#ifdef _WIN32
+    folders_->setRootPath(QString());
+#else
+    folders_->setRootPath(QString::fromStdString(platform::MainRoot()));
+#endif
     STV->setModel(folders_);
     for (int c = 1; c < folders_->columnCount(); ++c) STV->hideColumn(c);
     STV->setHeaderHidden(true);
