@@ -8,6 +8,7 @@
 #include "platform/Listing.h"
 #include "platform/Platform.h"
 #include "platform/ReplaceFile.h"
+#include "platform/ScanLock.h"
 #include "scan/Playlist.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,22 @@ TEST(WindowsStartUp, TheRunValueHoldsTheQuotedProgramPath) {
     EXPECT_EQ(value(), L"<none>");
     EXPECT_FALSE(UnregisterAutostart(place, "Quavette"));
     ::RegDeleteKeyW(HKEY_CURRENT_USER, wplace.c_str());
+}
+
+TEST(WindowsScanLock, OneScanPerSettingsFileWhateverItsNameIsTyped) {
+    TempDir dir;
+    dir.write("set.ini", "[Common]\r\n");
+    ScanLock first, second;
+    ASSERT_EQ(first.Acquire(dir.file("set.ini")), ScanLock::Result::Held);
+    EXPECT_EQ(second.Acquire(dir.file("SET.INI")), ScanLock::Result::Busy);
+    EXPECT_EQ(second.Acquire(dir.path().string() + "\\.\\set.ini"), ScanLock::Result::Busy);
+    EXPECT_FALSE(second.Held());
+    // Another settings file has a lock of its own.
+    ScanLock other;
+    EXPECT_EQ(other.Acquire(dir.file("other.ini")), ScanLock::Result::Held);
+    first.Release();
+    EXPECT_EQ(second.Acquire(dir.file("set.ini")), ScanLock::Result::Held);
+    EXPECT_EQ(ScanLock().Acquire(dir.file("missing\\set.ini")), ScanLock::Result::Failed);
 }
 
 }  // namespace
