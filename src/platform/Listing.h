@@ -3,9 +3,10 @@
 // file's status means to the program. One line per function says what it must deliver; the
 // rules shared by every system are in listing_common.cpp, the reading of folders per system.
 //
-// Names are the bytes the file system stores (UTF-8 on every current Linux desktop). Letter case
-// is ignored for ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters; other characters
-// compare by code point. Bytes that are not valid UTF-8 compare as themselves.
+// Names are the bytes the file system stores on Linux (UTF-8 on every current desktop) and the
+// ANSI code page on Windows. Letter case is ignored for ASCII, Latin-1, Latin Extended-A, Greek
+// and Cyrillic letters; other characters compare by code point. Bytes that do not decode
+// compare as themselves.
 #include <cstdint>
 #include <string>
 #include <string_view>

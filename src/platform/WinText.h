@@ -25,6 +25,11 @@ std::string NarrowOrEmpty(std::wstring_view text);
 // caller appends (as "\*" for a listing).
 std::wstring SystemPath(std::string_view path, std::size_t reserve = 0);
 
+// The code point of the ANSI code page character at s[i] and its length in bytes (two for a
+// lead byte of a double-byte code page); a byte the code page does not define stands for itself
+// beyond Unicode, as an invalid UTF-8 byte does on Linux.
+char32_t DecodeAnsiAt(std::string_view s, std::size_t i, std::size_t& len);
+
 // The errno value closest to a Windows error code, so callers report as on Linux.
 int ErrnoOf(DWORD error);
 

@@ -1,5 +1,6 @@
 #include "platform/WinText.h"
 
+#include <array>
 #include <cerrno>
 
 namespace quavette::platform::win {
@@ -79,6 +80,29 @@ int ErrnoOf(DWORD error) {
         case ERROR_NOT_SAME_DEVICE: return EXDEV;
         default: return EIO;
     }
+}
+
+char32_t DecodeAnsiAt(std::string_view s, std::size_t i, std::size_t& len) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    // The code page's single bytes, looked up once: letters are compared by the thousand.
+    static const std::array<char32_t, 256> single = [] {
+        std::array<char32_t, 256> t{};
+        for (unsigned b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            wchar_t w = 0;
+            t[b] = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &w, 1) == 1 ? w : 0x110000u + b;
+        }
+        return t;
+    }();
+    if (::IsDBCSLeadByte(b0) && i + 1 < s.size()) {
+        wchar_t w = 0;
+        if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, s.data() + i, 2, &w, 1) == 1) {
+            len = 2;
+            return w;
+        }
+    }
+    len = 1;
+    return single[b0];
 }
 
 void UnixTimeOf(const FILETIME& t, std::int64_t& seconds, std::int64_t& nanoseconds) {

@@ -149,6 +149,16 @@ TEST(WindowsListing, NoBestFitLookAlikeStandsForAnotherFile) {
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return NameLost(n); }), 1);
 }
 
+TEST(WindowsNames, LettersOfTheCodePageFoldAsLetters) {
+    if (::GetACP() != 1252) GTEST_SKIP() << "the rows are written for code page 1252, this is " << ::GetACP();
+    // "\xC9" is "É" and "\xE9" is "é" in 1252; as UTF-8 they would be broken bytes.
+    EXPECT_TRUE(MatchesPattern("\xC9T\xC9.MP3", "\xE9t\xE9*.mp3"));
+    EXPECT_FALSE(MatchesPattern("\xC9T\xC8.MP3", "\xE9t\xE9*.mp3"));
+    EXPECT_GT(NaturalCompare("\xC9" "b", "\xE9" "a"), 0);  // folded "éb" after "éa", though 0xC9 < 0xE9
+    EXPECT_NE(NaturalCompare("\xC9", "\xE9"), 0);    // still a fixed order
+    EXPECT_LT(NaturalCompare("\xE9 2", "\xC9 10"), 0);
+}
+
 TEST(WindowsCanonicalFolder, StoredSpellingFromAnyTyping) {
     TempDir dir;
     fs::create_directories(dir.path() / "Music" / "Rock Band");
