@@ -81,7 +81,7 @@ void Thead::btnScanClick() {
         AppMessageBox().Show(this, QStringLiteral("Specify files extensions!"), MsgIcon::Error, MsgButtons::Ok);
         return;
     case ScanCommand::Outcome::Busy:
-        MessageBox().Show(this, QStringLiteral("Another scan of this catalogue is running. Try again when it has finished."),
+        AppMessageBox().Show(this, QStringLiteral("Another scan of this catalogue is running. Try again when it has finished."),
                           MsgIcon::Error, MsgButtons::Ok);
         return;
     case ScanCommand::Outcome::Ready:
