@@ -11,6 +11,9 @@ build=${QUAVETTE_BUILD_DIR:-$here/build}
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick x11-utils xdg-utils libfile-mimeinfo-perl desktop-file-utils mpv)
+# The Windows build of the core and quavette-scan, tested under 64-bit Wine: mingw-w64's
+# compilers, Wine, and GoogleTest's sources to build it for Windows.
+[ "$mode" = test ] && packages+=(g++-mingw-w64-x86-64 wine wine64 googletest)
 . "$here/scripts/ensure-packages.sh"
 ensure_packages "${packages[@]}"
 
@@ -18,8 +21,31 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build "$build" -j"$(nproc)"
 
 if [ "$mode" = test ]; then
-  cd "$build"
-  exec ctest --output-on-failure -j"$(nproc)"
+  status=0
+  (cd "$build" && ctest --output-on-failure -j"$(nproc)") || status=$?
+
+  # The same core and quavette-scan built for Windows, their tests run under Wine. A failure
+  # here fails the whole run as a Linux failure does.
+  win_build=${QUAVETTE_WIN_BUILD_DIR:-$here/build-win64}
+  export QUAVETTE_WINEPREFIX=${QUAVETTE_WINEPREFIX:-${TMPDIR:-/tmp}/quavette-wine-$(id -u)}
+  win_start=$(date +%s)
+  win_status=0
+  # The prefix is made once, before the build runs the test programs to list their tests; one
+  # Wine server then serves the whole run, its streams kept away from ninja's and ctest's pipes
+  # (or they wait for the server to close them), and is stopped at the end.
+  "$here/scripts/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  WINEPREFIX=$QUAVETTE_WINEPREFIX wineserver -p </dev/null >/dev/null 2>&1 || true
+  {
+    cmake -S "$here" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
+      -DQUAVETTE_BUILD_GUI=OFF -DQUAVETTE_BUILD_BENCH=OFF >/dev/null &&
+    cmake --build "$win_build" -j"$(nproc)" &&
+    (cd "$win_build" && ctest --output-on-failure -j"$(nproc)")
+  } || win_status=$?
+  WINEPREFIX=$QUAVETTE_WINEPREFIX wineserver -k </dev/null >/dev/null 2>&1 || true
+  echo "Windows build and tests under Wine: $(( $(date +%s) - win_start )) s, $([ $win_status -eq 0 ] && echo passed || echo FAILED)"
+  [ $status -ne 0 ] && exit $status
+  exit $win_status
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

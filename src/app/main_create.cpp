@@ -15,7 +15,7 @@ void Thead::Button1Click() {
     patterns.clear();
     if (Tools) patterns = PatternsOf(Tools->KindTicks());
     if (patterns.empty()) {
-        MessageBox().Show(this, QString::fromUtf8("Выберите типы файлов для поиска!"), MsgIcon::Error, MsgButtons::Ok);
+        AppMessageBox().Show(this, QString::fromUtf8("Выберите типы файлов для поиска!"), MsgIcon::Error, MsgButtons::Ok);
         return;
     }
     // A fresh modeless window each time; it shows itself and the main window stays usable.

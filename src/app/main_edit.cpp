@@ -45,7 +45,7 @@ void Thead::N6Click() {
 }
 
 void Thead::renClick() {
-    if (MessageBox().Show(MainWindowWidget(), QStringLiteral("Are you sure to remove all?"), MsgIcon::Question,
+    if (AppMessageBox().Show(MainWindowWidget(), QStringLiteral("Are you sure to remove all?"), MsgIcon::Question,
                           MsgButtons::YesNo) == MsgAnswer::Yes)
         del();
 }

@@ -75,13 +75,13 @@ void Thead::btnScanClick() {
     const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(Tools->KindTicks()), roots);
     switch (outcome) {
     case ScanCommand::Outcome::NoLocation:
-        MessageBox().Show(this, QStringLiteral("Specify location!"), MsgIcon::Error, MsgButtons::Ok);
+        AppMessageBox().Show(this, QStringLiteral("Specify location!"), MsgIcon::Error, MsgButtons::Ok);
         return;
     case ScanCommand::Outcome::NoKinds:
-        MessageBox().Show(this, QStringLiteral("Specify files extensions!"), MsgIcon::Error, MsgButtons::Ok);
+        AppMessageBox().Show(this, QStringLiteral("Specify files extensions!"), MsgIcon::Error, MsgButtons::Ok);
         return;
     case ScanCommand::Outcome::Busy:
-        MessageBox().Show(this, QStringLiteral("Another scan of this catalogue is running. Try again when it has finished."),
+        AppMessageBox().Show(this, QStringLiteral("Another scan of this catalogue is running. Try again when it has finished."),
                           MsgIcon::Error, MsgButtons::Ok);
         return;
     case ScanCommand::Outcome::Ready:
@@ -114,7 +114,7 @@ void Thead::scanFinished(std::exception_ptr error) {
     scanWait_.reset();
     // The program is ending with the window: no box may come up after it has gone.
     if (closing_) return;
-    MessageBox().Show(this, QStringLiteral("Searching complete!"), MsgIcon::Information, MsgButtons::Ok);
+    AppMessageBox().Show(this, QStringLiteral("Searching complete!"), MsgIcon::Information, MsgButtons::Ok);
     // Folders whose playlist could not be written are told apart from the completion message,
     // which stays as it is.
     QStringList skipped;
@@ -131,7 +131,7 @@ void Thead::scanFinished(std::exception_ptr error) {
         QString text = QStringLiteral("No playlist could be written in these folders, so they were left out:\n") +
                        skipped.join(QLatin1Char('\n'));
         if (unlisted) text += QStringLiteral("\n... and %1 more").arg(unlisted);
-        MessageBox().Show(this, text, MsgIcon::Error, MsgButtons::Ok);
+        AppMessageBox().Show(this, text, MsgIcon::Error, MsgButtons::Ok);
     }
     setScanControlsEnabled(true);
     if (error) {

@@ -13,6 +13,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+    // X11 and Wayland need a display server; Windows always has its desktop.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
+#endif
     quavette::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quavette"));
     // Ties the windows to the installed menu entry (quavette.desktop) and its icon.

@@ -200,8 +200,9 @@ int main(int argc, char** argv) {
         });
         // Folders are kept as the user typed them, as the window keeps its folder list, but a
         // trailing separator is dropped because the scan appends one of its own.
+        // A drive root ("C:\") keeps its separator: "C:" alone means that drive's current folder.
         for (std::string& f : opt.folders)
-            while (f.size() > 1 && f.back() == platform::kSeparator) f.pop_back();
+            while (f.size() > 1 && f.back() == platform::kSeparator && !(f.size() == 3 && f[1] == ':')) f.pop_back();
         const auto patterns = PatternsOf(opt.kinds ? *opt.kinds : storedKinds(opt.ini));
         // Unlike the button, a mistyped command line changes nothing: the refusals come before
         // the old scanned playlists are deleted.
@@ -220,17 +221,21 @@ int main(int argc, char** argv) {
         scan.Start();
         handOver.ServeUntil([&] { return finished; });
         progress.clear();
-        std::size_t hostile = 0;
+        std::size_t hostile = 0, notHeld = 0;
         for (const SkippedItem& s : scan.Skipped()) {
             const bool lineBreak = s.why == SkippedItem::Why::LineBreak;
             hostile += lineBreak ? 1 : 0;
+            notHeld += s.why == SkippedItem::Why::NameNotHeld ? 1 : 0;
             if (!lineBreak)
                 std::fprintf(stderr, "quavette-scan: skipped %s: %s\n", Printable(s.path).c_str(), Printable(s.reason).c_str());
         }
         std::printf("%zu folders searched, %zu music files, %zu playlists written, %zu skipped (%zu names with line "
-                    "breaks, %zu folders not writable)\n",
+                    "breaks, %zu folders not writable",
                     foldersSearched, scan.FilesSeen(), scan.PlaylistsWritten(), scan.Skipped().size(), hostile,
-                    scan.Skipped().size() - hostile);
+                    scan.Skipped().size() - hostile - notHeld);
+        // Only where the system has a code page to fall outside of.
+        if (notHeld > 0) std::printf(", %zu names outside the code page", notHeld);
+        std::printf(")\n");
         if (error) std::rethrow_exception(error);
         FlushAllIniFiles();
     } catch (const EIniWriteError& e) {

@@ -2,7 +2,7 @@
 
 #include "finder/ThreadManager.h"
 #include "platform/Listing.h"
-#include "platform/Mounts.h"
+#include "platform/Drives.h"
 
 namespace quavette {
 
@@ -100,7 +100,7 @@ void TCustomFileFinder::Start(bool Wait) {
         elapsedTime_.store(0);
         filesFound_.store(0);
         dirsScanned_.store(0);
-        const platform::MountSource& source = mounts_ ? *mounts_ : platform::SystemMounts();
+        const platform::DriveSource& source = drives_ ? *drives_ : platform::SystemDrives();
         signals = std::make_shared<ScanSignals>(&handOver_);
         // Busy from here, before any search thread can run EndScan.
         manager_ = std::make_unique<TThreadManager>(*this, scanDirs_, dirs_, wildcards_, source.Read(), signals);
@@ -119,9 +119,9 @@ bool TCustomFileFinder::Busy() const {
     return manager_ != nullptr;
 }
 
-void TCustomFileFinder::SetMountSource(std::shared_ptr<const platform::MountSource> source) {
+void TCustomFileFinder::SetDriveSource(std::shared_ptr<const platform::DriveSource> source) {
     std::lock_guard<std::mutex> g(managerLock_);
-    mounts_ = std::move(source);
+    drives_ = std::move(source);
 }
 
 void TCustomFileFinder::EndScan(TThreadManager& manager) {

@@ -27,7 +27,7 @@
 
 namespace quavette {
 
-namespace platform { class MountSource; }
+namespace platform { class DriveSource; }
 
 // Days since 30 December 1899 00:00, local time; the fraction is the time of day.
 using TDateTime = double;
@@ -37,10 +37,10 @@ using TStringList = std::vector<std::string>;
 enum class TScanDirs : std::uint8_t {
     sdOther,         // the last entry of Dirs
     sdCurrentDir,    // the process's current folder
-    sdCurrentDrive,  // the mount point holding the current folder
-    sdFixedDrives,   // every fixed drive (mounted local disk)
+    sdCurrentDrive,  // the drive holding the current folder
+    sdFixedDrives,   // every fixed drive (local disk)
     sdAllDrives,     // fixed, removable, network and CD-ROM drives
-    sdAllNetwork,    // every mounted network file system, each server by a thread of its own
+    sdAllNetwork,    // every network server's shares, each server by a thread of its own
 };
 
 enum class TFileAttribute : std::uint8_t {
@@ -164,9 +164,9 @@ public:
     std::uint32_t FilesFound() const { return filesFound_.load(); }
     std::uint32_t DirsScanned() const { return dirsScanned_.load(); }
 
-    // Main thread: where drive and network roots are read from (default: the system's table).
+    // Main thread: where drive and network roots are read from (default: the system's drives).
     // Read when a scan starts.
-    void SetMountSource(std::shared_ptr<const platform::MountSource> source);
+    void SetDriveSource(std::shared_ptr<const platform::DriveSource> source);
 
     // Any thread.
     IHandOver& HandOver() const { return handOver_; }
@@ -232,7 +232,7 @@ private:
     std::unique_ptr<TThreadManager> manager_;  // guarded by managerLock_; busy while set
     bool destroying_ = false;                  // guarded by managerLock_
     TScanDirs scanDirs_ = TScanDirs::sdFixedDrives;  // guarded by managerLock_
-    std::shared_ptr<const platform::MountSource> mounts_;  // guarded by managerLock_
+    std::shared_ptr<const platform::DriveSource> drives_;  // guarded by managerLock_
 
     TStringList dirs_;       // see Dirs()
     TStringList wildcards_;  // see Wildcards()

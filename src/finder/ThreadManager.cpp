@@ -47,16 +47,22 @@ void ManualEvent::WaitServing(IHandOver& handOver) {
 // ---------------------------------------------------------------------------------------------
 // Path helpers
 
-std::string HostKey(std::string_view path, const std::vector<platform::MountEntry>& mounts) {
+std::string HostKey(std::string_view path, const platform::DriveTable& drives) {
+    // Host names ignore case ("\\Alpha" and a share of "ALPHA" are one server): the key is
+    // folded so that one server gets one thread.
+    const auto folded = [](std::string_view server) {
+        std::string key(server);
+        for (char& c : key) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        }
+        return key;
+    };
     if (platform::IsNetworkRoot(path)) {
         const std::string_view server = platform::NetworkRootServer(path);
-        return server.empty() ? std::string("*") : std::string(server);
+        return server.empty() ? std::string("*") : folded(server);
     }
-    if (const platform::MountEntry* m = platform::MountOf(mounts, path)) {
-        std::string server = platform::ServerOf(*m);
-        if (!server.empty()) return server;
-    }
-    return ".";
+    const std::string server = drives.ServerOf(path);
+    return server.empty() ? std::string(".") : folded(server);
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
@@ -77,13 +83,13 @@ std::string CanonicalDir(const std::string& path) {
 // TThreadManager
 
 TThreadManager::TThreadManager(TCustomFileFinder& finder, TScanDirs scanDirs, const TStringList& dirs,
-                               const TStringList& wildcards, std::vector<platform::MountEntry> mounts,
+                               const TStringList& wildcards, std::shared_ptr<const platform::DriveTable> drives,
                                std::shared_ptr<ScanSignals> signals)
     : finder_(finder),
       scanDirs_(scanDirs),
       dirs_(dirs),
       masks_(UsableMasks(wildcards)),
-      mounts_(std::move(mounts)),
+      drives_(std::move(drives)),
       signals_(std::move(signals)) {}
 
 TThreadManager::~TThreadManager() {
@@ -108,8 +114,8 @@ void TThreadManager::QueueRoots() {
         case TScanDirs::sdCurrentDrive: {
             std::string cwd = platform::CurrentDir();
             if (cwd.empty()) break;
-            const platform::MountEntry* m = platform::MountOf(mounts_, cwd);
-            AddDir(m ? m->mountPoint : std::string(1, platform::kSeparator));
+            const std::string root = drives_->RootOf(cwd);
+            AddDir(root.empty() ? cwd : root);
             break;
         }
         case TScanDirs::sdAllNetwork:
@@ -117,9 +123,8 @@ void TThreadManager::QueueRoots() {
             break;
         case TScanDirs::sdFixedDrives:
         case TScanDirs::sdAllDrives: {
-            platform::FixedMountSource table(mounts_);
-            const auto roots = scanDirs_ == TScanDirs::sdFixedDrives ? platform::FixedDrives(table)
-                                                                     : platform::AllDrives(table);
+            const auto roots = scanDirs_ == TScanDirs::sdFixedDrives ? platform::FixedDrives(*drives_)
+                                                                     : platform::AllDrives(*drives_);
             for (const std::string& root : roots) AddDir(root);
             break;
         }
@@ -155,7 +160,7 @@ void TThreadManager::FinishQueuing() {
 }
 
 void TThreadManager::AddDir(const std::string& path) {
-    std::string key = HostKey(path, mounts_);
+    std::string key = HostKey(path, *drives_);
     {
         // Both locks, so that no thread can decide to end (ThreadDone) between our choosing
         // it and our queuing the record for it, nor change its Key while we read it.
@@ -456,9 +461,8 @@ void TFileFinderThread::Report(Reports& reports) {
 void TFileFinderThread::ScanNetworkRoot(const std::string& dir) {
     if (Terminated()) return;
     const std::string_view server = platform::NetworkRootServer(dir);
-    const auto& mounts = manager_.Mounts();
-    const std::vector<std::string> found =
-        server.empty() ? platform::NetworkServers(mounts) : platform::NetworkShares(mounts, server);
+    const platform::DriveTable& drives = manager_.Drives();
+    const std::vector<std::string> found = server.empty() ? drives.Servers() : drives.Shares(server);
     for (const std::string& entry : found) {
         if (Terminated()) return;
         manager_.AddDir(server.empty() ? platform::NetworkRoot(entry) : entry);

@@ -23,7 +23,7 @@
 
 #include "finder/Finder.h"
 #include "platform/Listing.h"
-#include "platform/Mounts.h"
+#include "platform/Drives.h"
 
 namespace quavette {
 
@@ -53,9 +53,10 @@ struct ScanSignals {
     ManualEvent ended;  // OnEndScan has returned (or was not raised)
 };
 
-// "." for a local folder, the server's name for a folder on a network file system or a server's
-// network root, "*" for the whole network's root. Keys compare exactly.
-std::string HostKey(std::string_view path, const std::vector<platform::MountEntry>& mounts);
+// "." for a local folder, the server's name for a folder on a network drive or share or a
+// server's network root, "*" for the whole network's root. Server names are folded to lower
+// case, as host names ignore it; keys compare exactly.
+std::string HostKey(std::string_view path, const platform::DriveTable& drives);
 // `dir` followed by `name`, with one separator between them ("/" + "a" is "/a").
 std::string JoinPath(std::string_view dir, std::string_view name);
 // A root as stored on disk (see platform::CanonicalFolder); network roots stay as they are;
@@ -74,7 +75,7 @@ class TThreadManager {
 public:
     // Thread of Start. Copies the usable wildcards; queues nothing yet.
     TThreadManager(TCustomFileFinder& finder, TScanDirs scanDirs, const TStringList& dirs,
-                   const TStringList& wildcards, std::vector<platform::MountEntry> mounts,
+                   const TStringList& wildcards, std::shared_ptr<const platform::DriveTable> drives,
                    std::shared_ptr<ScanSignals> signals);
     // Thread of EndScan (the last search thread) or of the finder's destruction. Every search
     // thread has left the thread list by then.
@@ -110,7 +111,7 @@ public:
     // Any thread.
     bool Stopping() const { return stopping_.load(); }
     const std::vector<std::string>& Masks() const { return masks_; }
-    const std::vector<platform::MountEntry>& Mounts() const { return mounts_; }
+    const platform::DriveTable& Drives() const { return *drives_; }
     TCustomFileFinder& Finder() const { return finder_; }
     const std::shared_ptr<ScanSignals>& Signals() const { return signals_; }
 
@@ -124,7 +125,7 @@ private:
     const TScanDirs scanDirs_;
     const TStringList dirs_;
     const std::vector<std::string> masks_;
-    const std::vector<platform::MountEntry> mounts_;
+    const std::shared_ptr<const platform::DriveTable> drives_;
     const std::shared_ptr<ScanSignals> signals_;
 
     std::atomic<bool> stopping_{false};  // set once, by StopAll

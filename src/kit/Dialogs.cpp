@@ -34,11 +34,11 @@ QPointer<QWidget> g_main;
 
 }  // namespace
 
-IMessageBox& MessageBox() {
+IMessageBox& AppMessageBox() {
     static QtMessageBox real;
     return g_box ? *g_box : real;
 }
-void SetMessageBox(IMessageBox* box) { g_box = box; }
+void SetAppMessageBox(IMessageBox* box) { g_box = box; }
 
 platform::IOpener& Opener() { return g_opener ? *g_opener : platform::SystemOpener(); }
 void SetOpener(platform::IOpener* opener) { g_opener = opener; }

@@ -20,8 +20,8 @@ public:
 };
 
 // The box in use: the real one, unless a test put its own in place.
-IMessageBox& MessageBox();
-void SetMessageBox(IMessageBox* box);  // nullptr restores the real one
+IMessageBox& AppMessageBox();
+void SetAppMessageBox(IMessageBox* box);  // nullptr restores the real one
 
 // The opener in use: xdg-open, unless a test put its own in place.
 platform::IOpener& Opener();

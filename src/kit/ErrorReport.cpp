@@ -21,7 +21,7 @@ void ReportCurrentException() noexcept {
         text = "Unknown error";
     }
     try {
-        MessageBox().Show(MainWindowWidget(), Show(ErrorReportText(std::move(text))), MsgIcon::Error, MsgButtons::Ok);
+        AppMessageBox().Show(MainWindowWidget(), Show(ErrorReportText(std::move(text))), MsgIcon::Error, MsgButtons::Ok);
     } catch (...) {
         // Nothing sensible is left to do when even the error box fails.
     }

@@ -3,9 +3,10 @@
 // file's status means to the program. One line per function says what it must deliver; the
 // rules shared by every system are in listing_common.cpp, the reading of folders per system.
 //
-// Names are the bytes the file system stores (UTF-8 on every current Linux desktop). Letter case
-// is ignored for ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters; other characters
-// compare by code point. Bytes that are not valid UTF-8 compare as themselves.
+// Names are the bytes the file system stores on Linux (UTF-8 on every current desktop) and the
+// ANSI code page on Windows. Letter case is ignored for ASCII, Latin-1, Latin Extended-A, Greek
+// and Cyrillic letters; other characters compare by code point. Bytes that do not decode
+// compare as themselves.
 #include "platform/FolderFiles.h"
 
 #include <cstdint>
@@ -15,9 +16,10 @@
 
 namespace quavette::platform {
 
-// File attribute bits, numbered as the finder's attribute set numbers them. Linux has three of
-// the seven: read-only (the owner may not write), hidden (the name starts with "."), archive
-// (a regular file). System, compressed, offline and temporary are never set here.
+// File attribute bits, numbered as the finder's attribute set numbers them. Windows keeps all
+// seven with each file. Linux has three: read-only (the owner may not write), hidden (the name
+// starts with "."), archive (a regular file); system, compressed, offline and temporary are
+// never set there.
 enum AttributeBit : std::uint8_t {
     kAttrArchive = 1u << 0,
     kAttrReadOnly = 1u << 1,
@@ -30,6 +32,9 @@ enum AttributeBit : std::uint8_t {
 
 // The attribute bits of an entry named `name`: regular file or not, owner write bit set or not.
 std::uint8_t AttributesOf(std::string_view name, bool regularFile, bool ownerWritable);
+// The attribute bits of a Windows file attribute word (FILE_ATTRIBUTE_ARCHIVE and the others
+// by their documented values); bits the program has no name for are dropped.
+std::uint8_t AttributesFromWindows(std::uint32_t fileAttributes);
 
 // Days since 30 December 1899 00:00 local time, the fraction the time of day, for a UTC instant
 // given as seconds and nanoseconds since 1970, using the time-zone offset in force at that

@@ -1,15 +1,34 @@
 #pragma once
 // The narrow layer between the program and the operating system. Every call to the OS made by
 // the program goes through a function declared under src/platform/; the logic never includes an
-// OS header. One line per function says what it must deliver; the POSIX bodies are in
-// platform_posix.cpp, and another backend would add its own file.
+// OS header. One line per function says what it must deliver; the bodies are in
+// platform_posix.cpp and platform_win.cpp.
+//
+// Paths are narrow strings in the system's own encoding: the bytes of the name on Linux, the
+// ANSI code page on Windows (converted to and from UTF-16 only inside the Windows backend).
 #include <string>
 #include <string_view>
 
 namespace quavette::platform {
 
-// The separator that ends every catalogue folder ("/" here, "\" on Windows).
+// The separator between names in a path and at the end of every catalogue folder.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
 inline constexpr char kSeparator = '/';
+#endif
+
+// True when path is a full path, not one taken from the current folder: "/..." on Linux; a
+// drive root ("C:\...") or a network share ("\\SERVER\SHARE...") on Windows.
+bool IsFullPath(std::string_view path);
+
+// The root part of a full path: "/" on Linux; "C:\" or "\\SERVER\SHARE\" on Windows. Empty
+// when path is not a full path.
+std::string PathRoot(std::string_view path);
+
+// The root every system has, for a folder control with nowhere else to go: "/" on Linux, the
+// root of the drive Windows is installed on ("C:\") on Windows.
+std::string MainRoot();
 
 // Full path of the running executable, links resolved. Empty when the system cannot tell.
 std::string ExecutablePath();
@@ -19,14 +38,20 @@ std::string ExecutableDir();
 
 // Deletes a file; false when it was missing or could not be deleted (callers may ignore it).
 // A path holding a NUL byte is never deleted.
-bool DeleteFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 
 // The process's current folder, and changing it; SetCurrentDir returns false when refused.
 std::string CurrentDir();
 bool SetCurrentDir(const std::string& path);
 
-// The user's home folder ($HOME, else the password database), without a trailing separator.
+// The user's home folder ($HOME, else the password database; %USERPROFILE% on Windows), without
+// a trailing separator.
 std::string HomeDir();
+
+// True when a listed name stands in a lossy form because the system's narrow strings cannot hold
+// it (on Windows, a character outside the ANSI code page, shown as "?", which no Windows name
+// holds). Such a name names no file: it is reported, never opened. Never true on Linux.
+bool NameLost(std::string_view name);
 
 // True when the standard error stream is a terminal (progress is shown only there).
 bool StderrIsTerminal();

@@ -1,4 +1,4 @@
-#include "platform/Autostart.h"
+#include "platform/AutostartXdg.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
@@ -65,7 +65,7 @@ std::string AutostartDirFor(const char* xdgConfigHome, const std::string& home) 
     return home + "/.config/autostart";
 }
 
-std::string UserAutostartDir() { return AutostartDirFor(std::getenv("XDG_CONFIG_HOME"), HomeDir()); }
+std::string UserStartUpPlace() { return AutostartDirFor(std::getenv("XDG_CONFIG_HOME"), HomeDir()); }
 
 std::string ExecQuoted(std::string_view argument) {
     // First the quoting rules of the Exec key...
@@ -109,7 +109,7 @@ void RegisterAutostart(const std::string& dir, std::string_view name, const std:
 }
 
 bool UnregisterAutostart(const std::string& dir, std::string_view name) {
-    return DeleteFile(AutostartEntryPath(dir, name));
+    return RemoveFile(AutostartEntryPath(dir, name));
 }
 
 }  // namespace quavette::platform

@@ -7,19 +7,30 @@
 
 namespace quavette::platform {
 
+#ifdef _WIN32
+namespace win {
+// The code point of the ANSI code page character at s[i] (win_text.cpp).
+char32_t DecodeAnsiAt(std::string_view s, std::size_t i, std::size_t& len);
+}  // namespace win
+#endif
+
 namespace {
 
 // Days from 30 December 1899 to 1 January 1970.
 constexpr double kUnixEpochDay = 25569.0;
 
-// Decodes the code point at s[i] and its length in bytes. A byte that does not start a valid
-// sequence stands for itself (as a value no real letter has), so every name has a decoding.
+// Decodes the code point at s[i] and its length in bytes: UTF-8 on Linux, the ANSI code page on
+// Windows. A byte that does not start a valid sequence stands for itself (as a value no real
+// letter has), so every name has a decoding.
 inline char32_t DecodeAt(std::string_view s, std::size_t i, std::size_t& len) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
         len = 1;
         return b0;
     }
+#ifdef _WIN32
+    return win::DecodeAnsiAt(s, i, len);
+#endif
     auto cont = [&](std::size_t k) {
         return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
     };
@@ -65,6 +76,20 @@ std::uint8_t AttributesOf(std::string_view name, bool regularFile, bool ownerWri
     if (regularFile) a |= kAttrArchive;
     if (!ownerWritable) a |= kAttrReadOnly;
     if (name.starts_with('.')) a |= kAttrHidden;
+    return a;
+}
+
+std::uint8_t AttributesFromWindows(std::uint32_t fileAttributes) {
+    // The values of FILE_ATTRIBUTE_*, fixed by the Windows API for good.
+    constexpr struct {
+        std::uint32_t windows;
+        AttributeBit ours;
+    } kMap[] = {{0x20, kAttrArchive},     {0x01, kAttrReadOnly}, {0x02, kAttrHidden},   {0x04, kAttrSystem},
+                {0x800, kAttrCompressed}, {0x1000, kAttrOffline}, {0x100, kAttrTemporary}};
+    std::uint8_t a = 0;
+    for (const auto& m : kMap) {
+        if (fileAttributes & m.windows) a |= m.ours;
+    }
     return a;
 }
 

@@ -227,18 +227,6 @@ std::string ServerOf(const MountEntry& m) {
     return std::string(colon == std::string_view::npos ? s : s.substr(0, colon));
 }
 
-bool IsNetworkRoot(std::string_view path) { return path.starts_with(kNetworkPrefix); }
-
-std::string NetworkRoot(std::string_view server) {
-    std::string r(kNetworkPrefix);
-    r += server;
-    return r;
-}
-
-std::string_view NetworkRootServer(std::string_view root) {
-    return IsNetworkRoot(root) ? root.substr(kNetworkPrefix.size()) : std::string_view();
-}
-
 std::vector<std::string> NetworkServers(const std::vector<MountEntry>& table) {
     std::vector<std::string> out;
     for (const MountEntry& m : Visible(table)) {

@@ -21,12 +21,6 @@ std::string ExecutablePath() {
     }
 }
 
-std::string ExecutableDir() {
-    std::string p = ExecutablePath();
-    auto pos = p.rfind(kSeparator);
-    return pos == std::string::npos ? std::string() : p.substr(0, pos + 1);
-}
-
 namespace {
 
 // The system reads a path only up to its first NUL byte. A path that holds one (text from
@@ -35,7 +29,9 @@ bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::
 
 }  // namespace
 
-bool DeleteFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
+
+std::string MainRoot() { return "/"; }
 
 std::string CurrentDir() {
     std::vector<char> buf(PATH_MAX + 1);

@@ -45,7 +45,7 @@ std::string PlaylistPath(std::string_view folder) {
 
 std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries) {
     const std::string path = PlaylistPath(folder);
-    if (folder.empty() || folder.front() != kSep)
+    if (!platform::IsFullPath(folder))
         throw EPlaylistError("Cannot write \"" + Visible(path) + "\": the folder is not a full path", 0);
     const std::string base = FolderWithSeparator(folder);
 
@@ -54,7 +54,7 @@ std::string PlaylistText(const std::string& folder, const std::vector<std::strin
         if (entry.empty())
             throw EPlaylistError("Cannot write \"" + Visible(path) + "\": a file name is empty", 0);
         const std::size_t start = bytes.size();
-        if (entry.front() != kSep) bytes += base;
+        if (!platform::IsFullPath(entry)) bytes += base;
         bytes += entry;
         // A line break inside a path would make the player read two wrong lines instead of one.
         if (HoldsLineBreak(std::string_view(bytes).substr(start)))

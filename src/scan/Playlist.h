@@ -42,8 +42,8 @@ bool HoldsLineBreak(std::string_view text);
 std::string PlaylistPath(std::string_view folder);
 
 // The bytes of the playlist of `folder` (an absolute path, with or without the trailing
-// separator): one line per entry in the order given. An entry that starts with the separator is
-// taken as a full path and written as it is; any other entry is a name inside the folder and is
+// separator): one line per entry in the order given. An entry that is a full path
+// (platform::IsFullPath) is taken and written as it is; any other entry is a name inside the folder and is
 // written joined to the folder. Throws EPlaylistError when the folder is not absolute or a line
 // would be empty or hold CR or LF.
 std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries);

@@ -144,6 +144,12 @@ void ScanCommand::Check(std::string fileName) {
         skipped_.push_back({std::move(fileName), SkippedItem::Why::LineBreak, "name holds a line break"});
         return;
     }
+    if (platform::NameLost(fileName)) {
+        // Written in the code page it would name another file, or none.
+        skipped_.push_back({std::move(fileName), SkippedItem::Why::NameNotHeld,
+                            "the name has characters the system's code page cannot hold"});
+        return;
+    }
     const auto cut = fileName.rfind(kSep);
     const std::string_view folder =
         cut == std::string::npos ? std::string_view() : std::string_view(fileName).substr(0, cut);

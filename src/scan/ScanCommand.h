@@ -30,6 +30,7 @@ using PlaylistWriter = std::function<void(const std::string& folder, const std::
 struct SkippedItem {
     enum class Why {
         LineBreak,           // a found file whose path holds CR or LF: no playlist can list it
+        NameNotHeld,         // a found file whose name the system's code page cannot hold
         PlaylistNotWritten,  // a music folder whose playlist was refused: by the system, as
                              // read-only, or because a symbolic link now leads to the folder
     };

@@ -55,7 +55,7 @@ QByteArray Raw(const std::string& bytes) { return QByteArray(bytes.data(), stati
 std::string FromRaw(const QByteArray& raw) { return std::string(raw.constData(), static_cast<std::size_t>(raw.size())); }
 
 bool IsAbove(const std::string& folder, const std::string& path) {
-    if (folder == "/") return path.starts_with('/');
+    if (folder.ends_with(kSep)) return path.starts_with(folder) || path + kSep == folder;  // a root
     return path == folder || (path.starts_with(folder) && path[folder.size()] == kSep);
 }
 
@@ -86,9 +86,11 @@ std::string Join(const std::string& dir, const std::string& name) {
 }
 
 std::string Normalize(const std::string& path) {
-    const std::string full = path.starts_with(kSep) ? path : Join(platform::CurrentDir(), path);
+    const std::string full = platform::IsFullPath(path) ? path : Join(platform::CurrentDir(), path);
+    const std::string root = platform::PathRoot(full);
+    if (root.empty()) return full;
     std::vector<std::string> names;
-    std::size_t pos = 0;
+    std::size_t pos = root.size();
     while (pos < full.size()) {
         std::size_t end = full.find(kSep, pos);
         if (end == std::string::npos) end = full.size();
@@ -100,13 +102,14 @@ std::string Normalize(const std::string& path) {
         }
         pos = end + 1;
     }
-    std::string out;
-    for (const std::string& n : names) out += kSep + n;
-    return out.empty() ? std::string(1, kSep) : out;
+    std::string out = root;
+    for (const std::string& n : names) out = Join(out, n);
+    return out;
 }
 
 std::string DriveOf(const std::vector<std::string>& drives, const std::string& path) {
-    std::string best = "/";
+    std::string best = platform::PathRoot(path);
+    if (best.empty()) best = platform::MainRoot();
     for (const std::string& d : drives)
         if (d.size() > best.size() && IsAbove(d, path)) best = d;
     return best;
@@ -116,7 +119,7 @@ std::vector<std::string> Levels(const std::string& root, const std::string& path
     std::vector<std::string> out{root};
     if (!IsAbove(root, path) || path == root) return out;
     std::string current = root;
-    std::size_t pos = root == "/" ? 1 : root.size() + 1;
+    std::size_t pos = root.ends_with(kSep) ? root.size() : root.size() + 1;
     while (pos < path.size()) {
         std::size_t end = path.find(kSep, pos);
         if (end == std::string::npos) end = path.size();
@@ -130,7 +133,7 @@ std::vector<std::string> Levels(const std::string& root, const std::string& path
 std::string StartFolder() {
     for (const std::string& candidate : {platform::CurrentDir(), platform::HomeDir()})
         if (!candidate.empty() && platform::IsFolder(candidate)) return Normalize(candidate);
-    return "/";
+    return platform::MainRoot();
 }
 
 std::string LastFolderOn(const std::string& drive) {
@@ -219,9 +222,10 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
 
 // ---- drive selector ----
 
-TDriveComboBox::TDriveComboBox(QWidget* parent, const platform::MountSource& mounts) : QComboBox(parent) {
-    drives_ = platform::AllDrives(mounts);
-    if (std::find(drives_.begin(), drives_.end(), "/") == drives_.end()) drives_.insert(drives_.begin(), "/");
+TDriveComboBox::TDriveComboBox(QWidget* parent, const platform::DriveSource& drives) : QComboBox(parent) {
+    drives_ = platform::AllDrives(drives);
+    const std::string main = platform::MainRoot();
+    if (std::find(drives_.begin(), drives_.end(), main) == drives_.end()) drives_.insert(drives_.begin(), main);
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
     for (const std::string& d : drives_) addItem(icon, Show(d));
     connect(this, &QComboBox::activated, this, Guarded([this](int index) {
@@ -231,7 +235,7 @@ TDriveComboBox::TDriveComboBox(QWidget* parent, const platform::MountSource& mou
 
 std::string TDriveComboBox::Drive() const {
     const int i = currentIndex();
-    return i >= 0 && i < static_cast<int>(drives_.size()) ? drives_[static_cast<std::size_t>(i)] : std::string("/");
+    return i >= 0 && i < static_cast<int>(drives_.size()) ? drives_[static_cast<std::size_t>(i)] : platform::MainRoot();
 }
 
 void TDriveComboBox::SetDrive(const std::string& drive) {

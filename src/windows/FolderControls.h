@@ -1,13 +1,15 @@
 #pragma once
 // The three folder controls of the folder window: a drive selector, a folder list and a file
-// list, linked in that order. Linux has no drive letters: a drive is a mounted file system,
-// named by its mount point, and the root folder "/" is always one.
+// list, linked in that order. A drive is what the platform layer calls one: a drive letter
+// ("C:\") on Windows; on Linux, which has no drive letters, a mounted file system named by its
+// mount point. The system's main root (platform::MainRoot: "/", or "C:\") is always one.
 //
 // The controls keep the process's current folder equal to the folder they show, through
 // platform::SetCurrentDir, so a new set of controls opens where the last one was left.
-// Folders are byte strings (full paths without a trailing separator, except the root "/");
+// Folders are byte strings (full paths without a trailing separator, except a root: "/", "C:\");
 // only the screen sees them decoded.
-#include "platform/Mounts.h"
+#include "platform/Drives.h"
+#include "platform/Platform.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -30,14 +32,15 @@ namespace folders {
 // dir and name joined by one separator.
 std::string Join(const std::string& dir, const std::string& name);
 // An absolute folder path as the controls keep it: repeated separators merged, no trailing
-// separator except for "/". A relative path is taken from the process's current folder.
+// separator except for a root. A relative path is taken from the process's current folder.
 std::string Normalize(const std::string& path);
-// The drive holding path: the longest of `drives` that is path or a folder above it; "/" when
-// none is.
+// The drive holding path: the longest of `drives` that is path or a folder above it; the root of
+// path itself when none is.
 std::string DriveOf(const std::vector<std::string>& drives, const std::string& path);
 // The full paths of the levels of path from `root` down to path itself (root first).
 std::vector<std::string> Levels(const std::string& root, const std::string& path);
-// The folder the controls open on: the process's current folder, else the home folder, else "/".
+// The folder the controls open on: the process's current folder, else the home folder, else the
+// system's main root.
 std::string StartFolder();
 // The folder last shown on a drive in this run, or the drive's root when none was.
 std::string LastFolderOn(const std::string& drive);
@@ -78,7 +81,7 @@ private:
     void fill();
 
     std::string directory_;
-    std::vector<std::string> drives_{"/"};
+    std::vector<std::string> drives_{platform::MainRoot()};
     std::vector<std::string> paths_;  // parallel to the items
     int levels_ = 0;
     TFileListBox* fileList_ = nullptr;
@@ -90,9 +93,9 @@ private:
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
-    // Drives: the fixed, removable, network and CD-ROM mounts of `mounts`, and "/".
+    // Drives: the fixed, removable, network and CD-ROM drives of `drives`, and the main root.
     explicit TDriveComboBox(QWidget* parent = nullptr,
-                            const platform::MountSource& mounts = platform::SystemMounts());
+                            const platform::DriveSource& drives = platform::SystemDrives());
 
     const std::vector<std::string>& Drives() const { return drives_; }
     std::string Drive() const;

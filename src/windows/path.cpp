@@ -90,7 +90,7 @@ TForm1::TForm1(Thead* head, const std::vector<std::string>& patterns)
     try {
         DirectoryListBox1->SetDirectory(folders::StartFolder());
     } catch (const EFolderError&) {
-        DirectoryListBox1->SetDirectory("/");
+        DirectoryListBox1->SetDirectory(platform::MainRoot());
     }
     FormCreate();
 

@@ -7,7 +7,7 @@
 #include "kit/WinColor.h"
 #include "app/main.h"
 #include "platform/Autostart.h"
-#include "platform/Mounts.h"
+#include "platform/Drives.h"
 #include "platform/Platform.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
@@ -239,7 +239,12 @@ void TTools::buildControls() {
     folders_ = new QFileSystemModel(STV);
     folders_->setOption(QFileSystemModel::DontWatchForChanges);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    folders_->setRootPath(QStringLiteral("/"));
+    // The top of the tree: the root folder on Linux, the computer with its drives on Windows.
+#ifdef _WIN32
+    folders_->setRootPath(QString());
+#else
+    folders_->setRootPath(QString::fromStdString(platform::MainRoot()));
+#endif
     STV->setModel(folders_);
     for (int c = 1; c < folders_->columnCount(); ++c) STV->hideColumn(c);
     STV->setHeaderHidden(true);
@@ -410,11 +415,11 @@ void TTools::SelectNoneClick() {
 }
 
 void TTools::StartUpClick() {
-    const std::string dir = AutostartDir.empty() ? platform::UserAutostartDir() : AutostartDir;
+    const std::string place = StartUpPlace.empty() ? platform::UserStartUpPlace() : StartUpPlace;
     if (StartUp->isChecked()) {
-        platform::RegisterAutostart(dir, kStartUpName, platform::ExecutablePath());
+        platform::RegisterAutostart(place, kStartUpName, platform::ExecutablePath());
     } else {
-        platform::UnregisterAutostart(dir, kStartUpName);  // nothing to remove is no failure
+        platform::UnregisterAutostart(place, kStartUpName);  // nothing to remove is no failure
     }
     TIniFile ini(SettingsPath());
     WriteOption(ini, kStartUpKey, StartUp->isChecked());

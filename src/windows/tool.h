@@ -65,7 +65,7 @@ public:
     // its own list in place. Read once, by FillFromSettings.
     std::function<std::vector<std::string>()> DriveSource;
     // The folder that holds the start-up entry; empty means the user's autostart folder.
-    std::string AutostartDir;
+    std::string StartUpPlace;
 
     // Controls, under the names the rest of the program knows them by.
     TCheckListBox* DriveList = nullptr;

@@ -71,7 +71,7 @@ TEST(HostKeys, LocalFoldersShareOneKeyAndEachServerHasItsOwn) {
         {"network:", "*"},
         {"network:alpha", "alpha"},
     };
-    for (const Row& r : rows) EXPECT_EQ(HostKey(r.path, mounts), r.key) << r.path;
+    for (const Row& r : rows) EXPECT_EQ(HostKey(r.path, *platform::DriveTableOf(mounts)), r.key) << r.path;
 }
 
 TEST(PathJoin, OneSeparatorBetweenFolderAndName) {
@@ -117,7 +117,7 @@ TEST(DriveRoots, FixedAndAllDrivesTakeTheirKindsInMountPointOrder) {
         Drives d;
         TaskQueueHandOver ho;
         TFileFinder f(ho);
-        f.SetMountSource(d.table);
+        f.SetDriveSource(std::make_shared<platform::MountDriveSource>(d.table));
         f.SetScanDirs(r.kind);
         Recorder rec(ho, d.tmp.path());
         rec.Attach(f);
@@ -157,7 +157,7 @@ TEST(DriveRoots, CurrentDirAndCurrentDrive) {
     for (const Row& r : rows) {
         TaskQueueHandOver ho;
         TFileFinder f(ho);
-        f.SetMountSource(d.table);
+        f.SetDriveSource(std::make_shared<platform::MountDriveSource>(d.table));
         f.SetScanDirs(r.kind);
         Recorder rec(ho, d.tmp.path());
         rec.Attach(f);
@@ -194,7 +194,7 @@ TEST(NetworkScan, OneThreadTakesEachServerInQueueOrder) {
     Network n;
     TaskQueueHandOver ho;
     TFileFinder f(ho);
-    f.SetMountSource(n.table);
+    f.SetDriveSource(std::make_shared<platform::MountDriveSource>(n.table));
     f.SetScanDirs(TScanDirs::sdAllNetwork);
     f.SetMaxThreads(1);
     Recorder rec(ho, n.tmp.path());
@@ -213,7 +213,7 @@ TEST(NetworkScan, RecurseFalseStillListsServersAndShares) {
     Network n;
     TaskQueueHandOver ho;
     TFileFinder f(ho);
-    f.SetMountSource(n.table);
+    f.SetDriveSource(std::make_shared<platform::MountDriveSource>(n.table));
     f.SetScanDirs(TScanDirs::sdAllNetwork);
     f.SetRecurse(false);
     f.SetMaxThreads(1);
@@ -262,7 +262,7 @@ TEST(NetworkScan, ServersRunInParallelUpToMaxThreadsAndKeepTheirOwnOrder) {
         Network n;
         GatedHandOver ho;
         TFileFinder f(ho);
-        f.SetMountSource(n.table);
+        f.SetDriveSource(std::make_shared<platform::MountDriveSource>(n.table));
         f.SetScanDirs(TScanDirs::sdAllNetwork);
         f.SetMaxThreads(limit);
         Recorder rec(ho, n.tmp.path());
@@ -289,7 +289,7 @@ TEST(NetworkScan, MaxThreadsMayChangeDuringTheScan) {
     Network n;
     GatedHandOver ho;
     TFileFinder f(ho);
-    f.SetMountSource(n.table);
+    f.SetDriveSource(std::make_shared<platform::MountDriveSource>(n.table));
     f.SetScanDirs(TScanDirs::sdAllNetwork);
     f.SetMaxThreads(1);
     Recorder rec(ho, n.tmp.path());

@@ -1,4 +1,5 @@
-// Listing one folder: natural order, patterns, attributes, times, and the folder lookup.
+// Listing one folder on Linux: links, modes, special files, and the folder lookup. The portable
+// rules (order, patterns, attributes, day numbers) are tested in test_names.cpp.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,113 +17,6 @@ namespace {
 using quavette::testing::MakeDir;
 using quavette::testing::MakeFile;
 using quavette::testing::TempDir;
-
-int Sign(int v) { return (v > 0) - (v < 0); }
-
-TEST(NaturalOrder, Table) {
-    struct Row {
-        const char* a;
-        const char* b;
-        int expected;
-    };
-    const Row rows[] = {
-        {"track 2", "track 10", -1},
-        {"Track 2", "track 10", -1},
-        {"track 10", "track 9", 1},
-        {"a", "B", -1},                 // letter case ignored...
-        {"B", "a", 1},
-        {"A", "a", -1},                 // ...but equal names still get a fixed order (bytes)
-        {"x", "x", 0},
-        {"file01", "file1", -1},        // same value: leading zeros decide by bytes
-        {"file001", "file2", -1},
-        {"abc", "abcd", -1},
-        {"a1b", "a1c", -1},
-        {"1", "a", -1},                 // digits before letters
-        {"99999999999999999999", "100000000000000000000", -1},  // longer than any integer type
-        {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", -1},          // "Été" vs "été": case folded, then bytes
-        {"\xC3\xA9", "z", 1},           // non-ASCII letters after ASCII ones
-        {"\xD0\x90", "\xD0\xB1", -1},   // Cyrillic А before б without regard to case
-    };
-    for (const Row& r : rows) {
-        EXPECT_EQ(Sign(NaturalCompare(r.a, r.b)), r.expected) << r.a << " vs " << r.b;
-        EXPECT_EQ(Sign(NaturalCompare(r.b, r.a)), -r.expected) << r.b << " vs " << r.a;
-    }
-}
-
-TEST(NaturalOrder, SortsLikeAFileManager) {
-    std::vector<std::string> names = {"Track 10.mp3", "track 1.mp3", "Track 2.mp3", "cover.JPG", "Bonus.mp3", "track 01.mp3"};
-    std::sort(names.begin(), names.end(), NaturalLess{});
-    EXPECT_EQ(names, (std::vector<std::string>{"Bonus.mp3", "cover.JPG", "track 01.mp3", "track 1.mp3", "Track 2.mp3", "Track 10.mp3"}));
-}
-
-TEST(Patterns, Table) {
-    struct Row {
-        const char* name;
-        const char* pattern;
-        bool matches;
-    };
-    const Row rows[] = {
-        {"song.mp3", "*.mp3", true},
-        {"SONG.MP3", "*.mp3", true},
-        {"song.mp3.bak", "*.mp3", false},
-        {"song.mp3", "*.mp", false},
-        {"Song.mP3", "*.MP3", true},
-        {".mp3", "*.mp3", true},
-        {"mp3", "*.mp3", false},
-        {"\xC3\x89t\xC3\xA9.Mp3", "*.mp3", true},
-        {"song.m\xC3\xB3" "3", "*.mo3", false},  // a letter beyond ASCII never folds into one
-        {"README", "*.*", true},  // every name, also one without a dot
-        {".hidden", "*.*", true},
-        {"README", "*", true},
-        {"a.mid", "*.mid", true},
-        {"a.midi", "*.mid", false},
-        {"a.midi", "*.midi", true},
-        {"ab.txt", "a?.txt", true},
-        {"a.txt", "a?.txt", false},
-        {"\xC3\xA9.txt", "?.txt", true},  // "?" is one character, not one byte
-        {"\xC3\x89T\xC3\x89.MP3", "\xC3\xA9t\xC3\xA9.*", true},
-        {"abcabc", "*abc", true},
-        {"aXbXc", "a*b*c", true},
-        {"aXbX", "a*b*c", false},
-        {"", "*", true},
-        {"x", "", false},
-    };
-    for (const Row& r : rows) EXPECT_EQ(MatchesPattern(r.name, r.pattern), r.matches) << r.name << " ~ " << r.pattern;
-}
-
-TEST(Attributes, LinuxMapping) {
-    struct Row {
-        const char* name;
-        bool regular, writable;
-        std::uint8_t expected;
-    };
-    const Row rows[] = {
-        {"a.mp3", true, true, kAttrArchive},
-        {"a.mp3", true, false, kAttrArchive | kAttrReadOnly},
-        {".a.mp3", true, true, kAttrArchive | kAttrHidden},
-        {".dir", false, true, kAttrHidden},
-        {"dir", false, false, kAttrReadOnly},
-    };
-    for (const Row& r : rows) EXPECT_EQ(AttributesOf(r.name, r.regular, r.writable), r.expected) << r.name;
-}
-
-TEST(DayNumbers, Table) {
-    struct Row {
-        std::int64_t seconds, nanos, offset;
-        double expected;
-    };
-    const Row rows[] = {
-        {0, 0, 0, 25569.0},                       // 1 January 1970
-        {946684800, 0, 0, 36526.0},               // 1 January 2000, UTC
-        {946684800 + 12 * 3600, 0, 0, 36526.5},   // its noon
-        {946684800 + 11 * 3600, 0, 3600, 36526.5},  // noon one hour east of UTC
-        {946684800 + 13 * 3600, 0, -3600, 36526.5}, // noon one hour west
-        {946684800, 500000000, 0, 36526.0 + 0.5 / 86400},
-        {-86400, 0, 0, 25568.0},                  // before 1970
-        {-2209161600, 0, 0, 0.0},                 // 30 December 1899
-    };
-    for (const Row& r : rows) EXPECT_DOUBLE_EQ(DayNumberWithOffset(r.seconds, r.nanos, r.offset), r.expected) << r.seconds;
-}
 
 TEST(ListFolderTest, OneListingGroupsFilesByFirstPatternInNaturalOrder) {
     TempDir tmp;

@@ -17,8 +17,8 @@ public:
         MsgIcon icon;
         MsgButtons buttons;
     };
-    FakeMessageBox() { SetMessageBox(this); }
-    ~FakeMessageBox() override { SetMessageBox(nullptr); }
+    FakeMessageBox() { SetAppMessageBox(this); }
+    ~FakeMessageBox() override { SetAppMessageBox(nullptr); }
 
     MsgAnswer Show(QWidget*, const QString& text, MsgIcon icon, MsgButtons buttons) override {
         shown.push_back({text, icon, buttons});

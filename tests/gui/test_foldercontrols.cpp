@@ -1,6 +1,7 @@
 #include "TempDir.h"
 #include "gui/Fakes.h"
 #include "gui/FolderTestSupport.h"
+#include "platform/Mounts.h"
 #include "platform/Platform.h"
 #include "windows/FolderControls.h"
 
@@ -195,7 +196,7 @@ void FolderControlsTest::driveSelectorListsMountPointsAndTheRoot() {
     proc.mountPoint = "/proc";
     proc.fsType = "proc";
     proc.source = "proc";
-    const platform::FixedMountSource mounts({Disk(dir.file("disk2"), "/dev/sdb1"), proc, Disk(dir.file("disk10"), "/dev/sdc1")});
+    const platform::MountDriveSource mounts(std::make_shared<platform::FixedMountSource>(std::vector<platform::MountEntry>{Disk(dir.file("disk2"), "/dev/sdb1"), proc, Disk(dir.file("disk10"), "/dev/sdc1")}));
     TDriveComboBox box(nullptr, mounts);
     QCOMPARE(box.Drives(), (std::vector<std::string>{"/", dir.file("disk2"), dir.file("disk10")}));
     QCOMPARE(box.count(), 3);
@@ -207,7 +208,7 @@ void FolderControlsTest::choosingADriveGoesBackToItsLastFolder() {
     TempDir dir;
     fs::create_directories(dir.file("d1/x"));
     fs::create_directories(dir.file("d2/music/rock"));
-    const platform::FixedMountSource mounts({Disk(dir.file("d1"), "/dev/sdb1"), Disk(dir.file("d2"), "/dev/sdc1")});
+    const platform::MountDriveSource mounts(std::make_shared<platform::FixedMountSource>(std::vector<platform::MountEntry>{Disk(dir.file("d1"), "/dev/sdb1"), Disk(dir.file("d2"), "/dev/sdc1")}));
     TDriveComboBox box(nullptr, mounts);
     TDirectoryListBox list;
     box.SetDirList(&list);
@@ -231,7 +232,7 @@ void FolderControlsTest::selectorFollowsTheFolderList() {
     KeepCurrentFolder keep;
     TempDir dir;
     fs::create_directories(dir.file("d1/x"));
-    const platform::FixedMountSource mounts({Disk(dir.file("d1"), "/dev/sdb1")});
+    const platform::MountDriveSource mounts(std::make_shared<platform::FixedMountSource>(std::vector<platform::MountEntry>{Disk(dir.file("d1"), "/dev/sdb1")}));
     TDriveComboBox box(nullptr, mounts);
     TDirectoryListBox list;
     box.SetDirList(&list);
@@ -246,7 +247,7 @@ void FolderControlsTest::aDriveWhoseLastFolderIsGoneOpensAtItsRoot() {
     KeepCurrentFolder keep;
     TempDir dir;
     fs::create_directories(dir.file("d1/old"));
-    const platform::FixedMountSource mounts({Disk(dir.file("d1"), "/dev/sdb1")});
+    const platform::MountDriveSource mounts(std::make_shared<platform::FixedMountSource>(std::vector<platform::MountEntry>{Disk(dir.file("d1"), "/dev/sdb1")}));
     TDriveComboBox box(nullptr, mounts);
     TDirectoryListBox list;
     box.SetDirList(&list);

@@ -27,7 +27,7 @@ struct Program {
         head = std::make_unique<Thead>(dir.dir());
         tools = std::make_unique<TTools>(head.get());
         tools->DriveSource = [] { return std::vector<std::string>{}; };
-        tools->AutostartDir = dir.file("autostart");
+        tools->StartUpPlace = dir.file("autostart");
         head->setTools(tools.get());
     }
     // Ticks as the user puts them: in the lists, which pass them to the catalogue.

@@ -39,7 +39,7 @@ struct Program {
         head = std::make_unique<Thead>(exeDir.empty() ? dir.dir() : exeDir);
         tools = std::make_unique<TTools>(head.get());
         tools->DriveSource = [drives] { return drives; };
-        tools->AutostartDir = autostart.empty() ? dir.file("autostart") : autostart;
+        tools->StartUpPlace = autostart.empty() ? dir.file("autostart") : autostart;
         head->setTools(tools.get());
         head->show();
     }
