@@ -11,6 +11,7 @@
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
+#include "settings/SettingsFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,20 +31,32 @@ constexpr int kExitIni = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitBusy = 3;
 
+// The manual page is made from this text (man/help2roff.awk): a "Heading:" line at the margin
+// opens a section, option lines start with two spaces and a dash.
 const char* const kUsage =
     "Usage: quavette-scan [--ini FILE] [--kinds mp3,wav,...] FOLDER...\n"
     "Searches the folders for music files, writes a PlayList.m3u into every folder that holds\n"
     "them and makes those folders the list of scanned songs, as the Scan button does.\n"
     "\n"
-    "  --ini FILE      settings file (default: set.ini beside this program)\n"
+    "Options:\n"
+    "  --ini FILE      settings file (default: the one the window program of this copy uses)\n"
     "  --kinds LIST    kinds to look for, from mp3,wma,wav,mid,midi,kar,voc,snd\n"
     "                  (default: the kinds ticked in the settings file)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
-    "Exit status: 0 done; 1 the settings file or a playlist could not be written;\n"
-    "2 a mistake on the command line (a FOLDER that is not an existing folder among them),\n"
-    "nothing changed; 3 another scan of the same settings file is running, nothing changed.\n";
+    "Settings file:\n"
+    "  set.ini beside the programs when their folder can be written (a portable copy), else\n"
+    "  $XDG_CONFIG_HOME/quavette/set.ini (~/.config/quavette/set.ini when XDG_CONFIG_HOME is\n"
+    "  not set). The window program and quavette-scan of one copy use the same file.\n"
+    "\n"
+    "Exit status:\n"
+    "  0 done; 1 the settings file or a playlist could not be written;\n"
+    "  2 a mistake on the command line (a FOLDER that is not an existing folder among them),\n"
+    "  nothing changed; 3 another scan of the same settings file is running, nothing changed.\n";
+
+// The last line of --help, left out of the manual page: it depends on who runs which copy.
+const char* const kInUse = "This copy uses: ";
 
 struct Options {
     std::string ini;
@@ -135,7 +148,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            std::printf("%s\n%s%s\n", kUsage, kInUse, Printable(SettingsFileInUse()).c_str());
             return kExitOk;
         }
         if (arg == "--version") {
@@ -162,7 +175,8 @@ int main(int argc, char** argv) {
         if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option: " + arg);
         opt.folders.push_back(arg);
     }
-    if (opt.ini.empty()) opt.ini = platform::ExecutableDir() + "set.ini";
+    const bool defaultIni = opt.ini.empty();
+    if (defaultIni) opt.ini = SettingsFileInUse();
     // A mistyped root would scan nothing and still replace the whole last scan.
     for (const std::string& f : opt.folders) {
         if (!platform::IsFolder(f)) {
@@ -178,6 +192,9 @@ int main(int argc, char** argv) {
         ScanCommand scan(catalogue, opt.ini, finder, [](const std::string& folder, const std::vector<std::string>& paths) {
             WritePlaylist(folder, paths, platform::Durability::Cached);
         });
+        // An installed copy's first run: the user's configuration folder may not exist yet, and
+        // the lock and the settings go there.
+        if (defaultIni) PrepareSettingsFolder(opt.ini);
         if (scan.Reserve() == ScanCommand::Outcome::Busy) {
             std::fprintf(stderr, "quavette-scan: another scan of %s is running; nothing was changed\n",
                          Printable(opt.ini).c_str());

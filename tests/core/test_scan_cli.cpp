@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using quavette::TIniFile;
@@ -191,4 +192,44 @@ TEST(ScanCli, NamesReachTheTerminalWithoutControlCharacters) {
             EXPECT_FALSE(c0 || c == 0x7F || c1) << "control at byte " << i << " of " << *text;
         }
     }
+}
+
+// --help ends by naming the settings file this copy uses; the build folder is writable, so for
+// the built program that is set.ini beside it, as for the window program built with it.
+TEST(ScanCli, HelpNamesTheSettingsFileInUse) {
+    TempDir dir;
+    const CliRun r = run(dir, "--help");
+    ASSERT_EQ(r.status, 0);
+    const std::string exe = std::filesystem::canonical(QUAVETTE_SCAN_EXE).string();
+    const std::string expected = "This copy uses: " + exe.substr(0, exe.rfind('/') + 1) + "set.ini\n";
+    ASSERT_GE(r.out.size(), expected.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected) << r.out;
+}
+
+// A copy in a folder its user cannot write (as /usr/bin is) keeps its settings in
+// $XDG_CONFIG_HOME/quavette/, making that folder on its first scan. Root runs the copy without
+// the rights that let it write anywhere, so the folder's bits bind it as they bind a user.
+TEST(ScanCli, CopyInAReadOnlyFolderUsesTheUsersConfigurationFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "bin");
+    std::filesystem::copy_file(QUAVETTE_SCAN_EXE, dir.path() / "bin" / "quavette-scan");
+    std::filesystem::permissions(dir.path() / "bin", std::filesystem::perms::owner_write |
+                                                         std::filesystem::perms::group_write |
+                                                         std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    dir.write("music/A/a.mp3", "x");
+    const std::string asUser =
+        ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search -- " : std::string();
+    const std::string command = "XDG_CONFIG_HOME=" + quote(dir.file("xdg")) + " " + asUser +
+                                quote(dir.file("bin/quavette-scan"));
+    const std::string ini = dir.file("xdg") + "/quavette/set.ini";
+
+    ASSERT_EQ(std::system((command + " --help >" + quote(dir.file("help"))).c_str()), 0);
+    EXPECT_NE(dir.read("help").find("This copy uses: " + ini + "\n"), std::string::npos) << dir.read("help");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("xdg"))) << "--help makes nothing";
+
+    ASSERT_EQ(std::system((command + " --kinds mp3 " + quote(dir.file("music")) + " >/dev/null").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
+    EXPECT_EQ(TIniFile(ini).ReadString("Common", "l0", ""), dir.file("music/A") + "/");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bin/set.ini")));
 }
