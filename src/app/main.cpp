@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "settings/Appearance.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsFile.h"
 #include "windows/Unit2.h"
 #include "windows/tool.h"
 
@@ -52,6 +53,8 @@ Thead::Thead(std::string exeDir, QWidget* parent) : QMainWindow(parent) {
     buildControls();
     buildMenu();
     SetExeDir(exeDir.empty() ? platform::ExecutableDir() : std::move(exeDir));
+    // A first start of an installed copy: the user's configuration folder may not exist yet.
+    PrepareSettingsFolder(SettingsPath());
     FormCreate();
     buildScan();
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -9,7 +9,8 @@ namespace quavette {
 inline const char* const kAppTitle = "Quavette v1.0";
 
 // The executable directory (ending in the separator), set once when the main window is created;
-// every window forms the path of set.ini from it.
+// it decides which set.ini every window uses: beside the executable when that folder can be
+// written, else the user's own (settings/SettingsFile.h).
 const std::string& ExeDir();
 void SetExeDir(std::string dir);
 std::string SettingsPath();

@@ -130,7 +130,7 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     base.setPointSize(8);
     setFont(base);
     setWindowIcon(ProgramIconImage());
-    setFixedSize(298, 213);
+    setFixedSize(298, 233);
 
     // A raised bevel inside a lowered one.
     Panel1 = new QFrame(this);
@@ -192,8 +192,17 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     UrlLabel3->Protocol = ptWWW;
     place(UrlLabel3, 68, 128, 202, 13);
 
+    // Which settings file is in use depends on where this copy lies and who runs it: the user
+    // finds it here. A long path keeps its start and its file name.
+    SettingsLine = new QLabel(this);
+    const QString settingsPath = Show(SettingsPath());
+    SettingsLine->setToolTip(settingsPath);
+    SettingsLine->setGeometry(8, 174, 281, std::max(18, SettingsLine->fontMetrics().height() + 2));
+    SettingsLine->setText(SettingsLine->fontMetrics().elidedText(QStringLiteral("Settings: ") + settingsPath,
+                                                                 Qt::ElideMiddle, SettingsLine->width()));
+
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(111, 180, 75, 25);
+    OKButton->setGeometry(111, 200, 75, 25);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -71,6 +71,7 @@ public:
     QLabel* Comments = nullptr;
     UrlLabel* UrlLabel2 = nullptr;  // the contact address
     UrlLabel* UrlLabel3 = nullptr;  // the home page address
+    QLabel* SettingsLine = nullptr;  // which set.ini this copy uses; the whole path as its tip
     QPushButton* OKButton = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "TempDir.h"
+#include "kit/AppGlobals.h"
 #include "kit/WinColor.h"
 #include "app/main.h"
 #include "gui/Fakes.h"
@@ -29,13 +30,15 @@ private slots:
     void otherButtonsAndDisabledLinksDoNothing();
     void releaseOutsideTheLinkOpensNothing();
     void okCloses();
+    void showsTheSettingsFileInUse_data();
+    void showsTheSettingsFileInUse();
 };
 
 void AboutTest::windowShowsNameVersionAndLinks() {
     TAbout about(nullptr);
     QCOMPARE(about.windowTitle(), QString("About"));
     QCOMPARE(about.objectName(), QString("About"));
-    QCOMPARE(about.size(), QSize(298, 213));
+    QCOMPARE(about.size(), QSize(298, 233));
     QCOMPARE(about.Panel1->geometry(), QRect(8, 8, 281, 161));
     QCOMPARE(about.ProgramIcon->geometry(), QRect(24, 16, 32, 32));
     QVERIFY(!about.ProgramIcon->pixmap().isNull());
@@ -63,7 +66,11 @@ void AboutTest::windowShowsNameVersionAndLinks() {
     QVERIFY(about.UrlLabel2->x() > about.Comments->geometry().right());
     QCOMPARE(about.UrlLabel3->pos(), QPoint(68, 128));
     QVERIFY(!about.Copyright->text().isEmpty());
-    QCOMPARE(about.OKButton->geometry(), QRect(111, 180, 75, 25));
+    QCOMPARE(about.OKButton->geometry(), QRect(111, 200, 75, 25));
+    // The settings line lies between the panel and OK, inside the window.
+    QVERIFY(about.SettingsLine->geometry().top() > about.Panel1->geometry().bottom());
+    QVERIFY(about.SettingsLine->geometry().bottom() < about.OKButton->geometry().top());
+    QVERIFY(about.rect().contains(about.SettingsLine->geometry()));
     QVERIFY(about.OKButton->isDefault());
     // A new link label: 12 point, blue, the default address as caption, mail protocol.
     UrlLabel fresh;
@@ -179,6 +186,35 @@ void AboutTest::okCloses() {
     about.OKButton->click();
     QVERIFY(!about.isVisible());
     QCOMPARE(about.result(), int(QDialog::Accepted));
+}
+
+void AboutTest::showsTheSettingsFileInUse_data() {
+    QTest::addColumn<QString>("subfolder");
+    QTest::newRow("short") << QString();
+    QTest::newRow("longer than the window") << QString(40, QChar('d')) + "/" + QString(40, QChar('e')) + "/";
+}
+
+void AboutTest::showsTheSettingsFileInUse() {
+    QFETCH(QString, subfolder);
+    TempDir dir;
+    const std::string exeDir = dir.dir() + Bytes(subfolder);
+    std::filesystem::create_directories(exeDir);
+    // A writable folder of the copy: its set.ini is the one in use.
+    SetExeDir(exeDir);
+    const QString expected = Show(exeDir + "set.ini");
+    QCOMPARE(Show(SettingsPath()), expected);
+    TAbout about(nullptr);
+    QCOMPARE(about.SettingsLine->toolTip(), expected);
+    const QString text = about.SettingsLine->text();
+    QVERIFY(text.startsWith("Settings: "));
+    QVERIFY2(text.endsWith("set.ini"), qPrintable(text));
+    QVERIFY(about.SettingsLine->fontMetrics().horizontalAdvance(text) <= about.SettingsLine->width());
+    if (subfolder.isEmpty() &&
+        about.SettingsLine->fontMetrics().horizontalAdvance("Settings: " + expected) <= about.SettingsLine->width())
+        QCOMPARE(text, "Settings: " + expected);
+    else
+        QVERIFY(text.contains(QChar(0x2026)));
+    SetExeDir({});
 }
 
 QTEST_MAIN(AboutTest)
