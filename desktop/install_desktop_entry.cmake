@@ -1,6 +1,6 @@
 # Run by `cmake --install`: writes the menu entry with Exec and TryExec naming the program where
-# it is being installed, so every --prefix gives an entry that starts the right copy (the
-# program keeps its set.ini beside that copy). Expects QUAVETTE_DESKTOP_TEMPLATE and
+# it is being installed, so every --prefix gives an entry that starts the right copy, with the
+# settings of that copy. Expects QUAVETTE_DESKTOP_TEMPLATE and
 # QUAVETTE_DESKTOP_OUT to be set by the install code before it.
 set(program "${CMAKE_INSTALL_PREFIX}/bin/quavette")
 
