@@ -10,6 +10,7 @@ set(CPACK_PACKAGE_DESCRIPTION "Quavette writes a PlayList.m3u into every folder 
 set(CPACK_PACKAGE_HOMEPAGE_URL "http://www.example.org/quavette/")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
 # The menu entry names the installed program by its full path; with DESTDIR staging the install
 # sees its final prefix (/usr) rather than the staging folder.
 set(CPACK_SET_DESTDIR ON)

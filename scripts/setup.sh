@@ -10,7 +10,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUAVETTE_BUILD_DIR:-$here/build}
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool imagemagick x11-utils xdg-utils libfile-mimeinfo-perl desktop-file-utils mpv)
+          xvfb xauth xdotool imagemagick x11-utils xdg-utils libfile-mimeinfo-perl desktop-file-utils mpv
+          dpkg-dev)
 # The Windows build of the core and quavette-scan, tested under 64-bit Wine: mingw-w64's
 # compilers, Wine, and GoogleTest's sources to build it for Windows.
 [ "$mode" = test ] && packages+=(g++-mingw-w64-x86-64 wine wine64 googletest)
@@ -18,11 +19,13 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
 ensure_packages "${packages[@]}"
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
 
 if [ "$mode" = test ]; then
+  cmake --build "$build" -j"$(nproc)"
   status=0
   (cd "$build" && ctest --output-on-failure -j"$(nproc)") || status=$?
+  # The Debian package, built, installed and used by a user who is not root.
+  "$here/tests/package/deb.sh" "$build" || status=1
 
   # The same core and quavette-scan built for Windows, their tests run under Wine. A failure
   # here fails the whole run as a Linux failure does.
@@ -48,9 +51,12 @@ if [ "$mode" = test ]; then
   exit $win_status
 fi
 
+# Running needs the two programs only, not the tests and benchmarks.
+cmake --build "$build" -j"$(nproc)" --target quavette quavette-scan
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Built $build/quavette, but there is no display to show it on."
-  echo "Run it on a desktop, or under a virtual X server:  xvfb-run -a $build/quavette"
-  exit 0
+  echo "Built $build/quavette. There is no display here: Quavette is a desktop program and needs"
+  echo "a desktop session. In a terminal of your desktop, run this command again or start"
+  echo "$build/quavette."
+  exit 1
 fi
 exec "$build/quavette"
