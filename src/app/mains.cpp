@@ -6,6 +6,7 @@
 #include "kit/ErrorReport.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsFile.h"
 #include "windows/Unit2.h"
 #include "windows/tool.h"
 
@@ -18,8 +19,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,
-                     "quavette: no display found. Run it on a desktop, or without one under a virtual X server:\n"
-                     "  xvfb-run -a %s\n",
+                     "quavette: no display found. Quavette is a desktop program: start %s in a desktop session.\n",
                      argv[0]);
         return 1;
     }
@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
 
     // Before anything reads set.ini: a second copy on the same file only calls the first forward.
     quavette::SetExeDir(quavette::platform::ExecutableDir());
+    // An installed copy's first start: the user's configuration folder may not exist yet, and
+    // the same settings file must give the same meeting place before and after it does.
+    quavette::PrepareSettingsFolder(quavette::SettingsPath());
     quavette::SingleInstance instance(quavette::SettingsPath());
     if (!instance.Claim()) return 0;
 
