@@ -3,7 +3,9 @@
 #include "kit/Dialogs.h"
 #include "platform/Opener.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <deque>
 #include <string>
 #include <vector>
@@ -46,6 +48,29 @@ public:
         return true;
     }
     std::vector<Call> calls;
+};
+
+// Points XDG_CONFIG_HOME at `path` for one scope. A copy whose own folder cannot take set.ini
+// keeps it in the user's configuration folder; a regular file at `path` makes that folder
+// unusable too, so a test of refused writes stays refused and never reaches the real home.
+class UnusableConfigFolder {
+public:
+    explicit UnusableConfigFolder(const std::string& path)
+        : wasSet_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")), old_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(path));
+    }
+    ~UnusableConfigFolder() {
+        if (wasSet_)
+            qputenv("XDG_CONFIG_HOME", old_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    UnusableConfigFolder(const UnusableConfigFolder&) = delete;
+    UnusableConfigFolder& operator=(const UnusableConfigFolder&) = delete;
+
+private:
+    bool wasSet_;
+    QByteArray old_;
 };
 
 }  // namespace quavette::testing

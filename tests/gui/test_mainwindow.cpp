@@ -14,6 +14,7 @@
 using namespace quavette;
 using quavette::testing::FakeMessageBox;
 using quavette::testing::TempDir;
+using quavette::testing::UnusableConfigFolder;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -188,7 +189,9 @@ void MainWindowTest::failedSaveKeepsTheWindowOpen() {
     TempDir dir;
     dir.write("notafolder", "x");
     FakeMessageBox box;
-    // The executable directory is a regular file: nothing can be written beneath it.
+    // The executable directory is a regular file: nothing can be written beneath it. Nor in the
+    // user's configuration folder, where the settings then go: the same file stands in its way.
+    UnusableConfigFolder config(dir.file("notafolder"));
     Thead w(dir.file("notafolder") + "/");
     w.catalogue().add(Side::Left, "/a/", "A");
     w.show();
@@ -197,7 +200,7 @@ void MainWindowTest::failedSaveKeepsTheWindowOpen() {
     QVERIFY(w.isVisible());
     QCOMPARE(closed.count(), 0);
     QCOMPARE(box.shown.size(), size_t(1));
-    QCOMPARE(box.shown[0].text, QString::fromStdString("Unable to write to " + dir.file("notafolder") + "/set.ini."));
+    QCOMPARE(box.shown[0].text, QString::fromStdString("Unable to write to " + dir.file("notafolder") + "/quavette/set.ini."));
     QVERIFY(box.shown[0].icon == MsgIcon::Error);
 }
 

@@ -26,6 +26,7 @@
 using namespace quavette;
 using quavette::testing::FakeMessageBox;
 using quavette::testing::TempDir;
+using quavette::testing::UnusableConfigFolder;
 
 namespace {
 
@@ -624,6 +625,9 @@ void SettingsTest::restartShowsWhatWasSet() {
 void SettingsTest::refusedWriteOnCloseIsReported() {
     TempDir dir;
     const std::string missing = dir.file("gone") + "/";  // no such folder: set.ini cannot be written
+    // Nor in the user's configuration folder, where the settings then go: a file is in its way.
+    dir.write("plain", "x");
+    UnusableConfigFolder config(dir.file("plain"));
     FakeMessageBox box;
     Program p(dir, missing);
     p.tools->show();
@@ -631,7 +635,7 @@ void SettingsTest::refusedWriteOnCloseIsReported() {
     p.tools->close();
     QVERIFY(!p.tools->isVisible());
     QCOMPARE(box.shown.size(), std::size_t(1));
-    QCOMPARE(box.shown[0].text, QString::fromStdString("Unable to write to " + missing + "set.ini."));
+    QCOMPARE(box.shown[0].text, QString::fromStdString("Unable to write to " + dir.file("plain") + "/quavette/set.ini."));
 }
 
 // A caption or a folder is one set.ini value: a pasted line break (or one in a folder's name)
