@@ -81,9 +81,18 @@ private:
     std::function<void()> then_;
 };
 
-void TickHalf(Thead& head) {
-    for (Side side : kAllSides)
-        for (std::size_t i = 0; i < head.catalogue().count(side); i += 2) head.setTicked(side, i, true);
+// The main window's controls, found as a user finds them: by name.
+template <class T>
+T* Control(const Thead& head, const char* name) {
+    return head.findChild<T*>(QString::fromLatin1(name));
+}
+
+// Ticked as the user ticks them, one by one.
+void TickHalf(const Thead& head) {
+    for (const char* name : {"CLB1", "CLB2", "CLB3"}) {
+        TCheckListBox* list = Control<TCheckListBox>(head, name);
+        for (int i = 0; i < list->count(); i += 2) list->setTicked(i, true);
+    }
 }
 
 }  // namespace
@@ -106,7 +115,7 @@ int main(int argc, char** argv) {
     Answerer answerer;
 
     Thead head(exeDir);
-    TTools tools(&head);
+    TTools tools(&head, head);
     head.setTools(&tools);
     TAbout about(&head);
     head.setAbout(&about);
@@ -115,12 +124,12 @@ int main(int argc, char** argv) {
         if (mode == "start") End(0);
         if (mode == "scan") {
             tools.Direcs->setChecked(true);
-            head.btnScan->click();
+            Control<QPushButton>(head, "btnScan")->click();
             return;
         }
         TickHalf(head);
         const auto t0 = std::chrono::steady_clock::now();
-        head.N6->trigger();
+        Control<QAction>(head, "N6")->trigger();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         std::printf("Delete selected: %.1f ms\n", ms);
         End(0);

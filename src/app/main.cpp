@@ -101,6 +101,8 @@ void Thead::buildControls() {
         ApplyFont(box, StoredFont{});
         ApplyFont(list, StoredFont{});
         SetBackColor(list, kBlack);
+        box->setObjectName(QStringLiteral("GroupBox%1").arg(i + 1));
+        list->setObjectName(QStringLiteral("CLB%1").arg(i + 1));
         const Side side = kAllSides[i];
         connect(list, &QListWidget::itemChanged, this,
                 Guarded([this, side, list](QListWidgetItem* item) { onItemChanged(side, list->row(item)); }));
@@ -117,46 +119,53 @@ void Thead::buildControls() {
     connect(CLB3, &TCheckListBox::keyDown, this, Guarded([this](QKeyEvent* event) { CLB3KeyDown(event); }));
 
     QFont buttonFont = designFont("Comic Sans MS", 10, true);
-    auto makeButton = [&](const char* caption, QRect geometry, QStyle::StandardPixmap icon) {
+    auto makeButton = [&](const char* name, const char* caption, QRect geometry, QStyle::StandardPixmap icon) {
         auto* b = new QPushButton(QString::fromLatin1(caption), client);
+        b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(geometry);
         b->setFont(buttonFont);
         b->setProperty("quavetteCharset", 204);
         b->setIcon(style()->standardIcon(icon));
         return b;
     };
-    btnClose = makeButton("Exit", QRect(8, 376, 161, 25), QStyle::SP_DialogCloseButton);
-    btnPlay = makeButton("PLAY", QRect(176, 376, 243, 25), QStyle::SP_MediaPlay);
-    btnScan = makeButton("Scan", QRect(424, 376, 201, 25), QStyle::SP_FileDialogContentsView);
+    btnClose = makeButton("btnClose", "Exit", QRect(8, 376, 161, 25), QStyle::SP_DialogCloseButton);
+    btnPlay = makeButton("btnPlay", "PLAY", QRect(176, 376, 243, 25), QStyle::SP_MediaPlay);
+    btnScan = makeButton("btnScan", "Scan", QRect(424, 376, 201, 25), QStyle::SP_FileDialogContentsView);
     connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
     connect(btnPlay, &QPushButton::clicked, this, Guarded([this] { btnPlayClick(); }));
     connect(btnScan, &QPushButton::clicked, this, Guarded([this] { btnScanClick(); }));
 
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
 }
 
 void Thead::buildMenu() {
     QMenuBar* bar = menuBar();
-    auto addItem = [this](QMenu* menu, const char* caption, QKeySequence key, QStyle::StandardPixmap icon, auto handler) {
+    auto addItem = [this](QMenu* menu, const char* name, const char* caption, QKeySequence key, QStyle::StandardPixmap icon,
+                          auto handler) {
         QAction* a = menu->addAction(style()->standardIcon(icon), QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
         connect(a, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
         return a;
     };
     N1 = bar->addMenu(QStringLiteral("Play List"));
-    newAction = addItem(N1, "Create", QKeySequence(Qt::CTRL | Qt::Key_N), QStyle::SP_FileIcon, &Thead::Button1Click);
-    N9 = addItem(N1, "Create automatically", QKeySequence(Qt::Key_F9), QStyle::SP_BrowserReload, &Thead::N9Click);
-    N6 = addItem(N1, "Delete selected", QKeySequence(Qt::Key_Delete), QStyle::SP_TrashIcon, &Thead::N6Click);
-    select = addItem(N1, "Select all", QKeySequence(Qt::CTRL | Qt::Key_A), QStyle::SP_DialogApplyButton, &Thead::selectClick);
-    ren = addItem(N1, "Delete all", QKeySequence(Qt::SHIFT | Qt::Key_Delete), QStyle::SP_DialogDiscardButton, &Thead::renClick);
-    Exit = addItem(N1, "Exit", QKeySequence(Qt::CTRL | Qt::Key_E), QStyle::SP_DialogCloseButton, &Thead::btnCloseClick);
+    N1->setObjectName(QStringLiteral("N1"));
+    newAction = addItem(N1, "newAction", "Create", QKeySequence(Qt::CTRL | Qt::Key_N), QStyle::SP_FileIcon, &Thead::Button1Click);
+    N9 = addItem(N1, "N9", "Create automatically", QKeySequence(Qt::Key_F9), QStyle::SP_BrowserReload, &Thead::N9Click);
+    N6 = addItem(N1, "N6", "Delete selected", QKeySequence(Qt::Key_Delete), QStyle::SP_TrashIcon, &Thead::N6Click);
+    select = addItem(N1, "select", "Select all", QKeySequence(Qt::CTRL | Qt::Key_A), QStyle::SP_DialogApplyButton, &Thead::selectClick);
+    ren = addItem(N1, "ren", "Delete all", QKeySequence(Qt::SHIFT | Qt::Key_Delete), QStyle::SP_DialogDiscardButton, &Thead::renClick);
+    Exit = addItem(N1, "Exit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_E), QStyle::SP_DialogCloseButton, &Thead::btnCloseClick);
     N7 = bar->addAction(QStringLiteral("Options"));
+    N7->setObjectName(QStringLiteral("N7"));
     connect(N7, &QAction::triggered, this, Guarded([this] { N7Click(); }));
     Help1 = bar->addMenu(QStringLiteral("Help"));
-    About1 = addItem(Help1, "About...", QKeySequence(), QStyle::SP_MessageBoxInformation, &Thead::About1Click);
+    Help1->setObjectName(QStringLiteral("Help1"));
+    About1 = addItem(Help1, "About1", "About...", QKeySequence(), QStyle::SP_MessageBoxInformation, &Thead::About1Click);
 }
 
 void Thead::FormCreate() {
@@ -164,25 +173,54 @@ void Thead::FormCreate() {
     TIniFile ini(SettingsPath());
     catalogue_.load(ini);
     showAllSides();
-    applyAppearance(ini);
+    const Appearance stored = ReadAppearance(ini);
     ini.Release();
+    Look look;
+    look.backColor = stored.backColor;
+    look.left = {Show(stored.captionLeft), stored.fontLeft, std::nullopt, stored.leftColor};
+    look.right = {Show(stored.captionRight), stored.fontRight, std::nullopt, stored.rightColor};
+    setLook(look);
 }
 
-void Thead::applyAppearance(const TIniFile& ini) {
-    const Appearance look = ReadAppearance(ini);
-    GroupBox1->setTitle(Show(look.captionLeft));
-    GroupBox2->setTitle(Show(look.captionRight));
-    for (QWidget* w : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(CLB1),
-                       static_cast<QWidget*>(GroupBox3), static_cast<QWidget*>(CLB3)})
-        ApplyFont(w, look.fontLeft);
-    ApplyFont(GroupBox2, look.fontRight);
-    ApplyFont(CLB2, look.fontRight);
+Look Thead::look() const {
+    Look look;
+    look.backColor = BackColor(centralWidget());
+    look.left = {GroupBox1->title(), FontOf(GroupBox1), std::nullopt, BackColor(CLB1)};
+    look.right = {GroupBox2->title(), FontOf(GroupBox2), std::nullopt, BackColor(CLB2)};
+    return look;
+}
+
+void Thead::setLook(const Look& look) {
+    GroupBox1->setTitle(look.left.caption);
+    GroupBox2->setTitle(look.right.caption);
+    // The scanned list and its frame are dressed as the Left side; its caption stays its own.
+    const SideLook* dressedBy[] = {&look.left, &look.right, &look.left};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const SideLook& side = *dressedBy[i];
+        for (QWidget* w : {static_cast<QWidget*>(frames_[i]), static_cast<QWidget*>(lists_[i])}) {
+            if (side.picked)
+                ApplyChosenFont(w, *side.picked, side.font.color);
+            else
+                ApplyFont(w, side.font);
+        }
+        SetBackColor(lists_[i], side.color);
+    }
     // The background colour is the client area's; the menu keeps the desktop's look.
     SetBackColor(centralWidget(), look.backColor);
-    SetBackColor(CLB1, look.leftColor);
-    SetBackColor(CLB2, look.rightColor);
-    SetBackColor(CLB3, look.leftColor);
 }
+
+std::size_t Thead::add(Side side, const std::string& folder, const std::string& title) {
+    catalogue_.add(side, folder, title);
+    showSide(side);
+    return catalogue_.count(side) - 1;
+}
+
+void Thead::retitle(Side side, std::size_t i, const std::string& title) {
+    catalogue_.entries(side).at(i).title = title;
+    if (QListWidgetItem* item = list(side)->item(static_cast<int>(i))) item->setText(Show(title));
+}
+
+QString Thead::caption(Side side) const { return frame(side)->title(); }
 
 void Thead::showSide(Side side) {
     TCheckListBox* l = list(side);
@@ -224,6 +262,8 @@ void Thead::showEvent(QShowEvent* event) {
         ReportCurrentException();
     }
 }
+
+Choices Thead::choices() const { return Tools ? Tools->CurrentChoices() : Choices{}; }
 
 void Thead::FormShow() {
     if (Tools) Tools->FillFromSettings();

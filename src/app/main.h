@@ -2,7 +2,14 @@
 // The main window: the three sides of the catalogue, the menu and the commands on them.
 // The catalogue model lives here for the whole run; the check lists show it, and a tick set in
 // a list is copied into the model at once, so the commands read ticks from the model.
+//
+// The other windows reach it only through what it wears for them: the look the Settings window
+// edits (LookHolder) and the sides the name window adds to (EntrySides). The commands take the
+// Settings window's controls as Choices.
 #include "catalogue/Catalogue.h"
+#include "windows/Choices.h"
+#include "windows/EntrySides.h"
+#include "windows/Look.h"
 
 #include <QMainWindow>
 #include <array>
@@ -23,29 +30,80 @@ class TTools;
 class TAbout;
 class TFileFinder;
 
-class Thead : public QMainWindow {
+class Thead : public QMainWindow, public LookHolder, public EntrySides {
     Q_OBJECT
 public:
     // exeDir: the executable directory; empty takes the running executable's.
     explicit Thead(std::string exeDir = {}, QWidget* parent = nullptr);
     ~Thead() override;
 
+    // The Settings window, opened by Options and filled when this window is first shown, and
+    // the About window. Both must outlive this window's use of them.
     void setTools(TTools* tools) { Tools = tools; }
     void setAbout(TAbout* about) { About = about; }
-    TTools* tools() const { return Tools; }
 
-    Catalogue& catalogue() { return catalogue_; }
+    Look look() const override;
+    void setLook(const Look& look) override;
+
+    const std::vector<Entry>& entries(Side side) const override { return catalogue_.entries(side); }
+    std::size_t add(Side side, const std::string& folder, const std::string& title) override;
+    void retitle(Side side, std::size_t i, const std::string& title) override;
+    QString caption(Side side) const override;
+
+signals:
+    // The main window closed after the catalogue was saved: the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     TCheckListBox* list(Side side) const { return lists_[static_cast<std::size_t>(side)]; }
     QGroupBox* frame(Side side) const { return frames_[static_cast<std::size_t>(side)]; }
     // Rebuilds a side's check list from the catalogue (titles and ticks).
     void showSide(Side side);
     void showAllSides();
     void setTicked(Side side, std::size_t i, bool on);
+    Choices choices() const;
+    bool scanning() const;
 
     int clientWidth() const;
     void setClientWidth(int width);
+    int outerWidth() const;
 
-    // Controls, under the names the rest of the program knows them by.
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    void btnCloseClick();
+    void N7Click();
+    void About1Click();
+    void btnPlayClick();
+    void btnScanClick();
+    void N9Click();
+    void Timer1Timer();
+    void Button1Click();  // Create
+    void N6Click();
+    void selectClick();
+    void renClick();
+    void CLB1DblClick();
+    void CLB2DblClick();
+    void CLB3DblClick();
+    // Accepts the keys it takes as moves, so the list keeps them from its type-ahead search
+    // (also when there is nothing to move).
+    void CLB3KeyDown(QKeyEvent* event);
+    // Delete all: empties the Left and Right sides once renClick has had the user's Yes.
+    void del();
+
+    void buildControls();
+    void buildMenu();
+    void buildScan();
+    void scanFinished(std::exception_ptr error);
+    void setScanControlsEnabled(bool on);
+    void onItemChanged(Side side, int row);
+
+    // Controls, each with its name as its object name, so a test finds it as a user would by
+    // what it is.
     QGroupBox* GroupBox1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
@@ -73,64 +131,20 @@ public:
     bool RightAllTicked = false;
     bool ScannedAllTicked = false;
 
-    // Handlers.
-    void FormCreate();
-    void FormShow();
-    void btnCloseClick();
-    void N7Click();
-    void About1Click();
-    void btnPlayClick();
-    void btnScanClick();
-    void N9Click();
-    void Timer1Timer();
-    void Button1Click();  // Create
-    void N6Click();
-    void selectClick();
-    void renClick();
-    void CLB1DblClick();
-    void CLB2DblClick();
-    void CLB3DblClick();
-    // Accepts the keys it takes as moves, so the list keeps them from its type-ahead search
-    // (also when there is nothing to move).
-    void CLB3KeyDown(QKeyEvent* event);
-
-    // Delete all: empties the Left and Right sides once renClick has had the user's Yes.
-    void del();
-
-    // Scan: the finder, the hand-over that brings its reports to this thread, the scan's logic
-    // and the wait window while a scan runs. The hand-over is declared first so it outlives the
-    // finder, whose destructor still serves it while it stops a running scan.
-    std::unique_ptr<class IHandOver> handOver_;
-    std::unique_ptr<TFileFinder> FileFinder1;
-    std::unique_ptr<class ScanCommand> scan_;
-    std::unique_ptr<class TWaitDlg> scanWait_;
-    bool scanning() const;
-    int outerWidth() const;
-
-signals:
-    // The main window closed after the catalogue was saved: the program ends.
-    void closed();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-
-private:
-    void buildScan();
-    void scanFinished(std::exception_ptr error);
-    void setScanControlsEnabled(bool on);
-    void buildControls();
-    void buildMenu();
-    void applyAppearance(const class TIniFile& ini);
-    void onItemChanged(Side side, int row);
-
     Catalogue catalogue_;
     std::array<TCheckListBox*, 3> lists_{};
     std::array<QGroupBox*, 3> frames_{};
     TTools* Tools = nullptr;
     TAbout* About = nullptr;
     bool shown_ = false;
+
+    // Scan: the finder, the hand-over that brings its reports to this thread, the scan's logic
+    // and the wait window while a scan runs. The hand-over is a child of this window, so it
+    // outlives the finder, whose destructor still serves it while it stops a running scan.
+    class QtHandOver* handOver_ = nullptr;
+    std::unique_ptr<TFileFinder> FileFinder1;
+    std::unique_ptr<class ScanCommand> scan_;
+    std::unique_ptr<class TWaitDlg> scanWait_;
     // Scan: set while the window is destroyed; a scan whose end is served then shows nothing.
     bool closing_ = false;
 

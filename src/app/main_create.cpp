@@ -4,7 +4,6 @@
 #include "finder/Finder.h"
 #include "settings/FileKinds.h"
 #include "windows/path.h"
-#include "windows/tool.h"
 
 namespace quavette {
 
@@ -13,13 +12,13 @@ void Thead::Button1Click() {
     // folder windows read it at every paint.
     TStringList& patterns = FileFinder1->Wildcards();
     patterns.clear();
-    if (Tools) patterns = PatternsOf(Tools->KindTicks());
+    patterns = PatternsOf(choices().kinds);
     if (patterns.empty()) {
         AppMessageBox().Show(this, QString::fromUtf8("Выберите типы файлов для поиска!"), MsgIcon::Error, MsgButtons::Ok);
         return;
     }
     // A fresh modeless window each time; it shows itself and the main window stays usable.
-    new TForm1(this, patterns);
+    new TForm1(this, *this, patterns);
 }
 
 }  // namespace quavette

@@ -4,9 +4,6 @@
 #include "kit/Dialogs.h"
 #include "platform/Opener.h"
 #include "scan/Playlist.h"
-#include "windows/tool.h"
-
-#include <QCheckBox>
 
 namespace quavette {
 
@@ -19,11 +16,12 @@ void Thead::btnPlayClick() {
             if (entries[i].ticked) Opener().Open(PlaylistPath(entries[i].folder), entries[i].folder);
         }
     }
-    if (Tools && Tools->SelectNone->isChecked()) {
+    const Choices chosen = choices();
+    if (chosen.selectNone) {
         for (Side side : kAllSides)
             for (std::size_t i = 0; i < catalogue_.count(side); ++i) setTicked(side, i, false);
     }
-    if (Tools && Tools->Minim->isChecked()) showMinimized();
+    if (chosen.minimize) showMinimized();
 }
 
 }  // namespace quavette

@@ -11,14 +11,11 @@
 #include "kit/wait.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
-#include "windows/tool.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 
 namespace quavette {
@@ -32,7 +29,7 @@ constexpr int kScannedListUpdateMs = 100;
 }  // namespace
 
 void Thead::buildScan() {
-    handOver_ = std::make_unique<QtHandOver>();
+    handOver_ = new QtHandOver(this);
     FileFinder1 = std::make_unique<TFileFinder>(*handOver_);
     scan_ = std::make_unique<ScanCommand>(catalogue_, SettingsPath(), *FileFinder1,
                                           [](const std::string& folder, const std::vector<std::string>& paths) {
@@ -63,16 +60,8 @@ void Thead::showScannedAdditions() {
 }
 
 void Thead::btnScanClick() {
-    std::vector<std::string> roots;
-    if (Tools->Drives->isChecked()) {
-        const std::vector<std::string> drives = Tools->DriveRoots();
-        const std::vector<bool> ticks = Tools->DriveTicks();
-        for (std::size_t i = 0; i < drives.size(); ++i)
-            if (ticks[i]) roots.push_back(drives[i]);
-    } else {
-        roots = Tools->DirFolders();
-    }
-    const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(Tools->KindTicks()), roots);
+    const Choices chosen = choices();
+    const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(chosen.kinds), chosen.roots);
     switch (outcome) {
     case ScanCommand::Outcome::NoLocation:
         AppMessageBox().Show(this, QStringLiteral("Specify location!"), MsgIcon::Error, MsgButtons::Ok);

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     if (!instance.Claim()) return 0;
 
     quavette::Thead head(quavette::ExeDir());
-    quavette::TTools tools(&head);
+    quavette::TTools tools(&head, head);
     head.setTools(&tools);
     quavette::TAbout about(&head);
     head.setAbout(&about);

@@ -1,14 +1,13 @@
 #include "windows/dlg.h"
 
 #include "kit/AppGlobals.h"
-#include "kit/CheckListBox.h"
 #include "kit/ErrorReport.h"
 #include "kit/FontLook.h"
 #include "kit/WinColor.h"
-#include "app/main.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "windows/CreateState.h"
+#include "windows/EntrySides.h"
 #include "kit/DesignLook.h"
 #include "kit/OneLine.h"
 #include "windows/path.h"
@@ -75,10 +74,10 @@ std::string ProposedTitle(const std::string& folder) {
     return title;
 }
 
-Tbot::Tbot(QWidget* owner, Thead* head)
+Tbot::Tbot(QWidget* owner, EntrySides& sides)
     : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      head_(head) {
+      sides_(sides) {
     setObjectName(QStringLiteral("bot"));
     setWindowTitle(QStringLiteral("Specify name"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -149,8 +148,8 @@ void Tbot::FormPaint() {
         SetBackColor(this, look.backColor);
         appliedBack_ = look.backColor;
     }
-    SpeedButton1->setToolTip(head_->GroupBox1->title());
-    SpeedButton2->setToolTip(head_->GroupBox2->title());
+    SpeedButton1->setToolTip(sides_.caption(Side::Left));
+    SpeedButton2->setToolTip(sides_.caption(Side::Right));
 }
 
 void Tbot::SpeedButton1Click() { chooseSide(true); }
@@ -171,7 +170,7 @@ std::string Tbot::typedTitle() const {
 }
 
 std::optional<std::size_t> Tbot::ownIndex() {
-    const auto& entries = head_->catalogue().entries(chosenSide());
+    const auto& entries = sides_.entries(chosenSide());
     if (entryIndex_ < entries.size() && entries[entryIndex_].folder == folder_) return entryIndex_;
     for (std::size_t i = entries.size(); i-- > 0;) {
         if (entries[i].folder == folder_) return entryIndex_ = i;
@@ -180,19 +179,15 @@ std::optional<std::size_t> Tbot::ownIndex() {
 }
 
 void Tbot::storeEntry() {
-    const Side side = chosenSide();
-    Catalogue& cat = head_->catalogue();
     // The title and the folder are added together, once: a second OK after a failed write
     // only stores again, so the side's titles and folders stay parallel.
     if (!added_) {
-        cat.add(side, folder_, typedTitle());
-        entryIndex_ = cat.count(side) - 1;
+        entryIndex_ = sides_.add(chosenSide(), folder_, typedTitle());
         added_ = true;
-        head_->showSide(side);
     }
     TIniFile ini(SettingsPath());
     for (Side s : {Side::Left, Side::Right}) {
-        const auto& entries = cat.entries(s);
+        const auto& entries = sides_.entries(s);
         for (std::size_t i = 0; i < entries.size(); ++i)
             ini.WriteString(SectionsOf(s).folders, FolderKey(i), entries[i].folder);
     }
@@ -214,12 +209,11 @@ void Tbot::FormClose() {
     const auto i = ownIndex();
     if (!i) return;
     const Side side = chosenSide();
-    Entry& entry = head_->catalogue().entries(side)[*i];
-    entry.title = typedTitle();
-    if (QListWidgetItem* item = head_->list(side)->item(static_cast<int>(*i))) item->setText(Show(entry.title));
+    const std::string title = typedTitle();
+    sides_.retitle(side, *i, title);
     // The entry's own title key, whatever other commands did to the side meanwhile.
     TIniFile ini(SettingsPath());
-    ini.WriteString(SectionsOf(side).titles, TitleKey(*i), entry.title);
+    ini.WriteString(SectionsOf(side).titles, TitleKey(*i), title);
     ini.Release();
 }
 

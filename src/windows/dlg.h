@@ -16,7 +16,7 @@ class QToolButton;
 
 namespace quavette {
 
-class Thead;
+class EntrySides;
 
 // The title proposed for a folder (full path ending in the separator): the path without its
 // trailing separator, cut 11 times after its first separator. For "/music/Album/" that is
@@ -26,8 +26,9 @@ std::string ProposedTitle(const std::string& folder);
 class Tbot : public QWidget {
     Q_OBJECT
 public:
-    // Takes NewDir as the folder of the entry to make, and shows itself at once.
-    Tbot(QWidget* owner, Thead* head);
+    // Takes NewDir as the folder of the entry to make, and shows itself at once. The entry goes
+    // to `sides`, which must outlive the window.
+    Tbot(QWidget* owner, EntrySides& sides);
 
     // Controls, under the names the rest of the program knows them by.
     QLabel* StaticText1 = nullptr;
@@ -64,7 +65,7 @@ private:
     // Where this window's entry stands on its side now; none when another command took it out.
     std::optional<std::size_t> ownIndex();
 
-    Thead* head_;
+    EntrySides& sides_;
     std::string folder_;
     std::string proposed_;
     bool added_ = false;

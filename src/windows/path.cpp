@@ -4,7 +4,6 @@
 #include "kit/ErrorReport.h"
 #include "kit/FontLook.h"
 #include "kit/WinColor.h"
-#include "app/main.h"
 #include "platform/Platform.h"
 #include "scan/Playlist.h"
 #include "settings/IniFile.h"
@@ -48,10 +47,10 @@ std::string MaskOf(const std::vector<std::string>& patterns) {
     return mask;
 }
 
-TForm1::TForm1(Thead* head, const std::vector<std::string>& patterns)
-    : QWidget(head, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+TForm1::TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>& patterns)
+    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      head_(head),
+      sides_(sides),
       patterns_(patterns) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Select directory"));
@@ -148,7 +147,7 @@ void TForm1::BitBtn1Click() {
     const std::string folder = FileListBox1->Directory();
     NewDir = folder.ends_with(platform::kSeparator) ? folder : folder + platform::kSeparator;
     WritePlaylist(folder, files);
-    bot_ = new Tbot(this, head_);
+    bot_ = new Tbot(this, sides_);
     hide();
 }
 

@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace quavette {
 
-class Thead;
+class EntrySides;
 class Tbot;
 class TDriveComboBox;
 class TDirectoryListBox;
@@ -25,8 +25,8 @@ class TForm1 : public QWidget {
 public:
     // `patterns`: the list of file patterns the window lists, read again at every paint; it
     // must outlive the window. The window opens on the process's current folder and shows
-    // itself at once.
-    TForm1(Thead* head, const std::vector<std::string>& patterns);
+    // itself at once. The name window that OK opens adds its entry to `sides`.
+    TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>& patterns);
 
     // Controls, under the names the rest of the program knows them by.
     QLabel* Label1 = nullptr;
@@ -50,7 +50,7 @@ protected:
 private:
     void applyLook(const Appearance& look);
 
-    Thead* head_;
+    EntrySides& sides_;
     const std::vector<std::string>& patterns_;
     std::optional<Appearance> applied_;
     Tbot* bot_ = nullptr;

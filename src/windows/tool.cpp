@@ -3,15 +3,14 @@
 #include "kit/AppGlobals.h"
 #include "kit/CheckListBox.h"
 #include "kit/ErrorReport.h"
-#include "kit/FontLook.h"
 #include "kit/WinColor.h"
-#include "app/main.h"
 #include "platform/Autostart.h"
 #include "platform/Drives.h"
 #include "platform/Platform.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
+#include "windows/Look.h"
 #include "kit/OneLine.h"
 
 #include <QApplication>
@@ -143,7 +142,7 @@ bool TFontDialog::Execute(QWidget* owner) {
 // ---------------------------------------------------------------------------------------------
 // Settings window
 
-TTools::TTools(Thead* head) : QDialog(head), head_(head) {
+TTools::TTools(QWidget* owner, LookHolder& look) : QDialog(owner), look_(look) {
     FontDialog1 = new TFontDialog;
     setWindowTitle(QStringLiteral("Settings"));
     // A fixed border with the close box only.
@@ -289,13 +288,21 @@ void TTools::FormCreate() {
         captionLeft_ = look.captionLeft;
         captionRight_ = look.captionRight;
     }
-    Edit1->setText(head_->GroupBox1->title());
-    Edit2->setText(head_->GroupBox2->title());
+    const Look shown = look_.look();
+    Edit1->setText(shown.left.caption);
+    Edit2->setText(shown.right.caption);
     Edit1Change(Edit1->text());
     Edit2Change(Edit2->text());
-    SelectColor(ColorBox1, BackColor(head_->centralWidget()));
-    SelectColor(ColorBox2, BackColor(head_->CLB1));
-    SelectColor(ColorBox3, BackColor(head_->CLB2));
+    SelectColor(ColorBox1, shown.backColor);
+    SelectColor(ColorBox2, shown.left.color);
+    SelectColor(ColorBox3, shown.right.color);
+}
+
+template <class Edit>
+void TTools::changeLook(Edit edit) {
+    Look look = look_.look();
+    edit(look);
+    look_.setLook(look);
 }
 
 std::int32_t TTools::ColorAt(const QComboBox* box, int index) { return box->itemData(index).value<qint32>(); }
@@ -305,42 +312,43 @@ void TTools::SelectColor(QComboBox* box, std::int32_t stored) {
 }
 
 void TTools::ColorBox1Change(int index) {
-    if (index >= 0) SetBackColor(head_->centralWidget(), ColorAt(ColorBox1, index));
+    if (index >= 0) changeLook([&](Look& look) { look.backColor = ColorAt(ColorBox1, index); });
 }
 
 void TTools::ColorBox2Change(int index) {
-    if (index < 0) return;
-    SetBackColor(head_->CLB1, ColorAt(ColorBox2, index));
-    SetBackColor(head_->CLB3, ColorAt(ColorBox2, index));
+    if (index >= 0) changeLook([&](Look& look) { look.left.color = ColorAt(ColorBox2, index); });
 }
 
 void TTools::ColorBox3Change(int index) {
-    if (index >= 0) SetBackColor(head_->CLB2, ColorAt(ColorBox3, index));
+    if (index >= 0) changeLook([&](Look& look) { look.right.color = ColorAt(ColorBox3, index); });
 }
 
 void TTools::Edit1Change(const QString& text) {
-    head_->GroupBox1->setTitle(text);
+    changeLook([&](Look& look) { look.left.caption = text; });
     Label4->setText(QStringLiteral("BackColor \"") + text + QLatin1Char('"'));
     Label4->adjustSize();
 }
 
 void TTools::Edit2Change(const QString& text) {
-    head_->GroupBox2->setTitle(text);
+    changeLook([&](Look& look) { look.right.caption = text; });
     Label5->setText(QStringLiteral("BackColor \"") + text + QLatin1Char('"'));
     Label5->adjustSize();
 }
 
 void TTools::Button1Click() {
     if (!FontDialog1->Execute(this)) return;
-    for (QWidget* w : {static_cast<QWidget*>(head_->GroupBox1), static_cast<QWidget*>(head_->CLB1),
-                       static_cast<QWidget*>(head_->GroupBox3), static_cast<QWidget*>(head_->CLB3)})
-        ApplyChosenFont(w, FontDialog1->Font, FontDialog1->Color);
+    changeLook([&](Look& look) {
+        look.left.picked = FontDialog1->Font;
+        look.left.font.color = FontDialog1->Color;
+    });
 }
 
 void TTools::Button2Click() {
     if (!FontDialog1->Execute(this)) return;
-    ApplyChosenFont(head_->GroupBox2, FontDialog1->Font, FontDialog1->Color);
-    ApplyChosenFont(head_->CLB2, FontDialog1->Font, FontDialog1->Color);
+    changeLook([&](Look& look) {
+        look.right.picked = FontDialog1->Font;
+        look.right.font.color = FontDialog1->Color;
+    });
 }
 
 void TTools::DriveListClick() {
@@ -424,6 +432,22 @@ void TTools::StartUpClick() {
     TIniFile ini(SettingsPath());
     WriteOption(ini, kStartUpKey, StartUp->isChecked());
     ini.Release();
+}
+
+Choices TTools::CurrentChoices() const {
+    Choices c;
+    c.kinds = KindTicks();
+    if (Drives->isChecked()) {
+        const std::vector<std::string> drives = DriveRoots();
+        const std::vector<bool> ticks = DriveTicks();
+        for (std::size_t i = 0; i < drives.size(); ++i)
+            if (ticks[i]) c.roots.push_back(drives[i]);
+    } else {
+        c.roots = DirFolders();
+    }
+    c.minimize = Minim->isChecked();
+    c.selectNone = SelectNone->isChecked();
+    return c;
 }
 
 std::array<bool, 8> TTools::KindTicks() const {
@@ -520,15 +544,16 @@ void TTools::hideEvent(QHideEvent* event) {
 }
 
 void TTools::FormHide() {
-    // Fonts and colours come from the main window, so they are stored as they are shown.
+    // Fonts and colours are the ones worn, so they are stored as they are shown.
+    const Look shown = look_.look();
     SettingsSnapshot s;
-    s.look.captionLeft = ShownBytes(head_->GroupBox1->title(), captionLeft_);
-    s.look.captionRight = ShownBytes(head_->GroupBox2->title(), captionRight_);
-    s.look.fontLeft = FontOf(head_->GroupBox1);
-    s.look.fontRight = FontOf(head_->GroupBox2);
-    s.look.backColor = BackColor(head_->centralWidget());
-    s.look.rightColor = BackColor(head_->CLB2);
-    s.look.leftColor = BackColor(head_->CLB1);
+    s.look.captionLeft = ShownBytes(shown.left.caption, captionLeft_);
+    s.look.captionRight = ShownBytes(shown.right.caption, captionRight_);
+    s.look.fontLeft = shown.left.font;
+    s.look.fontRight = shown.right.font;
+    s.look.backColor = shown.backColor;
+    s.look.rightColor = shown.right.color;
+    s.look.leftColor = shown.left.color;
     s.kinds = KindTicks();
     s.driveTicks = DriveTicks();
     s.dirs = DirFolders();

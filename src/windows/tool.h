@@ -1,7 +1,10 @@
 #pragma once
 // The Settings window: colours, captions, fonts, file kinds, scan locations and options. Its
 // controls are the live store of the file kinds, the scan location and the three options: the
-// Scan, Create and Play commands read them directly.
+// Scan, Create and Play commands take them as Choices. The look it edits is worn by another
+// window (a LookHolder), which shows each change at once.
+#include "windows/Choices.h"
+
 #include <QDialog>
 #include <QFont>
 #include <array>
@@ -24,7 +27,7 @@ class QFileSystemModel;
 
 namespace quavette {
 
-class Thead;
+class LookHolder;
 class TCheckListBox;
 
 // The font dialog both font buttons share. It opens with the font and colour last confirmed in
@@ -46,11 +49,14 @@ public:
 class TTools : public QDialog {
     Q_OBJECT
 public:
-    explicit TTools(Thead* head);
+    TTools(QWidget* owner, LookHolder& look);
     ~TTools() override;
 
     // Fills the controls from set.ini; run once, when the main window is first shown.
     void FillFromSettings();
+
+    // What the controls hold now, for the Scan, Create and Play commands.
+    Choices CurrentChoices() const;
 
     // The ticks of the eight file kind boxes, in kind order.
     std::array<bool, 8> KindTicks() const;
@@ -138,8 +144,10 @@ protected:
 private:
     void buildControls();
     void addDir(const std::string& bytes);
+    template <class Edit>
+    void changeLook(Edit edit);
 
-    Thead* head_;
+    LookHolder& look_;
     QFileSystemModel* folders_ = nullptr;
     // Captions as set.ini held them at start: written back unchanged while the shown caption is
     // still theirs, so a caption that is not valid UTF-8 survives.

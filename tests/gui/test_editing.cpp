@@ -2,6 +2,7 @@
 #include "kit/CheckListBox.h"
 #include "app/main.h"
 #include "gui/Fakes.h"
+#include "gui/MainWindowControls.h"
 #include "kit/wait.h"
 #include "settings/IniFile.h"
 
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 using namespace quavette;
+using namespace quavette::testing;
 using quavette::testing::FakeMessageBox;
 using quavette::testing::TempDir;
 
@@ -58,8 +60,8 @@ QList<bool> ticks(const TCheckListBox* list) {
 
 // The model and the list on screen agree, entry by entry, titles and ticks.
 bool listShowsModel(Thead& w, Side side) {
-    const auto& entries = w.catalogue().entries(side);
-    TCheckListBox* list = w.list(side);
+    const auto& entries = w.entries(side);
+    TCheckListBox* list = List(w, side);
     if (static_cast<std::size_t>(list->count()) != entries.size()) return false;
     for (int i = 0; i < list->count(); ++i) {
         const Entry& e = entries[static_cast<std::size_t>(i)];
@@ -159,26 +161,21 @@ void EditingTest::doubleClickTicksAndUnticksTheWholeList() {
     Library lib;
     Thead w(lib.dir.dir());
     activate(w);
-    bool* const states[] = {&w.LeftAllTicked, &w.RightAllTicked, &w.ScannedAllTicked};
-    bool& state = *states[static_cast<int>(side)];
-    TCheckListBox* list = w.list(side);
+    TCheckListBox* list = List(w, side);
 
     doubleClick(list);
     QCOMPARE(ticks(list), QList<bool>({true, true, true}));
-    QVERIFY(state);
     QVERIFY(listShowsModel(w, side));
-    // The other sides and their states are untouched.
+    // The other sides are untouched.
     for (Side other : kAllSides) {
         if (other == side) continue;
-        QCOMPARE(ticks(w.list(other)), QList<bool>({false, false, false}));
-        QVERIFY(!*states[static_cast<int>(other)]);
+        QCOMPARE(ticks(List(w, other)), QList<bool>({false, false, false}));
     }
 
     // A tick taken off by hand does not change the state: the next double click unticks all.
     list->item(1)->setCheckState(Qt::Unchecked);
     doubleClick(list);
     QCOMPARE(ticks(list), QList<bool>({false, false, false}));
-    QVERIFY(!state);
     QVERIFY(listShowsModel(w, side));
 
     // Ticks set by hand are overruled the same way.
@@ -186,41 +183,60 @@ void EditingTest::doubleClickTicksAndUnticksTheWholeList() {
     doubleClick(list);
     QCOMPARE(ticks(list), QList<bool>({true, true, true}));
     QVERIFY(listShowsModel(w, side));
+
+    // Each side keeps its own state: the others' first double click still ticks them all.
+    for (Side other : kAllSides) {
+        if (other == side) continue;
+        doubleClick(List(w, other));
+        QCOMPARE(ticks(List(w, other)), QList<bool>({true, true, true}));
+    }
 }
 
 void EditingTest::doubleClickOnAnEmptyListChangesNothing() {
     TempDir dir;
     Thead w(dir.dir());
     activate(w);
-    w.LeftAllTicked = true;
-    for (Side side : kAllSides) doubleClick(w.list(side));
-    QVERIFY(w.LeftAllTicked);
-    QVERIFY(!w.RightAllTicked);
-    QVERIFY(!w.ScannedAllTicked);
-    QVERIFY(!QFile::exists(QString::fromStdString(dir.file("set.ini"))));
+    // The Left side's state becomes "all ticked"; then Delete all empties it.
+    w.add(Side::Left, dir.file("a") + "/", "a");
+    doubleClick(List(w, Side::Left));
+    QCOMPARE(ticks(List(w, Side::Left)), QList<bool>({true}));
+    {
+        FakeMessageBox box;
+        box.answers = {MsgAnswer::Yes};
+        Action(w, "ren")->trigger();
+    }
+    QCOMPARE(List(w, Side::Left)->count(), 0);
+    const std::string stored = QFile::exists(QString::fromStdString(dir.file("set.ini"))) ? dir.read("set.ini") : "<none>";
+
+    for (Side side : kAllSides) doubleClick(List(w, side));
+    QCOMPARE(QFile::exists(QString::fromStdString(dir.file("set.ini"))) ? dir.read("set.ini") : "<none>", stored);
+    // No state moved: given an entry, the Left side's next double click unticks, the others' tick.
+    for (Side side : kAllSides) {
+        w.add(side, dir.file("b") + "/", "b");
+        doubleClick(List(w, side));
+        QCOMPARE(ticks(List(w, side)), QList<bool>({side != Side::Left}));
+    }
 }
 
 void EditingTest::selectAllLeavesTheScannedSideAlone() {
     Library lib;
     Thead w(lib.dir.dir());
     activate(w);
-    w.CLB3->item(1)->setCheckState(Qt::Checked);
-    focusOn(w.CLB2);
+    List(w, Side::Scanned)->item(1)->setCheckState(Qt::Checked);
+    focusOn(List(w, Side::Right));
 
-    press(w.CLB2, Key::CtrlA);
-    QCOMPARE(w.select->text(), QString("Select none"));
-    QVERIFY(w.SelectAllOn);
-    QCOMPARE(ticks(w.CLB1), QList<bool>({true, true, true}));
-    QCOMPARE(ticks(w.CLB2), QList<bool>({true, true, true}));
-    QCOMPARE(ticks(w.CLB3), QList<bool>({false, true, false}));
+    press(List(w, Side::Right), Key::CtrlA);
+    QCOMPARE(Action(w, "select")->text(), QString("Select none"));
+    QCOMPARE(ticks(List(w, Side::Left)), QList<bool>({true, true, true}));
+    QCOMPARE(ticks(List(w, Side::Right)), QList<bool>({true, true, true}));
+    QCOMPARE(ticks(List(w, Side::Scanned)), QList<bool>({false, true, false}));
     for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
 
-    press(w.CLB2, Key::CtrlA);
-    QCOMPARE(w.select->text(), QString("Select all"));
-    QVERIFY(!w.SelectAllOn);
-    QCOMPARE(ticks(w.CLB1), QList<bool>({false, false, false}));
-    QCOMPARE(ticks(w.CLB2), QList<bool>({false, false, false}));
-    QCOMPARE(ticks(w.CLB3), QList<bool>({false, true, false}));
+    press(List(w, Side::Right), Key::CtrlA);
+    QCOMPARE(Action(w, "select")->text(), QString("Select all"));
+    QCOMPARE(ticks(List(w, Side::Left)), QList<bool>({false, false, false}));
+    QCOMPARE(ticks(List(w, Side::Right)), QList<bool>({false, false, false}));
+    QCOMPARE(ticks(List(w, Side::Scanned)), QList<bool>({false, true, false}));
     for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
 }
 
@@ -229,20 +245,20 @@ void EditingTest::deleteSelectedPaintsTheWaitWindowBeforeItWorks() {
     Thead w(lib.dir.dir());
     activate(w);
     const std::string before = lib.ini();
-    w.CLB1->item(1)->setCheckState(Qt::Checked);
-    w.CLB3->item(0)->setCheckState(Qt::Checked);
+    List(w, Side::Left)->item(1)->setCheckState(Qt::Checked);
+    List(w, Side::Scanned)->item(0)->setCheckState(Qt::Checked);
     WaitWatcher watcher(lib.dir.file("set.ini"));
 
-    w.N6->trigger();
+    Action(w, "N6")->trigger();
 
     QVERIFY(watcher.paints > 0);
     QCOMPARE(watcher.iniAtFirstPaint, before);
     QVERIFY(w.findChildren<TWaitDlg*>().isEmpty());
-    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L2"}));
-    QCOMPARE(titles(w.CLB3), QStringList({"S1", "S2"}));
+    QCOMPARE(titles(List(w, Side::Left)), QStringList({"L0", "L2"}));
+    QCOMPARE(titles(List(w, Side::Scanned)), QStringList({"S1", "S2"}));
     for (Side side : kAllSides) {
         QVERIFY(listShowsModel(w, side));
-        QVERIFY(!ticks(w.list(side)).contains(true));
+        QVERIFY(!ticks(List(w, side)).contains(true));
     }
     QVERIFY(!lib.hasPlaylist("L1"));
     QVERIFY(!lib.hasPlaylist("S0"));
@@ -255,11 +271,11 @@ void EditingTest::deleteSelectedWithNothingTickedKeepsTheTicks() {
     Thead w(lib.dir.dir());
     activate(w);
     const std::string before = lib.ini();
-    w.CLB2->setCurrentRow(2);
-    w.N6->trigger();
+    List(w, Side::Right)->setCurrentRow(2);
+    Action(w, "N6")->trigger();
     QCOMPARE(lib.ini(), before);
-    QCOMPARE(w.CLB2->currentRow(), 2);  // the lists were not rebuilt
-    for (Side side : kAllSides) QCOMPARE(w.list(side)->count(), 3);
+    QCOMPARE(List(w, Side::Right)->currentRow(), 2);  // the lists were not rebuilt
+    for (Side side : kAllSides) QCOMPARE(List(w, side)->count(), 3);
     for (const char* name : {"L0", "L1", "L2", "R0", "R1", "R2", "S0", "S1", "S2"}) QVERIFY(lib.hasPlaylist(name));
 }
 
@@ -277,19 +293,19 @@ void EditingTest::deleteAllAsksFirst() {
     FakeMessageBox box;
     box.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
     const std::string before = lib.ini();
-    focusOn(w.CLB1);
+    focusOn(List(w, Side::Left));
 
-    press(w.CLB1, Key::ShiftDel);
+    press(List(w, Side::Left), Key::ShiftDel);
 
     QCOMPARE(box.shown.size(), size_t(1));
     QCOMPARE(box.shown[0].text, QString("Are you sure to remove all?"));
     QVERIFY(box.shown[0].icon == MsgIcon::Question);
     QVERIFY(box.shown[0].buttons == MsgButtons::YesNo);
     const QStringList full{"L0", "L1", "L2"};
-    QCOMPARE(titles(w.CLB1), yes ? QStringList() : full);
-    QCOMPARE(titles(w.CLB2), yes ? QStringList() : QStringList({"R0", "R1", "R2"}));
-    QCOMPARE(titles(w.CLB3), QStringList({"S0", "S1", "S2"}));
-    QCOMPARE(w.catalogue().count(Side::Left), yes ? 0u : 3u);
+    QCOMPARE(titles(List(w, Side::Left)), yes ? QStringList() : full);
+    QCOMPARE(titles(List(w, Side::Right)), yes ? QStringList() : QStringList({"R0", "R1", "R2"}));
+    QCOMPARE(titles(List(w, Side::Scanned)), QStringList({"S0", "S1", "S2"}));
+    QCOMPARE(w.entries(Side::Left).size(), yes ? 0u : 3u);
     if (yes) {
         const std::string scannedOnly = before.substr(before.find("[Common]"));
         QCOMPARE(lib.ini(), scannedOnly);
@@ -327,25 +343,25 @@ void EditingTest::scannedListKeysMoveTheHighlightedEntry() {
     Library lib;
     Thead w(lib.dir.dir());
     activate(w);
-    focusOn(w.CLB3);
-    w.CLB3->clearSelection();
-    if (highlight >= 0) w.CLB3->item(highlight)->setSelected(true);
+    focusOn(List(w, Side::Scanned));
+    List(w, Side::Scanned)->clearSelection();
+    if (highlight >= 0) List(w, Side::Scanned)->item(highlight)->setSelected(true);
     const std::string before = lib.ini();
 
-    QTest::keyClick(w.CLB3, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    QTest::keyClick(List(w, Side::Scanned), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
 
-    QCOMPARE(titles(w.CLB1), left);
-    QCOMPARE(titles(w.CLB2), right);
-    QCOMPARE(titles(w.CLB3), scanned);
+    QCOMPARE(titles(List(w, Side::Left)), left);
+    QCOMPARE(titles(List(w, Side::Right)), right);
+    QCOMPARE(titles(List(w, Side::Scanned)), scanned);
     for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
-    QTRY_VERIFY(w.CLB3->hasFocus());
-    if (titles(w.CLB3).size() == 3) {
+    QTRY_VERIFY(List(w, Side::Scanned)->hasFocus());
+    if (titles(List(w, Side::Scanned)).size() == 3) {
         QCOMPARE(lib.ini(), before);
     } else {
         // The moved entry keeps its folder and its playlist, and the file holds what is shown.
         const std::string name = (left.size() == 4 ? left : right).last().toStdString();
         const Side to = left.size() == 4 ? Side::Left : Side::Right;
-        QCOMPARE(w.catalogue().entries(to).back().folder, lib.folder(name));
+        QCOMPARE(w.entries(to).back().folder, lib.folder(name));
         QVERIFY(lib.hasPlaylist(name));
         TIniFile ini(lib.dir.file("set.ini"));
         QCOMPARE(ini.ReadString(to == Side::Left ? "list2" : "list3", "l3", ""), lib.folder(name));
@@ -371,34 +387,34 @@ void EditingTest::keyAMovesOnlyTheHighlightedEntry() {
     Library lib;
     Thead w(lib.dir.dir());
     activate(w);
-    w.CLB1->item(0)->setCheckState(Qt::Checked);
-    w.CLB2->item(1)->setCheckState(Qt::Checked);
-    w.CLB3->item(0)->setCheckState(Qt::Checked);
-    w.CLB3->item(2)->setCheckState(Qt::Checked);
-    focusOn(w.CLB3);
-    w.CLB3->setCurrentRow(highlight);
+    List(w, Side::Left)->item(0)->setCheckState(Qt::Checked);
+    List(w, Side::Right)->item(1)->setCheckState(Qt::Checked);
+    List(w, Side::Scanned)->item(0)->setCheckState(Qt::Checked);
+    List(w, Side::Scanned)->item(2)->setCheckState(Qt::Checked);
+    focusOn(List(w, Side::Scanned));
+    List(w, Side::Scanned)->setCurrentRow(highlight);
     const QString moved = QString("S%1").arg(highlight);
 
-    QTest::keyClick(w.CLB3, Qt::Key_A);
+    QTest::keyClick(List(w, Side::Scanned), Qt::Key_A);
 
-    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2", moved}));
-    QCOMPARE(ticks(w.CLB1), QList<bool>({true, false, false, false}));
-    QCOMPARE(titles(w.CLB2), QStringList({"R0", "R1", "R2"}));
-    QCOMPARE(ticks(w.CLB2), QList<bool>({false, true, false}));
+    QCOMPARE(titles(List(w, Side::Left)), QStringList({"L0", "L1", "L2", moved}));
+    QCOMPARE(ticks(List(w, Side::Left)), QList<bool>({true, false, false, false}));
+    QCOMPARE(titles(List(w, Side::Right)), QStringList({"R0", "R1", "R2"}));
+    QCOMPARE(ticks(List(w, Side::Right)), QList<bool>({false, true, false}));
     QStringList scanned{"S0", "S1", "S2"};
     scanned.removeAll(moved);
-    QCOMPARE(titles(w.CLB3), scanned);
-    QCOMPARE(ticks(w.CLB3), scannedTicksAfter);
+    QCOMPARE(titles(List(w, Side::Scanned)), scanned);
+    QCOMPARE(ticks(List(w, Side::Scanned)), scannedTicksAfter);
     for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
     for (const char* name : {"L0", "L1", "L2", "R0", "R1", "R2", "S0", "S1", "S2"}) QVERIFY(lib.hasPlaylist(name));
     TIniFile ini(lib.dir.file("set.ini"));
     Catalogue stored;
     stored.load(ini);
     for (Side side : kAllSides) {
-        QCOMPARE(stored.count(side), w.catalogue().count(side));
+        QCOMPARE(stored.count(side), w.entries(side).size());
         for (std::size_t i = 0; i < stored.count(side); ++i) {
-            QCOMPARE(stored.entries(side)[i].folder, w.catalogue().entries(side)[i].folder);
-            QCOMPARE(stored.entries(side)[i].title, w.catalogue().entries(side)[i].title);
+            QCOMPARE(stored.entries(side)[i].folder, w.entries(side)[i].folder);
+            QCOMPARE(stored.entries(side)[i].title, w.entries(side)[i].title);
         }
     }
 }
@@ -421,17 +437,17 @@ void EditingTest::keysWithCtrlOrAltMoveNothing() {
     Library lib;
     Thead w(lib.dir.dir());
     activate(w);
-    w.N1->menuAction()->setEnabled(false);
-    for (QAction* a : w.N1->actions()) a->setEnabled(false);
-    focusOn(w.CLB3);
-    w.CLB3->setCurrentRow(1);
+    Menu(w, "N1")->menuAction()->setEnabled(false);
+    for (QAction* a : Menu(w, "N1")->actions()) a->setEnabled(false);
+    focusOn(List(w, Side::Scanned));
+    List(w, Side::Scanned)->setCurrentRow(1);
     const std::string before = lib.ini();
 
-    QTest::keyClick(w.CLB3, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    QTest::keyClick(List(w, Side::Scanned), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
 
-    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2"}));
-    QCOMPARE(titles(w.CLB2), QStringList({"R0", "R1", "R2"}));
-    QCOMPARE(titles(w.CLB3), QStringList({"S0", "S1", "S2"}));
+    QCOMPARE(titles(List(w, Side::Left)), QStringList({"L0", "L1", "L2"}));
+    QCOMPARE(titles(List(w, Side::Right)), QStringList({"R0", "R1", "R2"}));
+    QCOMPARE(titles(List(w, Side::Scanned)), QStringList({"S0", "S1", "S2"}));
     QCOMPARE(lib.ini(), before);
 }
 
@@ -443,23 +459,23 @@ void EditingTest::lettersTakenByTheListDoNotSearch() {
                                  lib.folder("S2") + "\r\n[CommonTitles]\r\nl1=Bach\r\nl2=Anna\r\nl3=Zappa\r\n");
     Thead w(lib.dir.dir());
     activate(w);
-    focusOn(w.CLB3);
-    w.CLB3->clearHighlight();
+    focusOn(List(w, Side::Scanned));
+    List(w, Side::Scanned)->clearHighlight();
 
     for (Qt::Key key : {Qt::Key_A, Qt::Key_Z, Qt::Key_A}) {
-        QTest::keyClick(w.CLB3, key);
-        QCOMPARE(w.CLB3->highlighted(), -1);
+        QTest::keyClick(List(w, Side::Scanned), key);
+        QCOMPARE(List(w, Side::Scanned)->highlighted(), -1);
     }
-    QCOMPARE(titles(w.CLB3), QStringList({"Bach", "Anna", "Zappa"}));
-    QVERIFY(titles(w.CLB1).isEmpty());
-    QVERIFY(titles(w.CLB2).isEmpty());
+    QCOMPARE(titles(List(w, Side::Scanned)), QStringList({"Bach", "Anna", "Zappa"}));
+    QVERIFY(titles(List(w, Side::Left)).isEmpty());
+    QVERIFY(titles(List(w, Side::Right)).isEmpty());
 
     // Other letters still search.
-    QTest::keyClick(w.CLB3, Qt::Key_B);
-    QCOMPARE(w.CLB3->highlighted(), 0);
-    QTest::keyClick(w.CLB3, Qt::Key_A);
-    QCOMPARE(titles(w.CLB1), QStringList({"Bach"}));
-    QCOMPARE(w.CLB3->highlighted(), -1);
+    QTest::keyClick(List(w, Side::Scanned), Qt::Key_B);
+    QCOMPARE(List(w, Side::Scanned)->highlighted(), 0);
+    QTest::keyClick(List(w, Side::Scanned), Qt::Key_A);
+    QCOMPARE(titles(List(w, Side::Left)), QStringList({"Bach"}));
+    QCOMPARE(List(w, Side::Scanned)->highlighted(), -1);
 }
 
 void EditingTest::queuedKeysMoveOnlyWhatTheUserHighlighted_data() {
@@ -475,28 +491,28 @@ void EditingTest::queuedKeysMoveOnlyWhatTheUserHighlighted() {
     Library lib;
     Thead w(lib.dir.dir());
     activate(w);
-    focusOn(w.CLB3);
-    w.CLB3->setCurrentRow(0);
+    focusOn(List(w, Side::Scanned));
+    List(w, Side::Scanned)->setCurrentRow(0);
 
     if (queued) {
         for (int n = 0; n < 2; ++n)
-            QCoreApplication::postEvent(w.CLB3, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+            QCoreApplication::postEvent(List(w, Side::Scanned), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
         QCoreApplication::processEvents();
     } else {
-        QTest::keyClick(w.CLB3, Qt::Key_A);
-        QTest::keyClick(w.CLB3, Qt::Key_A);
+        QTest::keyClick(List(w, Side::Scanned), Qt::Key_A);
+        QTest::keyClick(List(w, Side::Scanned), Qt::Key_A);
     }
 
-    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2", "S0"}));
-    QCOMPARE(titles(w.CLB3), QStringList({"S1", "S2"}));
-    QCOMPARE(w.CLB3->highlighted(), -1);
-    QCOMPARE(w.catalogue().count(Side::Scanned), 2u);
+    QCOMPARE(titles(List(w, Side::Left)), QStringList({"L0", "L1", "L2", "S0"}));
+    QCOMPARE(titles(List(w, Side::Scanned)), QStringList({"S1", "S2"}));
+    QCOMPARE(List(w, Side::Scanned)->highlighted(), -1);
+    QCOMPARE(w.entries(Side::Scanned).size(), 2u);
 
     // The entry the user highlights next is the one that moves.
-    w.CLB3->setCurrentRow(1);
-    QTest::keyClick(w.CLB3, Qt::Key_Z);
-    QCOMPARE(titles(w.CLB2), QStringList({"R0", "R1", "R2", "S2"}));
-    QCOMPARE(titles(w.CLB3), QStringList({"S1"}));
+    List(w, Side::Scanned)->setCurrentRow(1);
+    QTest::keyClick(List(w, Side::Scanned), Qt::Key_Z);
+    QCOMPARE(titles(List(w, Side::Right)), QStringList({"R0", "R1", "R2", "S2"}));
+    QCOMPARE(titles(List(w, Side::Scanned)), QStringList({"S1"}));
 }
 
 void EditingTest::shortcutsWorkWhereverTheFocusIs_data() {
@@ -517,31 +533,31 @@ void EditingTest::shortcutsWorkWhereverTheFocusIs() {
     Thead w(lib.dir.dir());
     activate(w);
     FakeMessageBox box;
-    QWidget* const places[] = {w.CLB1, w.CLB2, w.CLB3, w.btnPlay};
+    QWidget* const places[] = {List(w, Side::Left), List(w, Side::Right), List(w, Side::Scanned), Button(w, "btnPlay")};
     QWidget* target = places[focus];
     focusOn(target);
     // A highlighted scanned entry: were Ctrl+A to reach CLB3 as a plain A it would move.
-    w.CLB3->setCurrentRow(0);
-    w.CLB2->item(0)->setCheckState(Qt::Checked);
+    List(w, Side::Scanned)->setCurrentRow(0);
+    List(w, Side::Right)->item(0)->setCheckState(Qt::Checked);
 
     press(target, key);
 
     switch (key) {
     case Key::Del:
-        QCOMPARE(titles(w.CLB2), QStringList({"R1", "R2"}));
+        QCOMPARE(titles(List(w, Side::Right)), QStringList({"R1", "R2"}));
         QVERIFY(!lib.hasPlaylist("R0"));
         break;
     case Key::CtrlA:
-        QCOMPARE(w.select->text(), QString("Select none"));
-        QCOMPARE(ticks(w.CLB1), QList<bool>({true, true, true}));
+        QCOMPARE(Action(w, "select")->text(), QString("Select none"));
+        QCOMPARE(ticks(List(w, Side::Left)), QList<bool>({true, true, true}));
         break;
     case Key::ShiftDel:
         QCOMPARE(box.shown.size(), size_t(1));
         QCOMPARE(box.shown[0].text, QString("Are you sure to remove all?"));
         break;
     }
-    QCOMPARE(titles(w.CLB3), QStringList({"S0", "S1", "S2"}));
-    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2"}));
+    QCOMPARE(titles(List(w, Side::Scanned)), QStringList({"S0", "S1", "S2"}));
+    QCOMPARE(titles(List(w, Side::Left)), QStringList({"L0", "L1", "L2"}));
     if (key != Key::ShiftDel) QVERIFY(box.shown.empty());
 }
 
@@ -560,26 +576,26 @@ void EditingTest::disabledMenuTakesItsShortcutsAlongButNotTheKeys() {
     activate(w);
     FakeMessageBox box;
     if (byMenuAction) {
-        w.N1->menuAction()->setEnabled(false);
+        Menu(w, "N1")->menuAction()->setEnabled(false);
     } else {
-        w.N1->setEnabled(false);
+        Menu(w, "N1")->setEnabled(false);
     }
-    w.CLB1->item(0)->setCheckState(Qt::Checked);
-    focusOn(w.CLB1);
+    List(w, Side::Left)->item(0)->setCheckState(Qt::Checked);
+    focusOn(List(w, Side::Left));
     const std::string before = lib.ini();
-    for (Key key : {Key::Del, Key::CtrlA, Key::ShiftDel}) press(w.CLB1, key);
+    for (Key key : {Key::Del, Key::CtrlA, Key::ShiftDel}) press(List(w, Side::Left), key);
     QVERIFY(box.shown.empty());
-    QCOMPARE(w.select->text(), QString("Select all"));
-    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2"}));
+    QCOMPARE(Action(w, "select")->text(), QString("Select all"));
+    QCOMPARE(titles(List(w, Side::Left)), QStringList({"L0", "L1", "L2"}));
     QCOMPARE(lib.ini(), before);
 
-    focusOn(w.CLB3);
-    w.CLB3->setCurrentRow(1);
-    QTest::keyClick(w.CLB3, Qt::Key_Z);
-    QCOMPARE(titles(w.CLB2), QStringList({"R0", "R1", "R2", "S1"}));
+    focusOn(List(w, Side::Scanned));
+    List(w, Side::Scanned)->setCurrentRow(1);
+    QTest::keyClick(List(w, Side::Scanned), Qt::Key_Z);
+    QCOMPARE(titles(List(w, Side::Right)), QStringList({"R0", "R1", "R2", "S1"}));
     // The Left entry ticked before stays, ticked: a move deletes nothing else.
-    QCOMPARE(titles(w.CLB1), QStringList({"L0", "L1", "L2"}));
-    QCOMPARE(ticks(w.CLB1), QList<bool>({true, false, false}));
+    QCOMPARE(titles(List(w, Side::Left)), QStringList({"L0", "L1", "L2"}));
+    QCOMPARE(ticks(List(w, Side::Left)), QList<bool>({true, false, false}));
 }
 
 void EditingTest::waitWindowStandsOverTheMainWindow() {

@@ -5,6 +5,7 @@
 #include "app/main.h"
 #include "finder/Finder.h"
 #include "gui/Fakes.h"
+#include "gui/MainWindowControls.h"
 #include "gui/FolderTestSupport.h"
 #include "platform/Platform.h"
 #include "windows/CreateState.h"
@@ -16,12 +17,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
 #include <filesystem>
 
 using namespace quavette;
+using namespace quavette::testing;
 using quavette::testing::FakeMessageBox;
 using quavette::testing::KeepCurrentFolder;
 using quavette::testing::TempDir;
@@ -32,7 +36,7 @@ namespace {
 
 // The main window with a Settings window whose eight kind boxes the test ticks.
 struct Program {
-    explicit Program(const TempDir& exe) : head(exe.dir()), tools(&head) {
+    explicit Program(const TempDir& exe) : head(exe.dir()), tools(&head, head) {
         QCheckBox** boxes[] = {&tools.MP3, &tools.WMA, &tools.WAV, &tools.MID,
                                &tools.MIDI, &tools.KAR, &tools.VOC, &tools.SND};
         for (QCheckBox** b : boxes)
@@ -47,7 +51,7 @@ struct Program {
     // Runs the Create command and gives the folder window it opened, if any.
     TForm1* create() {
         const auto before = head.findChildren<TForm1*>();
-        head.newAction->trigger();
+        Action(head, "newAction")->trigger();
         for (TForm1* f : head.findChildren<TForm1*>())
             if (!before.contains(f)) return f;
         return nullptr;
@@ -415,7 +419,16 @@ void FolderWindowTest::samePatternsAgainDoNotReRead() {
     QCOMPARE(Texts(*f->FileListBox1), (QStringList{"a.mp3", "b.mp3"}));
     // So does a scan, which fills the same list of the finder.
     music.write("c.wav", "x");
-    p.head.FileFinder1->Wildcards() = {"*.wav"};
+    fs::create_directory(exe.file("empty"));
+    p.tick({p.tools.WAV});
+    {
+        FakeMessageBox box;
+        p.tools.Direcs->setChecked(true);
+        p.tools.DirList->addItem(QString::fromStdString(exe.file("empty")));
+        Button(p.head, "btnScan")->click();
+        QTRY_COMPARE(box.shown.size(), std::size_t{1});
+        QCOMPARE(box.shown[0].text, QString("Searching complete!"));
+    }
     f->FormPaint();
     QCOMPARE(Texts(*f->FileListBox1), QStringList{"c.wav"});
 }
@@ -463,13 +476,13 @@ void FolderWindowTest::theWholeWayFromCreateToAStoredEntry() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(bot.isNull());
     QVERIFY(form.isNull());
-    QCOMPARE(p.head.CLB2->count(), 1);
-    QCOMPARE(p.head.CLB2->item(0)->text(), QString("Jazz"));
-    QCOMPARE(p.head.catalogue().entries(Side::Right)[0].folder, music.file("Jazz") + "/");
+    QCOMPARE(List(p.head, Side::Right)->count(), 1);
+    QCOMPARE(List(p.head, Side::Right)->item(0)->text(), QString("Jazz"));
+    QCOMPARE(p.head.entries(Side::Right)[0].folder, music.file("Jazz") + "/");
     Thead again(exe.dir());
-    QCOMPARE(again.CLB2->count(), 1);
-    QCOMPARE(again.CLB2->item(0)->text(), QString("Jazz"));
-    QCOMPARE(again.catalogue().entries(Side::Right)[0].folder, music.file("Jazz") + "/");
+    QCOMPARE(List(again, Side::Right)->count(), 1);
+    QCOMPARE(List(again, Side::Right)->item(0)->text(), QString("Jazz"));
+    QCOMPARE(again.entries(Side::Right)[0].folder, music.file("Jazz") + "/");
 }
 
 QTEST_MAIN(FolderWindowTest)

@@ -4,6 +4,7 @@
 #include "kit/ErrorReport.h"
 #include "app/main.h"
 #include "gui/Fakes.h"
+#include "gui/MainWindowControls.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 using namespace quavette;
+using namespace quavette::testing;
 using quavette::testing::FakeMessageBox;
 using quavette::testing::TempDir;
 using quavette::testing::UnusableConfigFolder;
@@ -36,19 +38,18 @@ void MainWindowTest::startsWithDefaultsWithoutSettings() {
     TempDir dir;
     Thead w(dir.dir());
     QCOMPARE(w.windowTitle(), QString("Quavette v1.0"));
-    QCOMPARE(w.GroupBox1->title(), QString("Left side"));
-    QCOMPARE(w.GroupBox2->title(), QString("Right side"));
-    QCOMPARE(w.GroupBox3->title(), QString("List of the scanned songs"));
-    for (Side s : kAllSides) QCOMPARE(w.list(s)->count(), 0);
-    QCOMPARE(w.CLB1->palette().color(QPalette::Base), QColor(Qt::black));
-    QCOMPARE(w.CLB1->palette().color(QPalette::Text), QColor(Qt::yellow));
-    QCOMPARE(w.GroupBox2->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+    QCOMPARE(Frame(w, Side::Left)->title(), QString("Left side"));
+    QCOMPARE(Frame(w, Side::Right)->title(), QString("Right side"));
+    QCOMPARE(Frame(w, Side::Scanned)->title(), QString("List of the scanned songs"));
+    for (Side s : kAllSides) QCOMPARE(List(w, s)->count(), 0);
+    QCOMPARE(List(w, Side::Left)->palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(List(w, Side::Left)->palette().color(QPalette::Text), QColor(Qt::yellow));
+    QCOMPARE(Frame(w, Side::Right)->palette().color(QPalette::WindowText), QColor(Qt::yellow));
     QCOMPARE(w.centralWidget()->palette().color(QPalette::Window), QColor(Qt::black));
-    QVERIFY(w.GroupBox1->font().bold() && w.GroupBox1->font().underline());
-    QVERIFY(w.CLB1->font().bold());
-    QCOMPARE(w.CLB1->font().pointSize(), 8);
-    QCOMPARE(w.select->text(), QString("Select all"));
-    QVERIFY(!w.SelectAllOn);
+    QVERIFY(Frame(w, Side::Left)->font().bold() && Frame(w, Side::Left)->font().underline());
+    QVERIFY(List(w, Side::Left)->font().bold());
+    QCOMPARE(List(w, Side::Left)->font().pointSize(), 8);
+    QCOMPARE(Action(w, "select")->text(), QString("Select all"));
     QVERIFY(!QFile::exists(QString::fromStdString(dir.file("set.ini"))));
 }
 
@@ -60,24 +61,24 @@ void MainWindowTest::showsStoredSidesAndLook() {
               "[Options]\r\nCaptionLeft=My music\r\nLeftColor=255\r\nRightColor=65280\r\nBackColor=16711680\r\n"
               "FontHeightLeft=14\r\nFontColorRight=16777215\r\nFontLeft=DejaVu Serif\r\n");
     Thead w(dir.dir());
-    QCOMPARE(w.CLB1->count(), 2);
-    QCOMPARE(w.CLB1->item(0)->text(), QString("Jazz"));
-    QCOMPARE(w.CLB1->item(1)->text(), QString("Rock"));
-    QVERIFY(!w.CLB1->ticked(0) && !w.CLB1->ticked(1));
-    QCOMPARE(w.catalogue().entries(Side::Left)[1].folder, std::string("/m/rock/"));
-    QCOMPARE(w.CLB3->item(0)->text(), QString("s"));
-    QCOMPARE(w.GroupBox1->title(), QString("My music"));
-    QCOMPARE(w.GroupBox3->title(), QString("List of the scanned songs"));
-    QCOMPARE(w.CLB1->palette().color(QPalette::Base), QColor(Qt::red));
-    QCOMPARE(w.CLB3->palette().color(QPalette::Base), QColor(Qt::red));
-    QCOMPARE(w.CLB2->palette().color(QPalette::Base), QColor(Qt::green));
+    QCOMPARE(List(w, Side::Left)->count(), 2);
+    QCOMPARE(List(w, Side::Left)->item(0)->text(), QString("Jazz"));
+    QCOMPARE(List(w, Side::Left)->item(1)->text(), QString("Rock"));
+    QVERIFY(!List(w, Side::Left)->ticked(0) && !List(w, Side::Left)->ticked(1));
+    QCOMPARE(w.entries(Side::Left)[1].folder, std::string("/m/rock/"));
+    QCOMPARE(List(w, Side::Scanned)->item(0)->text(), QString("s"));
+    QCOMPARE(Frame(w, Side::Left)->title(), QString("My music"));
+    QCOMPARE(Frame(w, Side::Scanned)->title(), QString("List of the scanned songs"));
+    QCOMPARE(List(w, Side::Left)->palette().color(QPalette::Base), QColor(Qt::red));
+    QCOMPARE(List(w, Side::Scanned)->palette().color(QPalette::Base), QColor(Qt::red));
+    QCOMPARE(List(w, Side::Right)->palette().color(QPalette::Base), QColor(Qt::green));
     QCOMPARE(w.centralWidget()->palette().color(QPalette::Window), QColor(Qt::blue));
-    QCOMPARE(w.CLB3->font().pointSize(), 14);
-    QCOMPARE(w.GroupBox1->font().family(), QString("DejaVu Serif"));
-    QVERIFY(w.GroupBox1->font().bold() && w.GroupBox1->font().underline());
-    QCOMPARE(w.CLB2->palette().color(QPalette::Text), QColor(Qt::white));
-    QCOMPARE(w.CLB2->font().pointSize(), 8);
-    QCOMPARE(BackColor(w.CLB1), 255);
+    QCOMPARE(List(w, Side::Scanned)->font().pointSize(), 14);
+    QCOMPARE(Frame(w, Side::Left)->font().family(), QString("DejaVu Serif"));
+    QVERIFY(Frame(w, Side::Left)->font().bold() && Frame(w, Side::Left)->font().underline());
+    QCOMPARE(List(w, Side::Right)->palette().color(QPalette::Text), QColor(Qt::white));
+    QCOMPARE(List(w, Side::Right)->font().pointSize(), 8);
+    QCOMPARE(BackColor(List(w, Side::Left)), 255);
 }
 
 void MainWindowTest::controlsStandWhereTheyBelong_data() {
@@ -102,9 +103,9 @@ void MainWindowTest::controlsStandWhereTheyBelong() {
     TempDir dir;
     Thead w(dir.dir());
     const std::map<QString, QWidget*> controls = {
-        {"GroupBox1", w.GroupBox1}, {"CLB1", w.CLB1},       {"GroupBox2", w.GroupBox2},
-        {"CLB2", w.CLB2},           {"GroupBox3", w.GroupBox3}, {"CLB3", w.CLB3},
-        {"btnClose", w.btnClose},   {"btnPlay", w.btnPlay}, {"btnScan", w.btnScan}};
+        {"GroupBox1", Frame(w, Side::Left)}, {"CLB1", List(w, Side::Left)},       {"GroupBox2", Frame(w, Side::Right)},
+        {"CLB2", List(w, Side::Right)},           {"GroupBox3", Frame(w, Side::Scanned)}, {"CLB3", List(w, Side::Scanned)},
+        {"btnClose", Button(w, "btnClose")},   {"btnPlay", Button(w, "btnPlay")}, {"btnScan", Button(w, "btnScan")}};
     QWidget* c = controls.at(name);
     QCOMPARE(c->geometry(), geometry);
     if (auto* box = qobject_cast<QGroupBox*>(c)) QCOMPARE(box->title(), text);
@@ -114,7 +115,7 @@ void MainWindowTest::controlsStandWhereTheyBelong() {
         QVERIFY(button->font().bold());
         QVERIFY(!button->icon().isNull());
     }
-    QCOMPARE(w.clientWidth(), 423);
+    QCOMPARE(w.centralWidget()->width(), 423);
     QCOMPARE(w.centralWidget()->height(), 408);
 }
 
@@ -132,30 +133,30 @@ void MainWindowTest::menuOffersEveryCommand() {
         const char* caption;
         QKeySequence key;
     };
-    const Item items[] = {{w.newAction, "Create", QKeySequence("Ctrl+N")},
-                          {w.N9, "Create automatically", QKeySequence("F9")},
-                          {w.N6, "Delete selected", QKeySequence("Del")},
-                          {w.select, "Select all", QKeySequence("Ctrl+A")},
-                          {w.ren, "Delete all", QKeySequence("Shift+Del")},
-                          {w.Exit, "Exit", QKeySequence("Ctrl+E")},
-                          {w.About1, "About...", QKeySequence()}};
+    const Item items[] = {{Action(w, "newAction"), "Create", QKeySequence("Ctrl+N")},
+                          {Action(w, "N9"), "Create automatically", QKeySequence("F9")},
+                          {Action(w, "N6"), "Delete selected", QKeySequence("Del")},
+                          {Action(w, "select"), "Select all", QKeySequence("Ctrl+A")},
+                          {Action(w, "ren"), "Delete all", QKeySequence("Shift+Del")},
+                          {Action(w, "Exit"), "Exit", QKeySequence("Ctrl+E")},
+                          {Action(w, "About1"), "About...", QKeySequence()}};
     for (const Item& i : items) {
         QCOMPARE(i.action->text(), QString(i.caption));
         QCOMPARE(i.action->shortcut(), i.key);
         QVERIFY(!i.action->icon().isNull());
     }
-    QCOMPARE(w.N1->actions().size(), 6);
+    QCOMPARE(Menu(w, "N1")->actions().size(), 6);
 }
 
 void MainWindowTest::ticksReachTheCatalogue() {
     TempDir dir;
     dir.write("set.ini", "[list3]\r\nl0=/a/\r\nl1=/b/\r\n");
     Thead w(dir.dir());
-    w.CLB2->item(1)->setCheckState(Qt::Checked);
-    QVERIFY(!w.catalogue().entries(Side::Right)[0].ticked);
-    QVERIFY(w.catalogue().entries(Side::Right)[1].ticked);
-    w.setTicked(Side::Right, 0, true);
-    QVERIFY(w.CLB2->ticked(0));
+    List(w, Side::Right)->item(1)->setCheckState(Qt::Checked);
+    QVERIFY(!w.entries(Side::Right)[0].ticked);
+    QVERIFY(w.entries(Side::Right)[1].ticked);
+    List(w, Side::Right)->item(1)->setCheckState(Qt::Unchecked);
+    QVERIFY(!w.entries(Side::Right)[1].ticked);
 }
 
 void MainWindowTest::exitPathsSaveTheFolderLists_data() {
@@ -171,11 +172,11 @@ void MainWindowTest::exitPathsSaveTheFolderLists() {
     dir.write("set.ini", "[list2]\r\nl0=/a/\r\nl1=/b/\r\nl2=/c/\r\n[edit1]\r\nl1=A\r\n[Common]\r\nl0=/s/\r\n");
     Thead w(dir.dir());
     QSignalSpy closed(&w, &Thead::closed);
-    w.catalogue().add(Side::Right, "/r/", "R");
+    w.add(Side::Right, "/r/", "R");
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    if (path == 0) QTest::mouseClick(w.btnClose, Qt::LeftButton);
+    if (path == 0) QTest::mouseClick(Button(w, "btnClose"), Qt::LeftButton);
     if (path == 1) QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
     if (path == 2) w.close();
     QCOMPARE(closed.count(), 1);
@@ -193,7 +194,7 @@ void MainWindowTest::failedSaveKeepsTheWindowOpen() {
     // user's configuration folder, where the settings then go: the same file stands in its way.
     UnusableConfigFolder config(dir.file("notafolder"));
     Thead w(dir.file("notafolder") + "/");
-    w.catalogue().add(Side::Left, "/a/", "A");
+    w.add(Side::Left, "/a/", "A");
     w.show();
     QSignalSpy closed(&w, &Thead::closed);
     w.close();

@@ -4,6 +4,7 @@
 #include "kit/WinColor.h"
 #include "app/main.h"
 #include "gui/Fakes.h"
+#include "gui/MainWindowControls.h"
 #include "settings/IniFile.h"
 #include "windows/CreateState.h"
 #include "windows/dlg.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 
 using namespace quavette;
+using namespace quavette::testing;
 using quavette::testing::FakeMessageBox;
 using quavette::testing::TempDir;
 namespace fs = std::filesystem;
@@ -38,7 +40,7 @@ std::vector<std::string> Section(const TempDir& exe, const char* section) {
 // Opens a name window for a folder, as the folder window's OK does.
 Tbot* NameWindowFor(Thead& head, const std::string& folder) {
     NewDir = folder;
-    return new Tbot(&head, &head);
+    return new Tbot(&head, head);
 }
 
 QStringList Titles(const TCheckListBox* list) {
@@ -140,7 +142,7 @@ void NameWindowTest::choosingASideEnablesOkAndDisablesBothSides() {
     QCOMPARE(bot->LeftChosen, left);
     QCOMPARE(bot->RightChosen, !left);
     // Nothing is added before OK.
-    QCOMPARE(head.catalogue().count(Side::Left) + head.catalogue().count(Side::Right), std::size_t{0});
+    QCOMPARE(head.entries(Side::Left).size() + head.entries(Side::Right).size(), std::size_t{0});
 }
 
 void NameWindowTest::okStoresTheWorkedExample() {
@@ -151,12 +153,12 @@ void NameWindowTest::okStoresTheWorkedExample() {
     QTest::mouseClick(bot->SpeedButton1, Qt::LeftButton);
     QTest::mouseClick(bot->BitBtn1, Qt::LeftButton);
 
-    const auto& left = head.catalogue().entries(Side::Left);
+    const auto& left = head.entries(Side::Left);
     QCOMPARE(left.size(), std::size_t{3});
     QCOMPARE(left[2].folder, std::string("/music/Album/"));
     QCOMPARE(left[2].title, std::string("Album"));
-    QCOMPARE(Titles(head.CLB1), (QStringList{"Jazz", "Rock", "Album"}));
-    QVERIFY(!head.CLB1->ticked(2));
+    QCOMPARE(Titles(List(head, Side::Left)), (QStringList{"Jazz", "Rock", "Album"}));
+    QVERIFY(!List(head, Side::Left)->ticked(2));
     QCOMPARE(Section(exe, "list2"), (std::vector<std::string>{"l0=/music/Jazz/", "l1=/music/Rock/", "l2=/music/Album/"}));
     QCOMPARE(Section(exe, "list3"), std::vector<std::string>{"l0=/music/Pop/"});
     QCOMPARE(Section(exe, "edit1"), (std::vector<std::string>{"l1=Jazz", "l2=Rock", "l3=Album"}));
@@ -172,8 +174,8 @@ void NameWindowTest::okOnTheRightStoresBothFolderLists() {
     bot->Edit1->setText("Slow blues");
     QTest::mouseClick(bot->SpeedButton2, Qt::LeftButton);
     QTest::mouseClick(bot->BitBtn1, Qt::LeftButton);
-    QCOMPARE(Titles(head.CLB2), (QStringList{"Pop", "Slow blues"}));
-    QCOMPARE(head.catalogue().count(Side::Right), std::size_t{2});
+    QCOMPARE(Titles(List(head, Side::Right)), (QStringList{"Pop", "Slow blues"}));
+    QCOMPARE(head.entries(Side::Right).size(), std::size_t{2});
     QCOMPARE(Section(exe, "list3"), (std::vector<std::string>{"l0=/music/Pop/", "l1=/music/Blues/"}));
     QCOMPARE(Section(exe, "list2"), (std::vector<std::string>{"l0=/music/Jazz/", "l1=/music/Rock/"}));
     QCOMPARE(Section(exe, "edit2"), (std::vector<std::string>{"l1=Pop", "l2=Slow blues"}));
@@ -194,10 +196,10 @@ void NameWindowTest::anEntryMadeHereIsThereAfterARestart() {
         head.close();
     }
     Thead again(exe.dir());
-    QCOMPARE(Titles(again.CLB1), QStringList{"A"});
-    QCOMPARE(Titles(again.CLB2), QStringList{"Bee"});
-    QCOMPARE(again.catalogue().entries(Side::Left)[0].folder, std::string("/music/A/"));
-    QCOMPARE(again.catalogue().entries(Side::Right)[0].folder, std::string("/music/B/"));
+    QCOMPARE(Titles(List(again, Side::Left)), QStringList{"A"});
+    QCOMPARE(Titles(List(again, Side::Right)), QStringList{"Bee"});
+    QCOMPARE(again.entries(Side::Left)[0].folder, std::string("/music/A/"));
+    QCOMPARE(again.entries(Side::Right)[0].folder, std::string("/music/B/"));
 }
 
 void NameWindowTest::anEmptyTitleIsStoredEmpty() {
@@ -208,10 +210,10 @@ void NameWindowTest::anEmptyTitleIsStoredEmpty() {
     bot->SpeedButton1Click();
     bot->BitBtn1Click();
     QCOMPARE(Section(exe, "edit1"), std::vector<std::string>{"l1="});
-    QCOMPARE(Titles(head.CLB1), QStringList{""});
+    QCOMPARE(Titles(List(head, Side::Left)), QStringList{""});
     Thead again(exe.dir());
-    QCOMPARE(Titles(again.CLB1), QStringList{""});
-    QCOMPARE(again.catalogue().count(Side::Left), std::size_t{1});
+    QCOMPARE(Titles(List(again, Side::Left)), QStringList{""});
+    QCOMPARE(again.entries(Side::Left).size(), std::size_t{1});
 }
 
 // A title is one set.ini value: a pasted line break could not be stored.
@@ -226,7 +228,7 @@ void NameWindowTest::aPastedLineBreakBecomesASpace() {
     bot->BitBtn1->click();
     QCOMPARE(box.shown.size(), std::size_t(0));
     QCOMPARE(Section(exe, "edit1"), std::vector<std::string>{"l1=Best  of"});
-    QCOMPARE(Titles(head.CLB1), QStringList{"Best  of"});
+    QCOMPARE(Titles(List(head, Side::Left)), QStringList{"Best  of"});
 }
 
 void NameWindowTest::closingBeforeChoosingStoresNothing() {
@@ -234,7 +236,7 @@ void NameWindowTest::closingBeforeChoosingStoresNothing() {
     Thead head(exe.dir());
     QPointer<Tbot> bot = NameWindowFor(head, "/music/Album/");
     QVERIFY(bot->close());
-    QCOMPARE(head.catalogue().count(Side::Left) + head.catalogue().count(Side::Right), std::size_t{0});
+    QCOMPARE(head.entries(Side::Left).size() + head.entries(Side::Right).size(), std::size_t{0});
     QVERIFY(!fs::exists(exe.file("set.ini")));
 }
 
@@ -246,9 +248,9 @@ void NameWindowTest::closingAfterChoosingCountsAsOk() {
     bot->Edit1->setText("Mine");
     QTest::mouseClick(bot->SpeedButton1, Qt::LeftButton);
     QVERIFY(bot->close());
-    QCOMPARE(head.catalogue().count(Side::Left), std::size_t{3});
-    QCOMPARE(head.CLB1->count(), 3);
-    QCOMPARE(Titles(head.CLB1), (QStringList{"Jazz", "Rock", "Mine"}));
+    QCOMPARE(head.entries(Side::Left).size(), std::size_t{3});
+    QCOMPARE(List(head, Side::Left)->count(), 3);
+    QCOMPARE(Titles(List(head, Side::Left)), (QStringList{"Jazz", "Rock", "Mine"}));
     QCOMPARE(Section(exe, "list2"), (std::vector<std::string>{"l0=/music/Jazz/", "l1=/music/Rock/", "l2=/music/Album/"}));
     // The other entries keep their titles.
     QCOMPARE(Section(exe, "edit1"), (std::vector<std::string>{"l1=Jazz", "l2=Rock", "l3=Mine"}));
@@ -265,23 +267,23 @@ void NameWindowTest::aFailedWriteKeepsTheWindowAndASecondOkAddsNothingTwice() {
     QCOMPARE(box.shown.size(), std::size_t{1});
     QCOMPARE(box.shown[0].text, QString::fromStdString("Unable to write to " + exe.file("set.ini") + "."));
     QVERIFY(bot->isVisible());
-    QCOMPARE(head.catalogue().count(Side::Left), std::size_t{1});
-    QCOMPARE(head.CLB1->count(), 1);
+    QCOMPARE(head.entries(Side::Left).size(), std::size_t{1});
+    QCOMPARE(List(head, Side::Left)->count(), 1);
 
     // Again while it still fails: still one entry; the close box fails the same way.
     QTest::mouseClick(bot->BitBtn1, Qt::LeftButton);
     QVERIFY(!bot->close());
     QCOMPARE(box.shown.size(), std::size_t{3});
-    QCOMPARE(head.catalogue().count(Side::Left), std::size_t{1});
-    QCOMPARE(head.CLB1->count(), 1);
+    QCOMPARE(head.entries(Side::Left).size(), std::size_t{1});
+    QCOMPARE(List(head, Side::Left)->count(), 1);
 
     fs::remove(exe.file("set.ini"));
     bot->Edit1->setText("Album (live)");
     QTest::mouseClick(bot->BitBtn1, Qt::LeftButton);
     QCOMPARE(box.shown.size(), std::size_t{3});
     QVERIFY(!bot->isVisible());
-    QCOMPARE(head.catalogue().count(Side::Left), std::size_t{1});
-    QCOMPARE(Titles(head.CLB1), QStringList{"Album (live)"});
+    QCOMPARE(head.entries(Side::Left).size(), std::size_t{1});
+    QCOMPARE(Titles(List(head, Side::Left)), QStringList{"Album (live)"});
     QCOMPARE(Section(exe, "list2"), std::vector<std::string>{"l0=/music/Album/"});
     QCOMPARE(Section(exe, "edit1"), std::vector<std::string>{"l1=Album (live)"});
 }
@@ -300,19 +302,18 @@ void NameWindowTest::theTitleGoesUnderTheEntrysOwnKey() {
     QCOMPARE(box.shown.size(), std::size_t{1});
     fs::remove(exe.file("set.ini"));
     fs::rename(exe.file("saved.ini"), exe.file("set.ini"));
-    head.catalogue().add(Side::Left, "/music/Other/", "Other");
+    head.add(Side::Left, "/music/Other/", "Other");
     {
         TIniFile ini(exe.file("set.ini"));
         ini.WriteString("edit1", "l4", "Other");
         ini.Release();
     }
-    head.showSide(Side::Left);
 
     QTest::mouseClick(bot->BitBtn1, Qt::LeftButton);
     QCOMPARE(Section(exe, "list2"), (std::vector<std::string>{"l0=/music/Jazz/", "l1=/music/Rock/", "l2=/music/Album/",
                                                               "l3=/music/Other/"}));
     QCOMPARE(Section(exe, "edit1"), (std::vector<std::string>{"l1=Jazz", "l2=Rock", "l4=Other", "l3=Album"}));
-    QCOMPARE(Titles(head.CLB1), (QStringList{"Jazz", "Rock", "Album", "Other"}));
+    QCOMPARE(Titles(List(head, Side::Left)), (QStringList{"Jazz", "Rock", "Album", "Other"}));
 }
 
 void NameWindowTest::twoNameWindowsKeepTheirOwnFolderAndSide() {
@@ -324,9 +325,9 @@ void NameWindowTest::twoNameWindowsKeepTheirOwnFolderAndSide() {
     second->SpeedButton2Click();
     first->BitBtn1Click();
     second->BitBtn1Click();
-    QCOMPARE(head.catalogue().entries(Side::Left).size(), std::size_t{1});
-    QCOMPARE(head.catalogue().entries(Side::Left)[0].folder, std::string("/music/First/"));
-    QCOMPARE(head.catalogue().entries(Side::Right)[0].folder, std::string("/music/Second/"));
+    QCOMPARE(head.entries(Side::Left).size(), std::size_t{1});
+    QCOMPARE(head.entries(Side::Left)[0].folder, std::string("/music/First/"));
+    QCOMPARE(head.entries(Side::Right)[0].folder, std::string("/music/Second/"));
     QCOMPARE(Section(exe, "edit1"), std::vector<std::string>{"l1=First"});
     QCOMPARE(Section(exe, "edit2"), std::vector<std::string>{"l1=Second"});
 }
@@ -337,7 +338,7 @@ void NameWindowTest::anUntouchedTitleKeepsItsBytes() {
     Tbot* bot = NameWindowFor(head, "/music/caf\xE9/");  // Latin-1, not UTF-8
     bot->SpeedButton1Click();
     bot->BitBtn1Click();
-    QCOMPARE(head.catalogue().entries(Side::Left)[0].title, std::string("caf\xE9"));
+    QCOMPARE(head.entries(Side::Left)[0].title, std::string("caf\xE9"));
     QCOMPARE(Section(exe, "edit1"), std::vector<std::string>{"l1=caf\xE9"});
     QCOMPARE(Section(exe, "list2"), std::vector<std::string>{"l0=/music/caf\xE9/"});
 }
@@ -350,7 +351,7 @@ void NameWindowTest::tooltipsFollowTheSideCaptions() {
     bot->FormPaint();
     QCOMPARE(bot->SpeedButton1->toolTip(), QString("Favourites"));
     QCOMPARE(bot->SpeedButton2->toolTip(), QString("Right side"));
-    head.GroupBox2->setTitle("Party");
+    Frame(head, Side::Right)->setTitle("Party");
     QVERIFY(QTest::qWaitForWindowExposed(bot));
     bot->repaint();
     QCOMPARE(bot->SpeedButton2->toolTip(), QString("Party"));

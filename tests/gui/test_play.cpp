@@ -2,6 +2,7 @@
 #include "kit/CheckListBox.h"
 #include "app/main.h"
 #include "gui/Fakes.h"
+#include "gui/MainWindowControls.h"
 #include "windows/tool.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <memory>
 
 using namespace quavette;
+using namespace quavette::testing;
 using quavette::testing::RecordingOpener;
 using quavette::testing::TempDir;
 using Call = RecordingOpener::Call;
@@ -25,16 +27,16 @@ const char* const kCatalogue =
 struct Program {
     explicit Program(const TempDir& dir) {
         head = std::make_unique<Thead>(dir.dir());
-        tools = std::make_unique<TTools>(head.get());
+        tools = std::make_unique<TTools>(head.get(), *head);
         tools->DriveSource = [] { return std::vector<std::string>{}; };
         tools->StartUpPlace = dir.file("autostart");
         head->setTools(tools.get());
     }
     // Ticks as the user puts them: in the lists, which pass them to the catalogue.
-    void tick(Side side, int i) { head->list(side)->setTicked(i, true); }
+    void tick(Side side, int i) { List(head, side)->setTicked(i, true); }
     std::vector<bool> ticks(Side side) const {
         std::vector<bool> out;
-        for (const Entry& e : head->catalogue().entries(side)) out.push_back(e.ticked);
+        for (const Entry& e : head->entries(side)) out.push_back(e.ticked);
         return out;
     }
     std::unique_ptr<Thead> head;
@@ -67,7 +69,7 @@ void PlayTest::opensTickedEntriesLeftRightScannedTopToBottom() {
     p.tick(Side::Right, 1);
     p.tick(Side::Left, 0);
     p.tick(Side::Scanned, 0);
-    p.head->btnPlay->click();
+    Button(p.head, "btnPlay")->click();
     QCOMPARE(opener.calls,
              (std::vector<Call>{played("/l0/"), played("/l2/"), played("/r1/"), played("/s0/"), played("/s2/")}));
 }
@@ -100,15 +102,15 @@ void PlayTest::optionsDecideTicksAndWindow() {
         p.tick(Side::Right, 0);
         p.tick(Side::Scanned, 2);
     }
-    p.head->btnPlay->click();
+    Button(p.head, "btnPlay")->click();
     QCOMPARE(opener.calls.size(), std::size_t(anyTicked ? 3 : 0));
     const bool keep = anyTicked && !selectNone;
     QCOMPARE(p.ticks(Side::Left), (std::vector<bool>{false, keep, false}));
     QCOMPARE(p.ticks(Side::Right), (std::vector<bool>{keep, false, false}));
     QCOMPARE(p.ticks(Side::Scanned), (std::vector<bool>{false, false, keep}));
     // The lists show what the catalogue holds.
-    QCOMPARE(p.head->CLB1->ticked(1), keep);
-    QCOMPARE(p.head->CLB3->ticked(2), keep);
+    QCOMPARE(List(p.head, Side::Left)->ticked(1), keep);
+    QCOMPARE(List(p.head, Side::Scanned)->ticked(2), keep);
     QCOMPARE(p.head->isMinimized(), minim);
 }
 
@@ -124,7 +126,7 @@ void PlayTest::everythingIsPlayedBeforeTicksAreCleared() {
         bool Open(const std::string&, const std::string&) override {
             std::size_t n = 0;
             for (Side s : kAllSides)
-                for (const Entry& e : p->head->catalogue().entries(s)) n += e.ticked;
+                for (const Entry& e : p->head->entries(s)) n += e.ticked;
             tickedAtCall.push_back(n);
             return true;
         }
@@ -133,7 +135,7 @@ void PlayTest::everythingIsPlayedBeforeTicksAreCleared() {
     SetOpener(&watching);
     for (Side s : kAllSides)
         for (int i = 0; i < 3; ++i) p.tick(s, i);
-    p.head->btnPlayClick();
+    Button(p.head, "btnPlay")->click();
     SetOpener(nullptr);
     QCOMPARE(watching.tickedAtCall, std::vector<std::size_t>(9, 9));
     for (Side s : kAllSides) QCOMPARE(p.ticks(s), std::vector<bool>(3, false));
@@ -145,7 +147,7 @@ void PlayTest::driveRootGivesItsOwnPlaylist() {
     Program p(dir);
     RecordingOpener opener;
     p.tick(Side::Right, 0);
-    p.head->btnPlayClick();
+    Button(p.head, "btnPlay")->click();
     QCOMPARE(opener.calls, (std::vector<Call>{{"/PlayList.m3u", "/"}}));
 }
 
@@ -156,7 +158,7 @@ void PlayTest::readsTheOptionBoxesNotTheFile() {
     Program p(dir);
     RecordingOpener opener;
     p.tick(Side::Left, 0);
-    p.head->btnPlayClick();
+    Button(p.head, "btnPlay")->click();
     QCOMPARE(p.ticks(Side::Left), (std::vector<bool>{true, false, false}));
     QVERIFY(!p.head->isMinimized());
 }

@@ -4,6 +4,8 @@
 #include "finder/HandOver.h"
 #include "platform/ScanLock.h"
 #include "gui/Fakes.h"
+#include "gui/MainWindowControls.h"
+#include "kit/QtHandOver.h"
 #include "kit/wait.h"
 #include "settings/IniFile.h"
 #include "windows/tool.h"
@@ -21,6 +23,7 @@
 #include <filesystem>
 
 using namespace quavette;
+using namespace quavette::testing;
 using quavette::testing::FakeMessageBox;
 using quavette::testing::TempDir;
 
@@ -38,7 +41,7 @@ private slots:
 
 namespace {
 struct Window {
-    explicit Window(const TempDir& dir) : head(dir.dir()), tools(&head) { head.setTools(&tools); }
+    explicit Window(const TempDir& dir) : head(dir.dir()), tools(&head, head) { head.setTools(&tools); }
     Thead head;
     TTools tools;
 };
@@ -55,23 +58,23 @@ void ScanWindowTest::scansTheFoldersThroughTheWindow() {
     w.tools.DirList->addItem(QString::fromStdString(dir.file("music")));
     w.tools.MP3->setChecked(true);
     w.tools.WAV->setChecked(true);
-    w.head.btnScan->click();
+    Button(w.head, "btnScan")->click();
     // Until the scan ends the wait window shows and the commands that would disturb it are off;
     // PLAY, Exit and the lists stay usable.
-    QVERIFY(!w.head.btnScan->isEnabled());
-    QVERIFY(!w.head.N6->isEnabled());
-    QVERIFY(!w.head.N7->isEnabled());
-    QVERIFY(w.head.btnPlay->isEnabled());
+    QVERIFY(!Button(w.head, "btnScan")->isEnabled());
+    QVERIFY(!Action(w.head, "N6")->isEnabled());
+    QVERIFY(!Action(w.head, "N7")->isEnabled());
+    QVERIFY(Button(w.head, "btnPlay")->isEnabled());
     QVERIFY(w.head.findChild<TWaitDlg*>() != nullptr);
-    QTRY_VERIFY(w.head.btnScan->isEnabled());
-    QVERIFY(w.head.N6->isEnabled());
+    QTRY_VERIFY(Button(w.head, "btnScan")->isEnabled());
+    QVERIFY(Action(w.head, "N6")->isEnabled());
     QVERIFY(w.head.findChild<TWaitDlg*>() == nullptr);
     QCOMPARE(box.shown.size(), size_t(1));
     QCOMPARE(box.shown[0].text, QString("Searching complete!"));
     QVERIFY(box.shown[0].icon == MsgIcon::Information);
-    QCOMPARE(w.head.CLB3->count(), 2);
-    QCOMPARE(w.head.CLB3->item(0)->text(), QString("A"));
-    QCOMPARE(w.head.CLB3->item(1)->text(), QString("B"));
+    QCOMPARE(List(w.head, Side::Scanned)->count(), 2);
+    QCOMPARE(List(w.head, Side::Scanned)->item(0)->text(), QString("A"));
+    QCOMPARE(List(w.head, Side::Scanned)->item(1)->text(), QString("B"));
     QCOMPARE(QString::fromStdString(dir.read("music/A/PlayList.m3u")),
              QString::fromStdString(dir.file("music/A/01.mp3") + "\r\n" + dir.file("music/A/02.wav") + "\r\n"));
     QVERIFY(QString::fromStdString(dir.read("set.ini")).contains("[CommonTitles]\r\nl1=A\r\nl2=B\r\n"));
@@ -105,23 +108,23 @@ void ScanWindowTest::refusalsKeepTheControlsEnabled() {
     const std::string ini = "[Common]\r\nl0=" + dir.file("old") + "/\r\n[CommonTitles]\r\nl1=old\r\n";
     dir.write("set.ini", ini);
     Window w(dir);
-    QCOMPARE(w.head.CLB3->count(), 1);
-    w.head.CLB3->setCurrentRow(0);
+    QCOMPARE(List(w.head, Side::Scanned)->count(), 1);
+    List(w.head, Side::Scanned)->setCurrentRow(0);
     platform::ScanLock other;
     if (otherScan) QVERIFY(other.Acquire(dir.file("set.ini")) == platform::ScanLock::Result::Held);
     FakeMessageBox box;
     (drives ? w.tools.Drives : w.tools.Direcs)->setChecked(true);
     if (!folder.isEmpty()) w.tools.DirList->addItem(QString::fromStdString(dir.file(folder.toStdString())));
     w.tools.MP3->setChecked(withKind);
-    w.head.btnScan->click();
+    Button(w.head, "btnScan")->click();
     QCOMPARE(box.shown.size(), size_t(1));
     QCOMPARE(box.shown[0].text, message);
     QVERIFY(box.shown[0].icon == MsgIcon::Error);
-    QVERIFY(w.head.btnScan->isEnabled());
-    QVERIFY(w.head.N6->isEnabled());
-    QCOMPARE(w.head.CLB3->count(), 1);
-    QCOMPARE(w.head.CLB3->item(0)->text(), QString("old"));
-    QCOMPARE(w.head.CLB3->currentRow(), 0);
+    QVERIFY(Button(w.head, "btnScan")->isEnabled());
+    QVERIFY(Action(w.head, "N6")->isEnabled());
+    QCOMPARE(List(w.head, Side::Scanned)->count(), 1);
+    QCOMPARE(List(w.head, Side::Scanned)->item(0)->text(), QString("old"));
+    QCOMPARE(List(w.head, Side::Scanned)->currentRow(), 0);
     QCOMPARE(QString::fromStdString(dir.read("old/PlayList.m3u")), QString("old"));
     FlushAllIniFiles();
     QCOMPARE(QString::fromStdString(dir.read("set.ini")), QString::fromStdString(ini));
@@ -131,20 +134,20 @@ void ScanWindowTest::createAutomaticallyWidensAndNarrows() {
     TempDir dir;
     Window w(dir);
     w.head.show();
-    const int start = w.head.outerWidth();
+    const int start = OuterWidth(w.head);
     QVERIFY(start < 639);
     QList<int> widths;
-    QObject::connect(w.head.Timer1, &QTimer::timeout, [&] { widths << w.head.outerWidth(); });
-    w.head.N9->trigger();
-    QVERIFY(w.head.N9->isChecked());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.head.Timer1->isActive(), 10000);
-    QVERIFY(w.head.outerWidth() >= 639 && w.head.outerWidth() <= 640);
+    QObject::connect(Control<QTimer>(w.head, "Timer1"), &QTimer::timeout, [&] { widths << OuterWidth(w.head); });
+    Action(w.head, "N9")->trigger();
+    QVERIFY(Action(w.head, "N9")->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!Control<QTimer>(w.head, "Timer1")->isActive(), 10000);
+    QVERIFY(OuterWidth(w.head) >= 639 && OuterWidth(w.head) <= 640);
     for (int i = 1; i < widths.size(); ++i) QVERIFY(widths[i] - widths[i - 1] <= 2);
-    QVERIFY(w.head.btnScan->visibleRegion().isEmpty() == false);
-    w.head.N9->trigger();
-    QVERIFY(!w.head.N9->isChecked());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.head.Timer1->isActive(), 10000);
-    QVERIFY(w.head.outerWidth() <= 430 && w.head.outerWidth() >= 429);
+    QVERIFY(Button(w.head, "btnScan")->visibleRegion().isEmpty() == false);
+    Action(w.head, "N9")->trigger();
+    QVERIFY(!Action(w.head, "N9")->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!Control<QTimer>(w.head, "Timer1")->isActive(), 10000);
+    QVERIFY(OuterWidth(w.head) <= 430 && OuterWidth(w.head) >= 429);
 }
 
 void ScanWindowTest::closingMidScanLeavesAConsistentCatalogue() {
@@ -156,8 +159,8 @@ void ScanWindowTest::closingMidScanLeavesAConsistentCatalogue() {
         w->tools.Direcs->setChecked(true);
         w->tools.DirList->addItem(QString::fromStdString(dir.file("music")));
         w->tools.MP3->setChecked(true);
-        w->head.btnScan->click();
-        QTRY_VERIFY(w->head.CLB3->count() > 0);
+        Button(w->head, "btnScan")->click();
+        QTRY_VERIFY(List(w->head, Side::Scanned)->count() > 0);
         w.reset();  // the program ends while the scan runs
         FlushAllIniFiles();
     }
@@ -194,8 +197,9 @@ void ScanWindowTest::aScanEndingAsTheWindowGoesShowsNothing() {
             w->tools.DirList->addItem(QString::fromStdString(empty));
         }
         w->tools.MP3->setChecked(true);
-        w->head.btnScan->click();
-        auto* handOver = dynamic_cast<TaskQueueHandOver*>(w->head.handOver_.get());
+        Button(w->head, "btnScan")->click();
+        // The window's own hand-over, which brings the scan's reports to its thread.
+        auto* handOver = w->head.findChild<QtHandOver*>();
         QVERIFY(handOver);
         while (handOver->Pending() == 0) QThread::yieldCurrentThread();  // the end of the first run
         w.reset();

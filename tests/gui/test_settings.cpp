@@ -4,6 +4,7 @@
 #include "kit/WinColor.h"
 #include "app/main.h"
 #include "gui/Fakes.h"
+#include "gui/MainWindowControls.h"
 #include "platform/Autostart.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
@@ -24,6 +25,7 @@
 #include <memory>
 
 using namespace quavette;
+using namespace quavette::testing;
 using quavette::testing::FakeMessageBox;
 using quavette::testing::TempDir;
 using quavette::testing::UnusableConfigFolder;
@@ -38,7 +40,7 @@ struct Program {
     explicit Program(const TempDir& dir, std::string exeDir = {}, std::vector<std::string> drives = kDrives,
                      std::string autostart = {}) {
         head = std::make_unique<Thead>(exeDir.empty() ? dir.dir() : exeDir);
-        tools = std::make_unique<TTools>(head.get());
+        tools = std::make_unique<TTools>(head.get(), *head);
         tools->DriveSource = [drives] { return drives; };
         tools->StartUpPlace = autostart.empty() ? dir.file("autostart") : autostart;
         head->setTools(tools.get());
@@ -215,22 +217,22 @@ void SettingsTest::typingACaptionRenamesTheFrameAndIsKept() {
         p.tools->show();
         p.tools->Edit1->selectAll();
         QTest::keyClick(p.tools->Edit1, Qt::Key_Backspace);
-        QCOMPARE(p.head->GroupBox1->title(), QString());
+        QCOMPARE(Frame(p.head, Side::Left)->title(), QString());
         QString typed;
         for (QChar c : QString("Jazz")) {
             QTest::keyClicks(p.tools->Edit1, QString(c));
             typed += c;
-            QCOMPARE(p.head->GroupBox1->title(), typed);
+            QCOMPARE(Frame(p.head, Side::Left)->title(), typed);
         }
         QCOMPARE(p.tools->Label4->text(), QString("BackColor \"Jazz\""));
         p.tools->Edit2->setText("Rock");
-        QCOMPARE(p.head->GroupBox2->title(), QString("Rock"));
+        QCOMPARE(Frame(p.head, Side::Right)->title(), QString("Rock"));
         p.tools->close();
     }
     QCOMPARE(stored(dir, "Options", "CaptionLeft"), std::string("Jazz"));
     Program again(dir);
-    QCOMPARE(again.head->GroupBox1->title(), QString("Jazz"));
-    QCOMPARE(again.head->GroupBox2->title(), QString("Rock"));
+    QCOMPARE(Frame(again.head, Side::Left)->title(), QString("Jazz"));
+    QCOMPARE(Frame(again.head, Side::Right)->title(), QString("Rock"));
     QCOMPARE(again.tools->Edit1->text(), QString("Jazz"));
 }
 
@@ -249,8 +251,8 @@ void SettingsTest::pickingAColourTakesEffectAndIsKept() {
     auto painted = [box](const Program& p) {
         std::vector<QWidget*> ws;
         if (box == 1) ws = {p.head->centralWidget()};
-        if (box == 2) ws = {p.head->CLB1, p.head->CLB3};
-        if (box == 3) ws = {p.head->CLB2};
+        if (box == 2) ws = {List(p.head, Side::Left), List(p.head, Side::Scanned)};
+        if (box == 3) ws = {List(p.head, Side::Right)};
         return ws;
     };
     auto shown = [](QWidget* w) {
@@ -262,7 +264,7 @@ void SettingsTest::pickingAColourTakesEffectAndIsKept() {
         pick(boxes[box], "clRed");
         for (QWidget* w : painted(p)) QCOMPARE(shown(w), QColor(Qt::red));
         // The others keep their black.
-        for (QWidget* w : {p.head->centralWidget(), static_cast<QWidget*>(p.head->CLB1), static_cast<QWidget*>(p.head->CLB2)})
+        for (QWidget* w : {p.head->centralWidget(), static_cast<QWidget*>(List(p.head, Side::Left)), static_cast<QWidget*>(List(p.head, Side::Right))})
             if (std::find(painted(p).begin(), painted(p).end(), w) == painted(p).end()) QCOMPARE(shown(w), QColor(Qt::black));
         p.closeSettings();
     }
@@ -291,13 +293,13 @@ void SettingsTest::fontDialogOpensWithTheLastConfirmedFont() {
     QCOMPARE(opened.size(), std::size_t(1));
     QCOMPARE(opened[0].first.family(), QString("MS Sans Serif"));
     QCOMPARE(opened[0].first.pointSize(), 8);
-    for (QWidget* w : {static_cast<QWidget*>(p.head->GroupBox1), static_cast<QWidget*>(p.head->CLB1),
-                       static_cast<QWidget*>(p.head->GroupBox3), static_cast<QWidget*>(p.head->CLB3)}) {
+    for (QWidget* w : {static_cast<QWidget*>(Frame(p.head, Side::Left)), static_cast<QWidget*>(List(p.head, Side::Left)),
+                       static_cast<QWidget*>(Frame(p.head, Side::Scanned)), static_cast<QWidget*>(List(p.head, Side::Scanned))}) {
         QCOMPARE(w->font().pointSize(), 14);
         QVERIFY(w->font().italic());
         QCOMPARE(FontOf(w).color, 0x0000FF);
     }
-    QCOMPARE(p.head->CLB2->font().pointSize(), 8);
+    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 8);
 
     // The right side's button opens with what the left one confirmed, not with the right font.
     next = QFont("DejaVu Sans", 11);
@@ -306,14 +308,14 @@ void SettingsTest::fontDialogOpensWithTheLastConfirmedFont() {
     QCOMPARE(opened.size(), std::size_t(2));
     QCOMPARE(opened[1].first.pointSize(), 14);
     QCOMPARE(opened[1].second, 0x0000FF);
-    QCOMPARE(p.head->CLB2->font().pointSize(), 8);  // cancelled
+    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 8);  // cancelled
     // A cancelled dialog leaves the last confirmed font in place.
     confirm = true;
     p.tools->Button2->click();
     QCOMPARE(opened[2].first.pointSize(), 14);
-    QCOMPARE(p.head->CLB2->font().pointSize(), 11);
-    QCOMPARE(p.head->GroupBox2->font().pointSize(), 11);
-    QCOMPARE(p.head->CLB1->font().pointSize(), 14);
+    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 11);
+    QCOMPARE(Frame(p.head, Side::Right)->font().pointSize(), 11);
+    QCOMPARE(List(p.head, Side::Left)->font().pointSize(), 14);
 }
 
 void SettingsTest::chosenFontIsKeptWithoutItsStyle() {
@@ -334,11 +336,11 @@ void SettingsTest::chosenFontIsKeptWithoutItsStyle() {
     QCOMPARE(stored(dir, "Options", "FontColorLeft"), std::string("65280"));
     QCOMPARE(stored(dir, "Options", "FontHeightRight"), std::string("8"));
     Program again(dir);
-    QCOMPARE(again.head->CLB1->font().pointSize(), 14);
-    QCOMPARE(again.head->CLB3->font().pointSize(), 14);
-    QVERIFY(!again.head->CLB1->font().italic());
-    QVERIFY(again.head->CLB1->font().bold());
-    QCOMPARE(again.head->CLB1->palette().color(QPalette::Text), QColor(Qt::green));
+    QCOMPARE(List(again.head, Side::Left)->font().pointSize(), 14);
+    QCOMPARE(List(again.head, Side::Scanned)->font().pointSize(), 14);
+    QVERIFY(!List(again.head, Side::Left)->font().italic());
+    QVERIFY(List(again.head, Side::Left)->font().bold());
+    QCOMPARE(List(again.head, Side::Left)->palette().color(QPalette::Text), QColor(Qt::green));
 }
 
 void SettingsTest::fillingShowsTheStoredChoices() {
@@ -614,7 +616,7 @@ void SettingsTest::restartShowsWhatWasSet() {
     TTools& t = *again.tools;
     QCOMPARE(t.KindTicks(), (std::array<bool, 8>{true, false, false, false, false, true, false, false}));
     QCOMPARE(t.DriveTicks(), (std::vector<bool>{true, false, false}));
-    QCOMPARE(again.head->GroupBox2->title(), QString("Chill"));
+    QCOMPARE(Frame(again.head, Side::Right)->title(), QString("Chill"));
     QCOMPARE(t.ColorBox3->currentText(), QString("clNavy"));
     QCOMPARE(texts(t.DirList), (QStringList{"/srv/music"}));
     QVERIFY(t.Minim->isChecked());
@@ -649,7 +651,7 @@ void SettingsTest::lineBreaksComeInAsSpaces() {
         t.show();
         t.Edit1->selectAll();
         t.Edit1->insert("My\nmusic");
-        QCOMPARE(p.head->GroupBox1->title(), QString("My music"));
+        QCOMPARE(Frame(p.head, Side::Left)->title(), QString("My music"));
         t.btnAdd->click();
         t.Edit3->setText("/a\r\nb");
         t.Button3->click();
