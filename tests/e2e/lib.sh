@@ -554,8 +554,18 @@ wait_opened() {
 }
 
 # logged_in_order LOG: the log's lines in the order the openings were asked for, without the
-# process ids.
-logged_in_order() { [ -f "$1" ] && sort -n -k1,1 "$1" | cut -f2-; }
+# process ids. Ids wrap at pid_max (32768 on many machines, soon reached while compilers run
+# beside the tests): when the ids span more than half the range, the low ones came after the wrap.
+logged_in_order() {
+    [ -f "$1" ] || return 1
+    local max
+    max=$(cat /proc/sys/kernel/pid_max 2>/dev/null || echo 32768)
+    awk -F'\t' -v OFS='\t' -v max="$max" '
+        { id[NR] = $1 + 0; line[NR] = $0; if (NR == 1 || id[NR] < lo) lo = id[NR]; if (id[NR] > hi) hi = id[NR] }
+        END { wrapped = (hi - lo > max / 2)
+              for (i = 1; i <= NR; i++) print (wrapped && id[i] < max / 2 ? id[i] + max : id[i]), line[i] }' "$1" |
+        sort -n -k1,1 | cut -f3-
+}
 log_lines() { if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi; }
 log_has_lines() { [ "$(log_lines "$1")" -ge "$2" ]; }
 
