@@ -127,6 +127,22 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
     return true;
 }
 
+bool ListFolder(const FolderHandle& dir, const std::vector<std::string>& patterns, FolderListing& out,
+                unsigned flags) {
+    // The held folder cannot be renamed or swapped (FolderFiles.h), so its final path names it.
+    out.files.clear();
+    out.folders.clear();
+    if (!dir.IsOpen()) return false;
+    std::wstring buf(32768, L'\0');
+    const DWORD n = ::GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(dir.Get()), buf.data(), 32768,
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= 32768) return false;
+    buf.resize(n);
+    std::string path;
+    if (!win::Narrow(buf, path)) return false;
+    return ListFolder(path, patterns, out, flags & ~kNoFollowLast);
+}
+
 std::string CanonicalFolder(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) return {};
     // The system makes the path full: current folder and drive, "/" as "\", "." and "..".

@@ -7,7 +7,7 @@
 #include "platform/Drives.h"
 #include "platform/Listing.h"
 #include "platform/Platform.h"
-#include "platform/ReplaceFile.h"
+#include "platform/FolderFiles.h"
 #include "platform/ScanLock.h"
 #include "scan/Playlist.h"
 
@@ -216,22 +216,27 @@ TEST(WindowsDrives, DriveLettersByKindAndNetworkRoots) {
 TEST(WindowsReplace, WholeFileWithCrLfAndReadOnlyRefused) {
     TempDir dir;
     const std::string path = dir.file("PlayList.m3u");
-    ASSERT_EQ(ReplaceFileNoFollow(path, "C:\\a.mp3\r\n"), 0);
+    const std::string folder = dir.path().string();
+    ASSERT_EQ(ReplaceFileInFolder(folder, "PlayList.m3u", "C:\\a.mp3\r\n").error, 0);
     EXPECT_EQ(dir.read("PlayList.m3u"), "C:\\a.mp3\r\n");
-    ASSERT_EQ(ReplaceFileNoFollow(path, "C:\\b.mp3\r\n", Durability::Cached), 0);
+    ASSERT_EQ(ReplaceFileInFolder(folder, "PlayList.m3u", "C:\\b.mp3\r\n", Durability::Cached).error, 0);
     EXPECT_EQ(dir.read("PlayList.m3u"), "C:\\b.mp3\r\n");
 
     // A read-only file is refused as Windows refuses it, and stays as it was.
     ASSERT_TRUE(::SetFileAttributesW(fs::path(path).c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(ReplaceFileNoFollow(path, "new"), EACCES);
+    const ReplaceOutcome refused = ReplaceFileInFolder(folder, "PlayList.m3u", "new");
+    EXPECT_EQ(refused.error, EACCES);
+    EXPECT_TRUE(refused.readOnly);
+    EXPECT_EQ(DeleteFileInFolder(folder, "PlayList.m3u"), EACCES);
     EXPECT_EQ(WriteFileAtomically(path, "new").error, EACCES);
     EXPECT_EQ(CheckReplaceable(path), EACCES);
     EXPECT_EQ(dir.read("PlayList.m3u"), "C:\\b.mp3\r\n");
     ::SetFileAttributesW(fs::path(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 
     fs::create_directories(dir.path() / "Folder");
-    EXPECT_EQ(ReplaceFileNoFollow(dir.file("Folder"), "x"), EISDIR);
-    EXPECT_EQ(ReplaceFileNoFollow(dir.file("missing\\x.ini"), "x"), ENOENT);
+    EXPECT_EQ(ReplaceFileInFolder(folder, "Folder", "x").error, EISDIR);
+    EXPECT_EQ(DeleteFileInFolder(folder, "Folder"), EISDIR);
+    EXPECT_EQ(ReplaceFileInFolder(dir.file("missing"), "x.ini", "x").error, ENOENT);
     // Nothing but the target is left in the folder.
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
@@ -300,6 +305,33 @@ TEST(WindowsScanLock, OneScanPerSettingsFileWhateverItsNameIsTyped) {
     first.Release();
     EXPECT_EQ(second.Acquire(dir.file("set.ini")), ScanLock::Result::Held);
     EXPECT_EQ(ScanLock().Acquire(dir.file("missing\\set.ini")), ScanLock::Result::Failed);
+}
+
+TEST(WindowsFolders, AFolderReachedThroughALinkIsRefusedWhenLinksAre) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "real" / "inner");
+    const fs::path link = dir.path() / "link";
+    if (!::CreateSymbolicLinkW(link.c_str(), (dir.path() / "real").c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        GTEST_SKIP() << "this system makes no folder links here: " << ::GetLastError();
+    }
+    // Windows refuses with ELOOP. Wine 8's folder links show in listings but do not resolve by
+    // name at all, so there the refusal comes as ENOENT: either way nothing goes through.
+    const auto refused = [](int error) { return error == ELOOP || error == ENOENT; };
+    FolderHandle h;
+    EXPECT_PRED1(refused, OpenFolder((link / "inner").string(), Links::Refused, h));
+    EXPECT_FALSE(h.IsOpen());
+    EXPECT_PRED1(refused, ReplaceFileInFolder(link.string(), "PlayList.m3u", "x").error);
+    EXPECT_FALSE(fs::exists(dir.path() / "real" / "PlayList.m3u"));
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    FolderHandle sub;
+    EXPECT_PRED1(refused, OpenSubfolder(h, "link", sub));
+    EXPECT_FALSE(sub.IsOpen());
+    ASSERT_EQ(OpenSubfolder(h, "real", sub), 0);
+    ASSERT_EQ(ReplaceFileIn(sub, "PlayList.m3u", "y\r\n").error, 0);
+    EXPECT_EQ(dir.read("real/PlayList.m3u"), "y\r\n");
+    EXPECT_EQ(DeleteFileIn(sub, "PlayList.m3u"), 0);
+    EXPECT_EQ(DeleteFileIn(sub, "PlayList.m3u"), ENOENT);
 }
 
 }  // namespace

@@ -1,0 +1,325 @@
+// Folders and whole files on Windows (FolderFiles.h, AtomicFile.h). A folder handle is opened
+// without FILE_SHARE_DELETE: while we hold it nobody can rename, delete or swap the folder, so
+// the file operations may name files by the folder's final path (GetFinalPathNameByHandleW)
+// without that path leading anywhere else. The new content of a file goes to a temporary file in
+// the same folder, which then takes the target's place with MoveFileExW: a reader sees the old
+// file or the new one, never a part.
+#include "platform/AtomicFile.h"
+#include "platform/FolderFiles.h"
+#include "platform/Platform.h"
+#include "platform/WinText.h"
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quavette::platform {
+
+namespace {
+
+using win::Handle;
+
+FileSignature SignatureOf(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info)) return {};
+    std::int64_t s = 0, ns = 0;
+    win::UnixTimeOf(info.ftLastWriteTime, s, ns);
+    return {true,
+            info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+            (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+            s,
+            ns};
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto pos = path.find_last_of("\\/");
+    if (pos == std::string::npos) return ".";
+    // "C:\x" lives in "C:\", whose separator belongs to the root.
+    return (pos == 2 && path[1] == ':') ? path.substr(0, 3) : path.substr(0, pos);
+}
+
+std::string NameOf(const std::string& path) {
+    const auto pos = path.find_last_of("\\/");
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+bool Unusable(const std::string& path) {
+    return path.empty() || path.find('\0') != std::string::npos || path.find_first_of("*?") != std::string::npos;
+}
+
+int LastErrno() { return win::ErrnoOf(::GetLastError()); }
+
+// A junction or symbolic link at path, as its folder's listing tells it: the find data of a
+// search for the name itself may describe the link's target instead (Wine does so). The last
+// letter becomes "?" to make it a search of the folder; the hits are narrowed to the name.
+bool IsLinkAt(const std::wstring& path) {
+    const std::size_t cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos || cut + 1 >= path.size()) return false;
+    const std::wstring name = path.substr(cut + 1);
+    std::wstring pattern = path;
+    pattern.back() = L'?';
+    WIN32_FIND_DATAW d{};
+    win::FindHandle h(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr, 0));
+    if (!h.valid()) return false;
+    do {
+        if (::CompareStringOrdinal(d.cFileName, -1, name.c_str(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
+            return (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(d.dwReserved0);
+        }
+    } while (::FindNextFileW(h.get(), &d));
+    return false;
+}
+
+// "\\?\C:\x" as "C:\x" and "\\?\UNC\s\x" as "\\s\x": the form the program's paths take.
+std::wstring ShortForm(std::wstring path) {
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+    return path;
+}
+
+HANDLE OpenFolderHandle(const std::wstring& path, bool noFollow) {
+    // Shared for reading and writing, not for deleting: the folder stays where it is while held.
+    return ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | (noFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
+}
+
+int Checked(HANDLE h, FolderHandle& out) {
+    if (h == INVALID_HANDLE_VALUE) return LastErrno();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(h);
+        return ENOTDIR;
+    }
+    out = FolderHandle(reinterpret_cast<FolderHandle::Native>(h));
+    return 0;
+}
+
+HANDLE NativeOf(const FolderHandle& f) { return reinterpret_cast<HANDLE>(f.Get()); }
+
+// The held folder's own path, in the long form ("\\?\C:\..."), to name files inside it.
+std::wstring FinalPath(const FolderHandle& f) {
+    std::wstring buf(32768, L'\0');
+    const DWORD n = ::GetFinalPathNameByHandleW(NativeOf(f), buf.data(), 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= 32768) return {};
+    buf.resize(n);
+    return buf;
+}
+
+bool BadName(const std::string& name) {
+    return name.empty() || name == "." || name == ".." || name.find_first_of("\\/:*?\"<>|") != std::string::npos ||
+           name.find('\0') != std::string::npos;
+}
+
+// What Windows itself would refuse: a folder in the way, a read-only file (MoveFileExW will not
+// replace one, and a user marks a playlist read-only to keep it).
+int CheckTarget(const std::wstring& target, bool& readOnly) {
+    const DWORD a = ::GetFileAttributesW(target.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        const DWORD e = ::GetLastError();
+        return e == ERROR_FILE_NOT_FOUND ? 0 : win::ErrnoOf(e);
+    }
+    if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) return EISDIR;
+    if (a & FILE_ATTRIBUTE_READONLY) {
+        readOnly = true;
+        return EACCES;
+    }
+    return 0;
+}
+
+ReplaceOutcome Replace(const std::wstring& folder, const std::string& name, std::string_view bytes,
+                       Durability durability) {
+    ReplaceOutcome out;
+    const std::wstring target = folder + L"\\" + win::Widen(name);
+    if ((out.error = CheckTarget(target, out.readOnly)) != 0) return out;
+    // One temporary name per file: a killed writer's is reused; a live writer holds its own
+    // open without sharing, so it can be neither removed nor opened here.
+    const std::wstring temp = folder + L"\\." + win::Widen(name) + L".tmp";
+    ::DeleteFileW(temp.c_str());
+    Handle h(::CreateFileW(temp.c_str(), GENERIC_WRITE | GENERIC_READ, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr));
+    if (!h.valid()) {
+        out.error = LastErrno();
+        return out;
+    }
+    std::string_view rest = bytes;
+    while (!rest.empty() && out.error == 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(h.get(), rest.data(), chunk, &written, nullptr) || written == 0) {
+            out.error = LastErrno();
+            break;
+        }
+        rest.remove_prefix(written);
+    }
+    if (out.error == 0 && durability == Durability::Synced && !::FlushFileBuffers(h.get())) out.error = LastErrno();
+    if (out.error == 0) out.signature = SignatureOf(h.get());
+    h.reset();
+    DWORD moveFlags = MOVEFILE_REPLACE_EXISTING;
+    if (durability == Durability::Synced) moveFlags |= MOVEFILE_WRITE_THROUGH;
+    if (out.error == 0 && !::MoveFileExW(temp.c_str(), target.c_str(), moveFlags)) out.error = LastErrno();
+    if (out.error != 0) {
+        ::DeleteFileW(temp.c_str());
+        out.signature = {};
+    }
+    return out;
+}
+
+}  // namespace
+
+FileSignature StatSignature(const std::string& path) {
+    if (Unusable(path)) return {};
+    Handle h(::CreateFileW(win::SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h.valid() ? SignatureOf(h.get()) : FileSignature{};
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& signature) {
+    bytes.clear();
+    if (Unusable(path)) return EINVAL;
+    Handle h(::CreateFileW(win::SystemPath(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h.valid()) return LastErrno();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(h.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return EISDIR;
+    }
+    // Taken before reading, as on Linux: a change made meanwhile shows as a change next time.
+    signature = SignatureOf(h.get());
+    char buf[1 << 16];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return LastErrno();
+        if (n == 0) break;
+        bytes.append(buf, n);
+    }
+    return 0;
+}
+
+void FolderHandle::Close() {
+    if (native_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(native_));
+    native_ = kNone;
+}
+
+int OpenFolder(const std::string& path, Links links, FolderHandle& out) {
+    out.Close();
+    if (Unusable(path)) return EINVAL;
+    const std::wstring wide = win::SystemPath(path);
+    if (links == Links::Refused) {
+        // No component may be a link: each is looked at from the root down while the parent
+        // cannot be swapped, the last one opened as itself.
+        std::wstring full = wide;
+        const DWORD need = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        if (need) {
+            std::wstring buf(need, L'\0');
+            const DWORD got = ::GetFullPathNameW(wide.c_str(), need, buf.data(), nullptr);
+            if (got && got < need) full.assign(buf.c_str(), got);
+        }
+        std::size_t start = full.starts_with(L"\\\\?\\") ? 4 : 0;
+        std::size_t pos = full.find(L'\\', full.find(L'\\', start) + 1);  // past the drive root
+        while (pos != std::wstring::npos) {
+            const std::wstring prefix = full.substr(0, pos);
+            if (IsLinkAt(prefix)) return ELOOP;
+            pos = full.find(L'\\', pos + 1);
+        }
+        if (IsLinkAt(full)) return ELOOP;
+        return Checked(OpenFolderHandle(full, true), out);
+    }
+    return Checked(OpenFolderHandle(wide, false), out);
+}
+
+int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHandle& out) {
+    out.Close();
+    if (BadName(name)) return EINVAL;
+    const std::wstring path = FinalPath(parent) + L"\\" + win::Widen(name);
+    if (IsLinkAt(path)) return ELOOP;
+    return Checked(OpenFolderHandle(path, true), out);
+}
+
+FileSignature IdentityOf(const FolderHandle& folder) {
+    return folder.IsOpen() ? SignatureOf(NativeOf(folder)) : FileSignature{};
+}
+
+ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
+                             Durability durability) {
+    if (BadName(name)) return {EINVAL, false, {}};
+    const std::wstring path = FinalPath(folder);
+    if (path.empty()) return {EBADF, false, {}};
+    return Replace(path, name, bytes, durability);
+}
+
+int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
+    if (BadName(name)) return EINVAL;
+    const std::wstring path = FinalPath(folder);
+    if (path.empty()) return EBADF;
+    const std::wstring target = path + L"\\" + win::Widen(name);
+    const DWORD a = ::GetFileAttributesW(target.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return LastErrno();
+    if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) return EISDIR;
+    if (a & FILE_ATTRIBUTE_READONLY) return EACCES;
+    return ::DeleteFileW(target.c_str()) ? 0 : LastErrno();
+}
+
+ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
+                                   Durability durability) {
+    FolderHandle f;
+    if (int error = OpenFolder(folder, Links::Refused, f)) return {error, false, {}};
+    return ReplaceFileIn(f, name, bytes, durability);
+}
+
+int DeleteFileInFolder(const std::string& folder, const std::string& name) {
+    FolderHandle f;
+    if (int error = OpenFolder(folder, Links::Refused, f)) return error;
+    return DeleteFileIn(f, name);
+}
+
+int CheckReplaceable(const std::string& path) {
+    if (Unusable(path)) return EINVAL;
+    const DWORD folder = ::GetFileAttributesW(win::SystemPath(FolderOf(path)).c_str());
+    if (folder == INVALID_FILE_ATTRIBUTES) return LastErrno();
+    if (!(folder & FILE_ATTRIBUTE_DIRECTORY)) return ENOTDIR;
+    bool readOnly = false;
+    return CheckTarget(win::SystemPath(path), readOnly);
+}
+
+// Windows keeps no owner or mode bits to carry over. A settings file that is a link is kept a
+// link: the file it points to is the one replaced.
+WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    if (Unusable(path)) return {EINVAL, {}};
+    std::string target = path;
+    Handle h(::CreateFileW(win::SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr));
+    if (h.valid()) {
+        std::wstring buf(32768, L'\0');
+        const DWORD n = ::GetFinalPathNameByHandleW(h.get(), buf.data(), 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n > 0 && n < 32768) {
+            buf.resize(n);
+            std::string narrow;
+            if (win::Narrow(ShortForm(buf), narrow)) target = narrow;
+        }
+        h.reset();
+    }
+    FolderHandle folder;
+    if (int error = OpenFolder(FolderOf(target), Links::Followed, folder)) return {error, {}};
+    const ReplaceOutcome r = ReplaceFileIn(folder, NameOf(target), bytes, Durability::Synced);
+    return {r.error, r.signature};
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || Unusable(path)) return path;
+    const std::wstring wide = win::Widen(path);
+    const DWORD need = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (need == 0) return path;
+    std::wstring full(need, L'\0');
+    const DWORD got = ::GetFullPathNameW(wide.c_str(), need, full.data(), nullptr);
+    if (got == 0 || got >= need) return path;
+    full.resize(got);
+    std::string out = win::NarrowOrEmpty(full);
+    return out.empty() ? path : out;
+}
+
+}  // namespace quavette::platform
