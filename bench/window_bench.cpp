@@ -51,8 +51,8 @@ using namespace quavette;
 // Answers the scan's final message by ending the program; any other message is a failure.
 class Answerer final : public IMessageBox {
 public:
-    Answerer() { SetMessageBox(this); }
-    ~Answerer() override { SetMessageBox(nullptr); }
+    Answerer() { SetAppMessageBox(this); }
+    ~Answerer() override { SetAppMessageBox(nullptr); }
     MsgAnswer Show(QWidget*, const QString& text, MsgIcon, MsgButtons) override {
         if (text == QStringLiteral("Searching complete!")) {
             // Ends once the handler that showed it is over, as a user's OK would let it finish.
