@@ -343,7 +343,8 @@ int main(int argc, char** argv) {
         if (error) std::rethrow_exception(error);
         FlushAllIniFiles();
         if (scan.Cancelled()) {
-            std::printf("Searching stopped: %zu playlists written.\n", scan.PlaylistsWritten());
+            const std::size_t n = scan.PlaylistsWritten();
+            std::printf("Searching stopped: %zu %s written.\n", n, n == 1 ? "playlist" : "playlists");
             return kExitStopped;
         }
     } catch (const EIniWriteError& e) {
