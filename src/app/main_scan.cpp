@@ -28,6 +28,19 @@ constexpr std::size_t kSkippedListed = 20;
 constexpr int kScannedListUpdateMs = 100;
 }  // namespace
 
+namespace {
+
+QString ScanCountText(const ScanCommand& scan) {
+    return QStringLiteral("Folders searched: %1    Playlists written: %2").arg(scan.FoldersSearched()).arg(scan.PlaylistsWritten());
+}
+
+QString ScanStoppedText(const ScanCommand& scan) {
+    const std::size_t n = scan.PlaylistsWritten();
+    return QStringLiteral("Searching stopped: %1 %2 written.").arg(n).arg(n == 1 ? "playlist" : "playlists");
+}
+
+}  // namespace
+
 void Thead::buildScan() {
     handOver_ = new QtHandOver(this);
     FileFinder1 = std::make_unique<TFileFinder>(*handOver_);
@@ -78,7 +91,7 @@ void Thead::btnScanClick() {
     }
     // Only now is the Scanned side empty: a refused scan leaves the list as the user saw it.
     showSide(Side::Scanned);
-    scanWait_ = std::make_unique<TWaitDlg>(this);
+    scanWait_ = std::make_unique<TWaitDlg>(this, [this] { return ScanCountText(*scan_); }, [this] { scan_->Cancel(); });
     // Disabled before the start: when no search thread can be started at all, the scan ends
     // inside Start and enables the controls again, which must then be the last word.
     setScanControlsEnabled(false);
@@ -103,7 +116,8 @@ void Thead::scanFinished(std::exception_ptr error) {
     scanWait_.reset();
     // The program is ending with the window: no box may come up after it has gone.
     if (closing_) return;
-    AppMessageBox().Show(this, QStringLiteral("Searching complete!"), MsgIcon::Information, MsgButtons::Ok);
+    const QString done = scan_->Cancelled() ? ScanStoppedText(*scan_) : QStringLiteral("Searching complete!");
+    AppMessageBox().Show(this, done, MsgIcon::Information, MsgButtons::Ok);
     // Folders whose playlist could not be written are told apart from the completion message,
     // which stays as it is.
     QStringList skipped;

@@ -14,13 +14,20 @@
 #include "settings/SettingsFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +37,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitIni = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitBusy = 3;
+constexpr int kExitStopped = 4;
 
 // The manual page is made from this text (man/help2roff.awk): a "Heading:" line at the margin
 // opens a section, option lines start with two spaces and a dash.
@@ -53,7 +61,10 @@ const char* const kUsage =
     "Exit status:\n"
     "  0 done; 1 the settings file or a playlist could not be written;\n"
     "  2 a mistake on the command line (a FOLDER that is not an existing folder among them),\n"
-    "  nothing changed; 3 another scan of the same settings file is running, nothing changed.\n";
+    "  nothing changed; 3 another scan of the same settings file is running, nothing changed;\n"
+    "  4 stopped by Ctrl+C (SIGINT) or SIGTERM after the folder at hand: the folders searched\n"
+    "  until then are the list of scanned songs, each with its playlist, and the old playlists\n"
+    "  are kept.\n";
 
 // The last line of --help, left out of the manual page: it depends on who runs which copy.
 const char* const kInUse = "This copy uses: ";
@@ -141,6 +152,79 @@ private:
     Clock::time_point start_, last_;
 };
 
+// Ctrl+C and SIGTERM stop the scan the way the window's Cancel does. The handler only sets a
+// flag, which the main loop looks at before every task it serves, and writes a byte to a pipe
+// whose reader wakes that loop when it is waiting; both are safe in a signal handler. The pipe
+// stays open until the process ends, so a late signal never writes into a file that took over
+// its number.
+std::atomic<bool> stopAsked{false};
+int stopPipe[2] = {-1, -1};
+
+extern "C" void askToStop(int) {
+    const int saved = errno;
+    stopAsked.store(true);
+    const char byte = 's';
+    [[maybe_unused]] const ssize_t n = ::write(stopPipe[1], &byte, 1);  // non-blocking: never stalls
+    errno = saved;
+}
+
+sigset_t stopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+// Blocked from the start of main, so that a signal during the checks and the preparation of
+// set.ini waits until the scan runs (the files are consistent at every step from there on), and
+// the threads made meanwhile inherit the block. A signal that came meanwhile is delivered when
+// StopWatch unblocks it.
+void blockStopSignals() {
+    const sigset_t set = stopSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// Main thread, once the scan has started: from here a stop signal stops the loop serving
+// `handOver`, until this object goes (before the hand-over does).
+class StopWatch {
+public:
+    explicit StopWatch(IHandOver& handOver) {
+        if (::pipe2(stopPipe, O_CLOEXEC) != 0) return;  // the signals then end the program as usual
+        ::fcntl(stopPipe[1], F_SETFL, ::fcntl(stopPipe[1], F_GETFL) | O_NONBLOCK);
+        // Made while the signals are blocked, so the handler never interrupts this reader.
+        reader_ = std::thread([&handOver] {
+            char byte = 0;
+            for (;;) {
+                const ssize_t n = ::read(stopPipe[0], &byte, 1);
+                if (n < 0 && errno == EINTR) continue;
+                if (n != 1 || byte == 'e') return;
+                handOver.Wake();
+            }
+        });
+        struct sigaction sa {};
+        sa.sa_handler = askToStop;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
+        const sigset_t set = stopSignalSet();
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
+    ~StopWatch() {
+        if (!reader_.joinable()) return;
+        const char end = 'e';
+        // Unlike the handler's byte this one must arrive; the reader drains the pipe meanwhile.
+        while (::write(stopPipe[1], &end, 1) != 1 && (errno == EAGAIN || errno == EINTR)) std::this_thread::yield();
+        reader_.join();
+    }
+    StopWatch(const StopWatch&) = delete;
+    StopWatch& operator=(const StopWatch&) = delete;
+
+private:
+    std::thread reader_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +269,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    blockStopSignals();
     try {
         TaskQueueHandOver handOver;
         TFileFinder finder(handOver);
@@ -206,9 +291,6 @@ int main(int argc, char** argv) {
         }
         Progress progress(platform::StderrIsTerminal());
         scan.OnEntryAdded = [&](std::size_t i) { progress.folder(scan, catalogue.entries(Side::Scanned)[i].folder); };
-        // The finder counts the folders of its current run only; the summary speaks of all roots.
-        std::size_t foldersSearched = 0;
-        finder.SetOnScanDirectory([&](TCustomFileFinder&, const std::string&) { ++foldersSearched; });
         bool finished = false;
         std::exception_ptr error;
         scan.Connect(handOver, [&](std::exception_ptr e) {
@@ -236,7 +318,12 @@ int main(int argc, char** argv) {
             return usageError("Specify location!");
         }
         scan.Start();
-        handOver.ServeUntil([&] { return finished; });
+        StopWatch stopWatch(handOver);
+        for (;;) {
+            handOver.ServeUntil([&] { return finished || (stopAsked.load() && !scan.Cancelled()); });
+            if (finished) break;
+            scan.Cancel();
+        }
         progress.clear();
         std::size_t hostile = 0, notHeld = 0;
         for (const SkippedItem& s : scan.Skipped()) {
@@ -248,13 +335,18 @@ int main(int argc, char** argv) {
         }
         std::printf("%zu folders searched, %zu music files, %zu playlists written, %zu skipped (%zu names with line "
                     "breaks, %zu folders not writable",
-                    foldersSearched, scan.FilesSeen(), scan.PlaylistsWritten(), scan.Skipped().size(), hostile,
+                    scan.FoldersSearched(), scan.FilesSeen(), scan.PlaylistsWritten(), scan.Skipped().size(), hostile,
                     scan.Skipped().size() - hostile - notHeld);
         // Only where the system has a code page to fall outside of.
         if (notHeld > 0) std::printf(", %zu names outside the code page", notHeld);
         std::printf(")\n");
         if (error) std::rethrow_exception(error);
         FlushAllIniFiles();
+        if (scan.Cancelled()) {
+            const std::size_t n = scan.PlaylistsWritten();
+            std::printf("Searching stopped: %zu %s written.\n", n, n == 1 ? "playlist" : "playlists");
+            return kExitStopped;
+        }
     } catch (const EIniWriteError& e) {
         std::fprintf(stderr, "quavette-scan: %s\n", e.what());
         return kExitIni;

@@ -119,6 +119,11 @@ bool TCustomFileFinder::Busy() const {
     return manager_ != nullptr;
 }
 
+void TCustomFileFinder::Stop() {
+    std::lock_guard<std::mutex> g(managerLock_);
+    if (manager_) manager_->StopAll();
+}
+
 void TCustomFileFinder::SetDriveSource(std::shared_ptr<const platform::DriveSource> source) {
     std::lock_guard<std::mutex> g(managerLock_);
     drives_ = std::move(source);

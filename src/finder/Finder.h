@@ -157,6 +157,12 @@ public:
     // Any thread: whether a scan holds a thread manager.
     bool Busy() const;
 
+    // Main thread, also from a handler. Ends a running scan early: no folder is walked or
+    // reported after the one being reported now, whose files are all reported still, so a
+    // handler that gathers per folder never sees half a folder. The scan then ends the usual
+    // way, with OnEndScan(Terminated = true). Does nothing when idle.
+    void Stop();
+
     // Figures of the current or last scan; any thread.
     TDateTime StartTime() const { return startTime_.load(); }
     TDateTime EndTime() const { return endTime_.load(); }

@@ -449,12 +449,10 @@ void TFileFinderThread::Report(Reports& reports) {
     TCustomFileFinder& finder = manager_.Finder();
     std::size_t file = 0;
     for (std::size_t i = 0; i < reports.dirs.size(); ++i) {
+        // A stop is honoured between folders only: the files of a folder are reported whole.
         if (Terminated()) return;
         finder.ReportDir(reports.dirs[i]);
-        for (; file < reports.fileEnds[i]; ++file) {
-            if (Terminated()) return;
-            finder.ReportFile(reports.files[file]);
-        }
+        for (; file < reports.fileEnds[i]; ++file) finder.ReportFile(reports.files[file]);
     }
 }
 

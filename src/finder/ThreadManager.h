@@ -185,7 +185,7 @@ private:
     void HandOverAll();
     // Waits for the reports handed over to be handled and drops whatever else is left.
     void SettleHandOver() noexcept;
-    // Main thread: the handlers of the reports, in order; a stop is honoured between any two.
+    // Main thread: the handlers of the reports, in order; a stop is honoured between folders.
     void Report(Reports& reports);
 
     TThreadManager& manager_;

@@ -2,22 +2,44 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace quavette {
 
 namespace {
 constexpr int kWidth = 271;
 constexpr int kHeight = 63;
+constexpr int kMargin = 8;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+// The widest count the box makes room for, so that it does not change size as the count grows.
+const char* const kWidestCount = "Folders searched: 8888888    Playlists written: 8888888";
 // A window system that never reports the box as exposed must not hang the command.
 constexpr qint64 kExposeWaitMs = 1000;
 }  // namespace
 
 TWaitDlg::TWaitDlg(QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    build(owner);
+}
+
+TWaitDlg::TWaitDlg(QWidget* owner, std::function<QString()> count, std::function<void()> cancel)
+    : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      count_(std::move(count)),
+      cancel_(std::move(cancel)) {
+    build(owner);
+}
+
+void TWaitDlg::build(QWidget* owner) {
     setObjectName(QStringLiteral("WaitDlg"));
     setWindowTitle(QStringLiteral("Dialog"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -36,9 +58,45 @@ TWaitDlg::TWaitDlg(QWidget* owner)
     Label1->move(104, 24);
     Label1->adjustSize();
 
+    if (count_) {
+        CountLabel = new QLabel(this);
+        CountLabel->setObjectName(QStringLiteral("CountLabel"));
+        CountLabel->setAlignment(Qt::AlignCenter);
+        const int countWidth = QFontMetrics(CountLabel->font()).horizontalAdvance(QLatin1String(kWidestCount));
+        const int width = std::max(kWidth, countWidth + 4 * kMargin);
+        const int lineHeight = CountLabel->sizeHint().height();
+        CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+        CancelButton->setObjectName(QStringLiteral("CancelButton"));
+        // The box never takes the focus: the button is for the pointer, Esc for the keyboard.
+        CancelButton->setFocusPolicy(Qt::NoFocus);
+        connect(CancelButton, &QPushButton::clicked, this, [this] { cancelNow(); });
+        // The text keeps its place from the top; the count and the button go beneath it.
+        const int countTop = 24 + Label1->height() + kMargin;
+        const int buttonTop = countTop + lineHeight + kMargin;
+        const int height = buttonTop + kButtonHeight + 2 * kMargin;
+        setFixedSize(width, height);
+        Bevel1->setGeometry(kMargin, kMargin, width - 2 * kMargin, height - 2 * kMargin);
+        Label1->move((width - Label1->width()) / 2, 24);
+        CountLabel->setGeometry(2 * kMargin, countTop, width - 4 * kMargin, lineHeight);
+        CancelButton->setGeometry((width - kButtonWidth) / 2, buttonTop, kButtonWidth, kButtonHeight);
+        // Esc wherever the focus is, in the owner (which keeps it where the window manager
+        // honours the box's wish) or in the box (which some platforms activate all the same).
+        auto* here = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(here, &QShortcut::activated, this, [this] { cancelNow(); });
+        if (owner) {
+            escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), owner->window());
+            connect(escape_, &QShortcut::activated, this, [this] { cancelNow(); });
+        }
+        countTimer_ = new QTimer(this);
+        countTimer_->setInterval(kCountIntervalMs);
+        connect(countTimer_, &QTimer::timeout, this, [this] { updateCount(); });
+        updateCount();
+        countTimer_->start();
+    }
+
     if (owner) {
         const QRect over = owner->window()->frameGeometry();
-        move(over.center() - QPoint(kWidth / 2, kHeight / 2));
+        move(over.center() - QPoint(width() / 2, height() / 2));
     }
     show();
     raise();
@@ -48,7 +106,19 @@ TWaitDlg::TWaitDlg(QWidget* owner)
 // Some platforms activate every window that is shown, whatever it asks for; the main window
 // then gets the activation back, as an owner does when its owned window goes.
 TWaitDlg::~TWaitDlg() {
+    delete escape_;
     if (isActiveWindow() && parentWidget()) parentWidget()->window()->activateWindow();
+}
+
+void TWaitDlg::updateCount() {
+    if (count_) CountLabel->setText(count_());
+}
+
+void TWaitDlg::cancelNow() {
+    if (!cancel_ || !CancelButton->isEnabled()) return;
+    CancelButton->setEnabled(false);
+    updateCount();
+    cancel_();
 }
 
 // Showing only queues the window for the screen; the work that follows would keep the event

@@ -6,11 +6,19 @@
 // returns only once the window is on the screen and painted, so a command may go straight into
 // work that keeps the user-interface thread busy. A command that ends in the same handler keeps
 // it as a local object; one that ends in a later handler (the scan) holds it in a
-// std::unique_ptr and resets that at the end.
+// std::unique_ptr and resets that at the end. Work that runs in the background and can be
+// stopped (the scan) also shows a live count beneath the text and a Cancel button, which Esc
+// presses too.
+#include <QPointer>
+#include <QShortcut>
 #include <QWidget>
+
+#include <functional>
 
 class QFrame;
 class QLabel;
+class QPushButton;
+class QTimer;
 
 namespace quavette {
 
@@ -20,13 +28,31 @@ public:
     // owner: the main window. The box stays above it, is centred on it and never takes the
     // focus from it, so the main window stays usable behind it.
     explicit TWaitDlg(QWidget* owner);
+    // The same box, grown to show `count()` beneath the text (asked a few times a second while
+    // the event loop runs) and a Cancel button: its press, or Esc in the owner or the box,
+    // calls `cancel` once and disables the button.
+    TWaitDlg(QWidget* owner, std::function<QString()> count, std::function<void()> cancel);
     ~TWaitDlg() override;
 
     QFrame* Bevel1 = nullptr;
     QLabel* Label1 = nullptr;
+    QLabel* CountLabel = nullptr;        // only with a count
+    QPushButton* CancelButton = nullptr; // only with a count
+
+    // How often the count is brought up to date.
+    static constexpr int kCountIntervalMs = 250;
 
 private:
+    void build(QWidget* owner);
+    void updateCount();
+    void cancelNow();
     void paintNow();
+
+    std::function<QString()> count_;
+    std::function<void()> cancel_;
+    QTimer* countTimer_ = nullptr;
+    // Lives on the owner's window, which keeps the focus while the box is up.
+    QPointer<QShortcut> escape_;
 };
 
 }  // namespace quavette

@@ -89,6 +89,8 @@ ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patter
     writeError_ = nullptr;
     filesSeen_ = 0;
     playlistsWritten_ = 0;
+    foldersSearched_ = 0;
+    cancelled_ = false;
 
     finder_.Wildcards() = patterns;
     // The finder walks only the last entry of Dirs, which must stand after one entry per
@@ -124,6 +126,7 @@ void ScanCommand::Start() {
 void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished) {
     // The name is taken over rather than copied: the finder is done with it once the event returns.
     finder_.SetOnFindFile([this](TCustomFileFinder&, TFileInfo& info) { Check(std::move(info.Name)); });
+    finder_.SetOnScanDirectory([this](TCustomFileFinder&, const std::string&) { ++foldersSearched_; });
     finder_.SetOnEndScan([this, &handOver, onFinished = std::move(onFinished)](TCustomFileFinder&, bool) {
         handOver.Call([this, &onFinished] {
             std::exception_ptr error;
@@ -135,6 +138,13 @@ void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception
             if (onFinished) onFinished(error);
         });
     });
+}
+
+void ScanCommand::Cancel() {
+    if (!running_ || cancelled_) return;
+    cancelled_ = true;
+    // Between two roots the finder is idle and Stop does nothing; EndOfRun then starts no other.
+    finder_.Stop();
 }
 
 void ScanCommand::Check(std::string fileName) {
@@ -154,6 +164,9 @@ void ScanCommand::Check(std::string fileName) {
     const std::string_view folder =
         cut == std::string::npos ? std::string_view() : std::string_view(fileName).substr(0, cut);
     if (!currentFolder_ || folder != *currentFolder_) {
+        // After a cancel only the folder being reported is finished; the finder reports no
+        // other, but a caller feeding files by hand might.
+        if (cancelled_ && currentFolder_) return;
         if (currentFolder_) flush();
         currentFolder_ = std::string(folder);
     }
@@ -196,7 +209,7 @@ void ScanCommand::flush() {
 }
 
 bool ScanCommand::EndOfRun() {
-    if (rootIndex_ + 1 < ld_.size()) {
+    if (!cancelled_ && rootIndex_ + 1 < ld_.size()) {
         ++rootIndex_;
         finder_.Dirs()[finder_.Wildcards().size()] = ld_[rootIndex_];
         finder_.Start(false);
@@ -213,7 +226,11 @@ bool ScanCommand::EndOfRun() {
     if (currentFolder_) flush();
     currentFolder_.reset();
     ini_.reset();
-    deleteStalePlaylists();
+    // A cancelled scan keeps them all: most were not reached, and those reached were rewritten.
+    if (cancelled_)
+        stale_.clear();
+    else
+        deleteStalePlaylists();
     folderCount_ = 0;
     if (batch) batch->Finish();
     if (std::exception_ptr error = std::exchange(writeError_, nullptr)) std::rethrow_exception(error);

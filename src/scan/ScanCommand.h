@@ -79,16 +79,28 @@ public:
     // One found file (its full path), in the order the finder reports them.
     void Check(std::string fileName);
 
+    // The user's stop, on the main thread, at any time; does nothing when no scan runs. The walk
+    // ends after the folder being reported, which is still flushed; no further root is started.
+    // The scan then ends as usual through EndOfRun and onFinished, except that the old Scanned
+    // playlists are all kept: the scan did not get to write most of their folders again.
+    void Cancel();
+
     // The end of one finder run: starts the next root and returns true, or, after the last
     // root, flushes the last folder, deletes each old Scanned playlist that no side holds by
     // now (the scan did not write it again, and no command put its folder on a side meanwhile;
     // see DeletePlaylist for the ones that stay),
-    // writes everything that is pending and returns false. A refused write to set.ini during the
+    // writes everything that is pending and returns false. After Cancel it returns false at
+    // once, deleting no old playlist. A refused write to set.ini during the
     // scan is thrown here, after the scan has ended. A scan abandoned before its end (the
     // program closed meanwhile) leaves the old playlists it has not replaced.
     bool EndOfRun();
 
     bool Running() const { return running_; }
+    // Whether the last (or current) scan was cancelled; cleared by Prepare.
+    bool Cancelled() const { return cancelled_; }
+    // Folders the walk has searched so far in this scan, over all its roots (counted by Connect's
+    // wiring).
+    std::size_t FoldersSearched() const { return foldersSearched_; }
     const std::vector<SkippedItem>& Skipped() const { return skipped_; }
     std::size_t FolderCount() const { return folderCount_; }
     std::size_t RootIndex() const { return rootIndex_; }
@@ -117,7 +129,9 @@ private:
     std::size_t rootIndex_ = 0;
     std::size_t filesSeen_ = 0;
     std::size_t playlistsWritten_ = 0;
+    std::size_t foldersSearched_ = 0;
     bool running_ = false;
+    bool cancelled_ = false;
     std::vector<SkippedItem> skipped_;
     std::unique_ptr<WriteBatch> batch_;
     // set.ini from the first folder to the end of the run: opening it per folder would ask the

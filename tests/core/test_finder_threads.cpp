@@ -341,6 +341,50 @@ TEST(FinderDestruction, MidScanStopsServesAndReleasesOnce) {
     }
 }
 
+// Stop from a handler (the user's Cancel during a report): the folder being reported is
+// reported whole, nothing after it, and the scan ends the usual way, marked as terminated.
+TEST(FinderStop, FromAHandlerFinishesTheFolderAndEndsTerminated) {
+    TempDir tmp;
+    // One thread and many folders, so that more reports wait behind the stopped one.
+    for (int i = 0; i < 50; ++i)
+        for (const char* f : {"1.mp3", "2.mp3", "3.mp3"}) MakeFile(tmp / ("d" + std::to_string(i) + "/" + f));
+    struct Row {
+        const char* name;
+        int stopAtFile;  // the handler of this file (counted from 1) stops the scan
+    };
+    for (const Row r : {Row{"first file of a folder", 1}, Row{"middle file", 5}, Row{"last file of a folder", 6}}) {
+        SCOPED_TRACE(r.name);
+        TaskQueueHandOver ho;
+        TFileFinder f(ho);
+        Recorder rec(ho, tmp.path());
+        rec.Attach(f);
+        f.SetMaxThreads(1);
+        f.SetDirs({tmp.path()});
+        int files = 0;
+        std::string stoppedIn;
+        f.SetOnFindFile([&](TCustomFileFinder& sender, TFileInfo& fi) {
+            rec.Add("F " + rec.Rel(fi.Name));
+            if (++files == r.stopAtFile) {
+                stoppedIn = rec.Rel(fi.Name.substr(0, fi.Name.rfind('/')));
+                sender.Stop();
+            }
+        });
+        f.Start(false);
+        rec.WaitForEnds();
+        const std::vector<std::string> events = rec.Events();
+        ASSERT_EQ(events.back(), "END terminated");
+        // Every file reported after the stop is in the stopped folder, and all three of its files are there.
+        const auto at = std::find(events.begin(), events.end(), "D " + stoppedIn);
+        ASSERT_NE(at, events.end());
+        std::vector<std::string> tail(at + 1, events.end() - 1);
+        EXPECT_EQ(tail, (std::vector<std::string>{"F " + stoppedIn + "/1.mp3", "F " + stoppedIn + "/2.mp3",
+                                                  "F " + stoppedIn + "/3.mp3"}));
+        EXPECT_EQ(files, r.stopAtFile + 3 - ((r.stopAtFile - 1) % 3 + 1));
+        f.Stop();  // idle now: nothing happens
+        EXPECT_FALSE(f.Busy());
+    }
+}
+
 TEST(FinderDestruction, DuringOnEndScanOfARestartingScan) {
     TempDir tmp;
     MakeFile(tmp / "a.mp3");

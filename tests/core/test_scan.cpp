@@ -398,3 +398,96 @@ TEST_F(ScanTest, ARootChosenThroughALinkIsScannedAtItsRealPlace) {
     EXPECT_EQ(scanned(), (std::vector<Entryish>{{dir.file("disk/Music/A") + "/", "A"}}));
     EXPECT_EQ(dir.read("disk/Music/A/PlayList.m3u"), dir.file("disk/Music/A/a.mp3") + "\r\n");
 }
+
+TEST_F(ScanTest, CountsFoldersSearchedFilesAndPlaylistsOverAllRoots) {
+    touch("one/A/a.mp3");
+    touch("one/A/b.mp3");
+    touch("one/A/cover.jpg");
+    touch("one/Empty/notes.txt");
+    touch("two/B/c.mp3");
+    scan({"*.mp3"}, {music("one"), music("two")});
+    // one, one/A, one/Empty, two, two/B
+    EXPECT_EQ(cmd.FoldersSearched(), 5u);
+    EXPECT_EQ(cmd.FilesSeen(), 3u);
+    EXPECT_EQ(cmd.PlaylistsWritten(), 2u);
+    EXPECT_FALSE(cmd.Cancelled());
+    // A new scan counts from nothing.
+    finished = false;
+    scan({"*.mp3"}, {music("two")});
+    EXPECT_EQ(cmd.FoldersSearched(), 2u);
+    EXPECT_EQ(cmd.PlaylistsWritten(), 1u);
+}
+
+// Cancel during the first entry's flush (the finder is then reporting the second folder): the
+// second folder is finished, nothing after it, no further root; what was written is a whole
+// Scanned side, and the old playlists that were not written again are all kept.
+TEST_F(ScanTest, CancelFinishesTheFolderAtHandAndKeepsTheOldPlaylists) {
+    constexpr int kFolders = 30;
+    std::string oldIni = "[Common]\r\n";
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string name = "Album " + std::to_string(i);
+        touch(name + "/1.mp3");
+        touch(name + "/2.mp3");
+        dir.write("music/" + name + "/PlayList.m3u", "old");
+        catalogue.add(Side::Scanned, music(name) + "/", name);
+        oldIni += "l" + std::to_string(i) + "=" + music(name) + "/\r\n";
+    }
+    touch("second root/Z/z.mp3");
+    dir.write("set.ini", oldIni);
+    cmd.OnEntryAdded = [this](std::size_t index) {
+        if (index == 0) cmd.Cancel();
+    };
+    ASSERT_EQ(scan({"*.mp3"}, {dir.file("music"), music("second root")}), ScanCommand::Outcome::Ready);
+    ASSERT_FALSE(error);
+    EXPECT_TRUE(cmd.Cancelled());
+    EXPECT_FALSE(cmd.Running());
+    ASSERT_EQ(scanned().size(), 2u);
+    EXPECT_EQ(cmd.PlaylistsWritten(), 2u);
+    EXPECT_LT(cmd.FoldersSearched(), static_cast<std::size_t>(kFolders));
+    FlushAllIniFiles();
+    TIniFile ini(dir.file("set.ini"));
+    Catalogue stored;
+    stored.load(ini);
+    std::vector<Entryish> storedScanned;
+    for (const Entry& e : stored.entries(Side::Scanned)) storedScanned.push_back({e.folder, e.title});
+    EXPECT_EQ(storedScanned, scanned());
+    int rewritten = 0, kept = 0;
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string name = "Album " + std::to_string(i);
+        const std::string playlist = dir.read("music/" + name + "/PlayList.m3u");
+        if (playlist == "old") {
+            ++kept;
+        } else {
+            // A flushed folder's playlist lists the whole folder.
+            EXPECT_EQ(playlist, music(name + "/1.mp3") + "\r\n" + music(name + "/2.mp3") + "\r\n");
+            ++rewritten;
+        }
+    }
+    EXPECT_EQ(rewritten, 2);
+    EXPECT_EQ(kept, kFolders - 2);
+    EXPECT_FALSE(std::filesystem::exists(music("second root/Z/PlayList.m3u")));
+    // Cancel after the end changes nothing.
+    cmd.Cancel();
+    EXPECT_EQ(scanned().size(), 2u);
+}
+
+TEST_F(ScanTest, CancelBetweenTwoRootsStartsNoOther) {
+    touch("one/A/a.mp3");
+    touch("two/B/b.mp3");
+    // The cancel comes once the first root's walk is over and before its end is handled.
+    int ends = 0;
+    finder.SetOnEndScan([this, &ends, wired = finder.OnEndScan()](TCustomFileFinder& sender, bool terminated) {
+        if (++ends == 1) {
+            EXPECT_FALSE(sender.Busy());
+            handOver.Call([this] { cmd.Cancel(); });
+        }
+        wired(sender, terminated);
+    });
+    ASSERT_EQ(scan({"*.mp3"}, {music("one"), music("two")}), ScanCommand::Outcome::Ready);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(cmd.Cancelled());
+    EXPECT_FALSE(cmd.Running());
+    // The first root's last folder is flushed; the second root is never walked.
+    EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("one/A") + "/", "A"}}));
+    EXPECT_FALSE(std::filesystem::exists(music("two/B/PlayList.m3u")));
+}

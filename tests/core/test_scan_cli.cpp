@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,4 +234,52 @@ TEST(ScanCli, CopyInAReadOnlyFolderUsesTheUsersConfigurationFolder) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
     EXPECT_EQ(TIniFile(ini).ReadString("Common", "l0", ""), dir.file("music/A") + "/");
     EXPECT_FALSE(std::filesystem::exists(dir.file("bin/set.ini")));
+}
+
+// Ctrl+C or SIGTERM ends the scan the way Cancel does. The signal is made pending before the
+// program starts (a pending, blocked signal survives exec), so it arrives as the walk begins,
+// whatever the machine's speed: nothing is reported after it, no old playlist is deleted, and
+// set.ini holds the (empty) Scanned side that was written.
+TEST(ScanCli, AStopSignalEndsTheScanWithItsOwnStatus) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        TempDir dir;
+        for (int i = 0; i < 20; ++i) dir.write("music/A" + std::to_string(i) + "/a.mp3", "x");
+        dir.write("music/A3/PlayList.m3u", "old");
+        dir.write("set.ini", "[Common]\r\nl0=" + dir.file("music/A3") + "/\r\n[CommonTitles]\r\nl1=A3\r\n");
+        const std::string exe = QUAVETTE_SCAN_EXE, ini = dir.file("set.ini"), root = dir.file("music");
+        const std::string out = dir.file("stdout");
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, sig);
+            ::sigprocmask(SIG_BLOCK, &set, nullptr);
+            ::raise(sig);
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::execl(exe.c_str(), exe.c_str(), "--kinds", "mp3", "--ini", ini.c_str(), root.c_str(), nullptr);
+            ::_exit(127);
+        }
+        int raw = 0;
+        ASSERT_EQ(::waitpid(child, &raw, 0), child);
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+        EXPECT_EQ(WEXITSTATUS(raw), 4);
+        EXPECT_NE(dir.read("stdout").find("Searching stopped: 0 playlists written."), std::string::npos) << dir.read("stdout");
+        EXPECT_EQ(dir.read("music/A3/PlayList.m3u"), "old");
+        for (int i = 0; i < 20; ++i) {
+            if (i != 3) EXPECT_FALSE(std::filesystem::exists(dir.file("music/A" + std::to_string(i) + "/PlayList.m3u")));
+        }
+        TIniFile stored(ini);
+        std::vector<std::string> lines;
+        stored.ReadSectionValues("Common", lines);
+        EXPECT_TRUE(lines.empty());
+        stored.ReadSectionValues("CommonTitles", lines);
+        EXPECT_TRUE(lines.empty());
+        // The lock is given back: the next scan runs.
+        const CliRun again = run(dir, "--kinds mp3 --ini " + quote(ini) + " " + quote(root));
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(dir.read("music/A3/PlayList.m3u"), dir.file("music/A3/a.mp3") + "\r\n");
+    }
 }

@@ -147,6 +147,7 @@ private slots:
     void disabledMenuTakesItsShortcutsAlongButNotTheKeys_data();
     void disabledMenuTakesItsShortcutsAlongButNotTheKeys();
     void waitWindowStandsOverTheMainWindow();
+    void waitWindowWithACountFollowsItAndCancelsOnce();
 };
 
 void EditingTest::doubleClickTicksAndUnticksTheWholeList_data() {
@@ -625,6 +626,39 @@ void EditingTest::waitWindowStandsOverTheMainWindow() {
     }
     QVERIFY(w.findChildren<TWaitDlg*>().isEmpty());
     QTRY_VERIFY(w.isActiveWindow());
+}
+
+// The scan's box: the count beneath the text follows the work while the event loop runs, and
+// Esc in the main window (which keeps the focus where the window manager honours the box's
+// wish) cancels once; nothing is left listening for Esc once the box has gone.
+void EditingTest::waitWindowWithACountFollowsItAndCancelsOnce() {
+    TempDir dir;
+    Thead w(dir.dir());
+    activate(w);
+    int count = 0, cancels = 0;
+    {
+        TWaitDlg wait(&w, [&] { return QStringLiteral("done: %1").arg(count); }, [&] { ++cancels; });
+        QVERIFY(wait.isVisible());
+        QVERIFY(wait.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(wait.parentWidget(), static_cast<QWidget*>(&w));
+        QCOMPARE(wait.Label1->text(), QString("Please wait..."));
+        QCOMPARE(wait.CountLabel->text(), QString("done: 0"));
+        QVERIFY(wait.width() >= 271 && wait.height() > 63);
+        QVERIFY(wait.Bevel1->geometry().contains(wait.CancelButton->geometry()));
+        QVERIFY(qAbs((wait.frameGeometry().center() - w.frameGeometry().center()).manhattanLength()) <= 2);
+        count = 7;
+        QTRY_COMPARE(wait.CountLabel->text(), QString("done: 7"));
+        activate(w);
+        QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+        QCOMPARE(cancels, 1);
+        QVERIFY(!wait.CancelButton->isEnabled());
+        QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+        QTest::mouseClick(wait.CancelButton, Qt::LeftButton);
+        QCOMPARE(cancels, 1);
+    }
+    activate(w);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+    QCOMPARE(cancels, 1);
 }
 
 QTEST_MAIN(EditingTest)

@@ -12,10 +12,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -37,6 +39,8 @@ private slots:
     void closingMidScanLeavesAConsistentCatalogue();
     void aScanEndingAsTheWindowGoesShowsNothing_data();
     void aScanEndingAsTheWindowGoesShowsNothing();
+    void cancelStopsAfterTheFolderAtHand_data();
+    void cancelStopsAfterTheFolderAtHand();
 };
 
 namespace {
@@ -205,6 +209,106 @@ void ScanWindowTest::aScanEndingAsTheWindowGoesShowsNothing() {
         w.reset();
     }
     QCOMPARE(box.shown.size(), std::size_t(0));
+}
+
+void ScanWindowTest::cancelStopsAfterTheFolderAtHand_data() {
+    QTest::addColumn<bool>("escape");  // Esc in the active window, else a click on Cancel
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Esc") << true;
+}
+
+// Cancel between two hand-overs of the scan's reports, once some folders are written: the folder
+// at hand is finished and nothing after it. The count shows the progress at the press, the
+// Scanned side is the one in set.ini, each listed folder has its new playlist, the old playlists
+// the scan did not reach are kept, and the message says the scan stopped.
+void ScanWindowTest::cancelStopsAfterTheFolderAtHand() {
+    QFETCH(bool, escape);
+    // More folders than one hand-over carries, so the first ones cannot end the scan.
+    constexpr int kFolders = 600;
+    TempDir dir;
+    std::string common = "[Common]\r\n", titles = "[CommonTitles]\r\n";
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string name = "music/Album " + std::to_string(i);
+        dir.write(name + "/1.mp3", "x");
+        dir.write(name + "/2.mp3", "x");
+        dir.write(name + "/PlayList.m3u", "old");
+        common += "l" + std::to_string(i) + "=" + dir.file(name) + "/\r\n";
+        titles += "l" + std::to_string(i + 1) + "=Album " + std::to_string(i) + "\r\n";
+    }
+    dir.write("set.ini", common + titles);
+    Window w(dir);
+    QCOMPARE(List(w.head, Side::Scanned)->count(), kFolders);
+    w.head.show();
+    w.head.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.head));
+    FakeMessageBox box;
+    w.tools.Direcs->setChecked(true);
+    w.tools.DirList->addItem(QString::fromStdString(dir.file("music")));
+    w.tools.MP3->setChecked(true);
+    Button(w.head, "btnScan")->click();
+    auto* wait = w.head.findChild<TWaitDlg*>();
+    QVERIFY(wait && wait->CountLabel && wait->CancelButton);
+    QCOMPARE(wait->CountLabel->text(), QString("Folders searched: 0    Playlists written: 0"));
+    // The box keeps its text, with the count and the button beneath it and inside it.
+    QCOMPARE(wait->Label1->text(), QString("Please wait..."));
+    QVERIFY(wait->rect().contains(wait->CancelButton->geometry()));
+    QVERIFY(wait->CountLabel->geometry().top() > wait->Label1->geometry().bottom());
+    QVERIFY(wait->CancelButton->geometry().top() > wait->CountLabel->geometry().bottom());
+    // Serve the reports by hand until some folders are written; the event loop does not run
+    // meanwhile, so nothing else is served before the press.
+    // Showing the box may move the activation for a moment; Esc needs a window with the focus.
+    if (escape) QTRY_VERIFY(QGuiApplication::focusWindow() != nullptr);
+    auto* handOver = w.head.findChild<QtHandOver*>();
+    QVERIFY(handOver);
+    while (w.head.entries(Side::Scanned).empty()) {
+        handOver->RunPending();
+        QThread::yieldCurrentThread();
+    }
+    const std::size_t atPress = w.head.entries(Side::Scanned).size();
+    QVERIFY(atPress < static_cast<std::size_t>(kFolders) - 1);
+    // Through the window system to the window that has the focus, as a key press comes.
+    if (escape) {
+        QWindow* focus = QGuiApplication::focusWindow();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(wait->CancelButton, Qt::LeftButton);
+    }
+    // A key press through the window system also runs the event loop, which may end the scan
+    // and take the box away at once; the count at the press is then checked by the click only.
+    if (!escape) {
+        QVERIFY(!wait->CancelButton->isEnabled());
+        const QRegularExpressionMatch count =
+            QRegularExpression("^Folders searched: (\\d+)    Playlists written: (\\d+)$").match(wait->CountLabel->text());
+        QVERIFY2(count.hasMatch(), qPrintable(wait->CountLabel->text()));
+        QCOMPARE(count.captured(2).toULongLong(), static_cast<qulonglong>(atPress));
+        QVERIFY(count.captured(1).toULongLong() > atPress);
+    }
+    QTRY_VERIFY(Button(w.head, "btnScan")->isEnabled());
+    QVERIFY(w.head.findChild<TWaitDlg*>() == nullptr);
+    // The folder at hand, whose files were all reported, is written too; nothing after it.
+    const std::size_t written = atPress + 1;
+    QCOMPARE(box.shown.size(), size_t(1));
+    QCOMPARE(box.shown[0].text, QString("Searching stopped: %1 playlists written.").arg(written));
+    QCOMPARE(static_cast<std::size_t>(List(w.head, Side::Scanned)->count()), written);
+    FlushAllIniFiles();
+    TIniFile ini(dir.file("set.ini"));
+    Catalogue stored;
+    stored.load(ini);
+    QCOMPARE(stored.count(Side::Scanned), written);
+    std::size_t kept = 0;
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string name = "music/Album " + std::to_string(i);
+        if (dir.read(name + "/PlayList.m3u") == "old") ++kept;
+    }
+    QCOMPARE(kept, kFolders - written);
+    for (std::size_t i = 0; i < written; ++i) {
+        const Entry& e = stored.entries(Side::Scanned)[i];
+        QCOMPARE(e.folder, w.head.entries(Side::Scanned)[i].folder);
+        QCOMPARE(QString::fromStdString(e.title), List(w.head, Side::Scanned)->item(static_cast<int>(i))->text());
+        QCOMPARE(QString::fromStdString(dir.read(e.folder.substr(dir.dir().size()) + "PlayList.m3u")),
+                 QString::fromStdString(e.folder + "1.mp3\r\n" + e.folder + "2.mp3\r\n"));
+    }
 }
 
 QTEST_MAIN(ScanWindowTest)
