@@ -7,10 +7,7 @@
 namespace quavette {
 
 namespace {
-unsigned char foldAscii(char c) {
-    auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 SideSections SectionsOf(Side side) {
@@ -22,8 +19,14 @@ SideSections SectionsOf(Side side) {
     return {"Common", "CommonTitles"};
 }
 
-std::string FolderKey(std::size_t i) { return "l" + std::to_string(i); }
-std::string TitleKey(std::size_t i) { return "l" + std::to_string(i + 1); }
+std::string FolderKeyName(std::size_t i) { return "l" + std::to_string(i); }
+std::string TitleKeyName(std::size_t i) { return "l" + std::to_string(i + 1); }
+
+std::string FolderIdentity(std::string_view folder) {
+    std::string identity(folder);
+    for (char& c : identity) c = foldAscii(c);
+    return identity;
+}
 
 bool SameFolder(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
@@ -60,14 +63,14 @@ void Catalogue::load(const TIniFile& ini, Side side) {
     auto& list = entries(side);
     list.reserve(list.size() + folders.size());
     for (std::size_t i = 0; i < folders.size(); ++i)
-        add(side, std::move(folders[i]), ini.ReadString(sections.titles, TitleKey(i), ""));
+        add(side, std::move(folders[i]), ini.ReadString(sections.titles, TitleKeyName(i), ""));
 }
 
 void Catalogue::saveAtClose(TIniFile& ini) const {
     for (Side side : {Side::Left, Side::Right}) {
         const auto& list = entries(side);
         const std::string_view section = SectionsOf(side).folders;
-        for (std::size_t i = 0; i < list.size(); ++i) ini.WriteString(section, FolderKey(i), list[i].folder);
+        for (std::size_t i = 0; i < list.size(); ++i) ini.WriteString(section, FolderKeyName(i), list[i].folder);
     }
 }
 

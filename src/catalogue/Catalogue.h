@@ -25,9 +25,11 @@ struct SideSections {
 };
 SideSections SectionsOf(Side side);
 
-// Entry i keeps its folder under "l<i>" and its title under "l<i+1>".
-std::string FolderKey(std::size_t i);
-std::string TitleKey(std::size_t i);
+// The INI key names of position i of a side: the folder under "l<i>", the title under
+// "l<i+1>". Whoever writes a side writes entry i under these names, i being its position in
+// the model at that moment, never a number remembered from earlier.
+std::string FolderKeyName(std::size_t i);
+std::string TitleKeyName(std::size_t i);
 
 struct Entry {
     std::string folder;  // full path ending in the separator
@@ -64,7 +66,11 @@ private:
     std::array<std::vector<Entry>, 3> sides_;
 };
 
-// Byte-wise comparison with ASCII letters folded, as paths are compared between sides.
+// The one rule for "the same folder", within a side and between sides (whether a side holds a
+// folder, whether a playlist is still needed): the bytes as stored, ASCII letters without
+// regard to case, every other byte (any code page, any UTF-8) exactly. Two folders are the same
+// exactly when their FolderIdentity strings are equal, so the identity serves as a hash key.
+std::string FolderIdentity(std::string_view folder);
 bool SameFolder(std::string_view a, std::string_view b);
 
 }  // namespace quavette

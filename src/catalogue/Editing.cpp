@@ -25,25 +25,17 @@ using Sides = std::array<std::vector<Stored>, 3>;
 
 std::vector<Stored>& at(Sides& sides, Side side) { return sides[static_cast<std::size_t>(side)]; }
 
-// A folder as SameFolder compares it, so that equal folders are equal keys.
-std::string FolderKeyOf(std::string_view folder) {
-    std::string key(folder);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
-
 // How many entries of the sides, as they stand, hold each folder: a look-up per removed folder
 // instead of a search of every side, which at ten thousand entries took over a second.
 class Holders {
 public:
     explicit Holders(const Sides& sides) {
         for (const std::vector<Stored>& side : sides)
-            for (const Stored& e : side) ++count_[FolderKeyOf(e.folder)];
+            for (const Stored& e : side) ++count_[FolderIdentity(e.folder)];
     }
-    void Remove(std::string_view folder) { --count_[FolderKeyOf(folder)]; }
+    void Remove(std::string_view folder) { --count_[FolderIdentity(folder)]; }
     bool Held(std::string_view folder) const {
-        const auto it = count_.find(FolderKeyOf(folder));
+        const auto it = count_.find(FolderIdentity(folder));
         return it != count_.end() && it->second > 0;
     }
 
@@ -70,8 +62,8 @@ void WriteSides(TIniFile& ini, const Sides& sides) {
         const SideSections sections = SectionsOf(side);
         const std::vector<Stored>& list = sides[static_cast<std::size_t>(side)];
         for (std::size_t i = 0; i < list.size(); ++i) {
-            ini.WriteString(sections.folders, FolderKey(i), list[i].folder);
-            ini.WriteString(sections.titles, TitleKey(i), list[i].title);
+            ini.WriteString(sections.folders, FolderKeyName(i), list[i].folder);
+            ini.WriteString(sections.titles, TitleKeyName(i), list[i].title);
         }
     }
 }
@@ -108,7 +100,7 @@ bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
         for (Side side : kAllSides) {
             const std::string_view titles = SectionsOf(side).titles;
             for (std::size_t i = 0; i < catalogue.count(side); ++i)
-                at(sides, side).push_back({catalogue.entries(side)[i].folder, ini.ReadString(titles, TitleKey(i), "")});
+                at(sides, side).push_back({catalogue.entries(side)[i].folder, ini.ReadString(titles, TitleKeyName(i), "")});
         }
 
         // Side by side, Left, Right, Scanned: the ticked entries go, and a removed folder's
@@ -194,18 +186,18 @@ void MoveScannedTo(Catalogue& catalogue, std::size_t index, Side to, const std::
     std::vector<Stored> remaining;
     remaining.reserve(scanned.size());
     for (std::size_t i = 0; i < scanned.size(); ++i)
-        if (i != index) remaining.push_back({scanned[i].folder, ini.ReadString(common.titles, TitleKey(i), "")});
+        if (i != index) remaining.push_back({scanned[i].folder, ini.ReadString(common.titles, TitleKeyName(i), "")});
 
     bool touched = false;
     try {
-        ini.WriteString(target.folders, FolderKey(position), folder);
+        ini.WriteString(target.folders, FolderKeyName(position), folder);
         touched = true;
-        ini.WriteString(target.titles, TitleKey(position), title);
+        ini.WriteString(target.titles, TitleKeyName(position), title);
         ini.EraseSection(common.folders);
         ini.EraseSection(common.titles);
         for (std::size_t i = 0; i < remaining.size(); ++i) {
-            ini.WriteString(common.folders, FolderKey(i), remaining[i].folder);
-            ini.WriteString(common.titles, TitleKey(i), remaining[i].title);
+            ini.WriteString(common.folders, FolderKeyName(i), remaining[i].folder);
+            ini.WriteString(common.titles, TitleKeyName(i), remaining[i].title);
         }
     } catch (...) {
         // A refused first write changes nothing. A later failure leaves part of the move in the

@@ -5,22 +5,12 @@
 // Keeping set.ini and the model in step, also while a scan adds entries
 // ----------------------------------------------------------------------
 // Every function here that rewrites a side writes it from the model as it stands: entry i of a
-// side goes under the folder key l<i> and the title key l<i+1>, i being its position in the
-// model. No function remembers a count or a key number between calls. A scan that runs while
-// the lists stay usable (the A and Z keys move Scanned entries away during it) stays consistent
-// with this if, for each folder it finishes, it:
-//   1. takes the key index from the model, k = catalogue.count(Side::Scanned) at that moment,
-//      never from a counter of its own: a move removes a Scanned entry and rewrites "Common"
-//      and "CommonTitles" from the model, so a counter of finished folders would then point
-//      past the end and leave a gap, or (had entries been added by other means) onto a key
-//      that belongs to another entry;
-//   2. writes "Common" l<k> and "CommonTitles" l<k+1> and appends the entry to the model in
-//      the same run of its handler on the user-interface thread, without running the event
-//      loop in between, so that no edit can see the keys without the entry or the reverse.
-// The commands here run entirely on the user-interface thread and never run the event loop
-// between reading the model and releasing the file, so a scan's additions come either wholly
-// before a command (and the command rewrites them from the model) or wholly after it (and land
-// at the new end). Either way no entry and no key is lost or written twice.
+// side goes under FolderKeyName(i) and TitleKeyName(i), i being its position in the model. No
+// function remembers a count or a key number between calls. The commands run entirely on the
+// user-interface thread and never run the event loop between reading the model and releasing
+// the file, so a scan's additions (which follow the same rule, see ScanCommand's flush) come
+// either wholly before a command (and the command rewrites them from the model) or wholly
+// after it (and land at the new end). Either way no entry and no key is lost or written twice.
 #include "catalogue/Catalogue.h"
 
 #include <cstddef>

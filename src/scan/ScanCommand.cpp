@@ -16,13 +16,6 @@ namespace {
 
 constexpr char kSep = platform::kSeparator;
 
-// A folder as the sides compare folders (SameFolder): ASCII letters without regard to case.
-std::string folderKey(std::string folder) {
-    for (char& c : folder)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return folder;
-}
-
 }  // namespace
 
 ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder& finder, PlaylistWriter writer)
@@ -79,7 +72,7 @@ ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patter
     {
         const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right});
         for (const Entry& e : catalogue_.entries(Side::Scanned))
-            if (!held.count(folderKey(e.folder))) stale_.push_back(e.folder);
+            if (!held.count(FolderIdentity(e.folder))) stale_.push_back(e.folder);
     }
     folderCount_ = 0;
     scanList_.clear();
@@ -105,14 +98,14 @@ ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patter
 std::unordered_set<std::string> ScanCommand::heldFolders(std::initializer_list<Side> sides) const {
     std::unordered_set<std::string> held;
     for (Side side : sides)
-        for (const Entry& e : catalogue_.entries(side)) held.insert(folderKey(e.folder));
+        for (const Entry& e : catalogue_.entries(side)) held.insert(FolderIdentity(e.folder));
     return held;
 }
 
 void ScanCommand::deleteStalePlaylists() {
     const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right, Side::Scanned});
     for (const std::string& folder : stale_)
-        if (!held.count(folderKey(folder))) DeletePlaylist(folder);
+        if (!held.count(FolderIdentity(folder))) DeletePlaylist(folder);
     stale_.clear();
 }
 
@@ -190,16 +183,19 @@ void ScanCommand::flush() {
         return;
     }
     ++playlistsWritten_;
-    // The key follows the entry's position in the model rather than a counter of our own, so a
-    // Scanned entry moved away during the scan (which rewrites the sections from the model)
-    // leaves neither a gap nor a duplicate key behind.
+    // The lists stay usable during a scan, and the A and Z keys move Scanned entries away
+    // meanwhile, rewriting "Common" and "CommonTitles" from the model. So the key index is the
+    // entry's position in the model at this moment, never a counter of finished folders (which
+    // would then point past the end and leave a gap, or onto another entry's key); and the keys
+    // are written and the entry appended in this one run on the main thread, without the event
+    // loop in between, so that no edit sees the keys without the entry or the reverse.
     const std::size_t index = catalogue_.count(Side::Scanned);
     catalogue_.add(Side::Scanned, dir, title);
     ++folderCount_;
     try {
         if (!ini_) ini_ = std::make_unique<TIniFile>(iniPath_);
-        ini_->WriteString("Common", FolderKey(index), dir);
-        ini_->WriteString("CommonTitles", TitleKey(index), title);
+        ini_->WriteString("Common", FolderKeyName(index), dir);
+        ini_->WriteString("CommonTitles", TitleKeyName(index), title);
         ini_->Release();
     } catch (const EIniWriteError&) {
         // Reported once the scan has ended, so the scan still ends the usual way.

@@ -111,7 +111,7 @@ private:
     void flush();
     // Deletes the playlists of the old Scanned folders that no side of the catalogue holds.
     void deleteStalePlaylists();
-    // The folders the sides hold, each as the sides compare folders.
+    // The folders the sides hold, each by its FolderIdentity.
     std::unordered_set<std::string> heldFolders(std::initializer_list<Side> sides) const;
 
     Catalogue& catalogue_;

@@ -8,6 +8,8 @@
 
 namespace quavette::ini_detail {
 
+// Names of sections and keys, not folders (the catalogue has its own rule for those, which
+// may change without touching how set.ini matches its names).
 // Lower-cases ASCII letters only. Bytes of 0x80 and above are kept as they are, whatever the
 // locale says, so a name in any 8-bit code page is matched byte for byte apart from A-Z.
 std::string FoldCase(std::string_view name);

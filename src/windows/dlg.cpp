@@ -189,7 +189,7 @@ void Tbot::storeEntry() {
     for (Side s : {Side::Left, Side::Right}) {
         const auto& entries = sides_.entries(s);
         for (std::size_t i = 0; i < entries.size(); ++i)
-            ini.WriteString(SectionsOf(s).folders, FolderKey(i), entries[i].folder);
+            ini.WriteString(SectionsOf(s).folders, FolderKeyName(i), entries[i].folder);
     }
     ini.Release();
     foldersStored_ = true;
@@ -213,7 +213,7 @@ void Tbot::FormClose() {
     sides_.retitle(side, *i, title);
     // The entry's own title key, whatever other commands did to the side meanwhile.
     TIniFile ini(SettingsPath());
-    ini.WriteString(SectionsOf(side).titles, TitleKey(*i), title);
+    ini.WriteString(SectionsOf(side).titles, TitleKeyName(*i), title);
     ini.Release();
 }
 

@@ -131,6 +131,31 @@ TEST(CatalogueFolders, FindAndHeldElsewhereIgnoreAsciiCaseOnly) {
     EXPECT_FALSE(c.heldElsewhere(Side::Right, "/music/\xe9/"));
 }
 
+// Hash sets of held folders (the scan's stale playlists, Delete selected's holders) rely on
+// equal identities meaning the same folder, and different ones a different folder.
+TEST(CatalogueFolders, IdentityIsEqualExactlyForTheSameFolder) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"/Music/A/", "/music/a/", true},
+        {"/MUSIC/Z/", "/music/z/", true},
+        {"/music/\xc9/", "/music/\xe9/", false},           // Latin-1 letters are not folded
+        {"/m\xc3\x89/", "/m\xc3\xa9/", false},            // nor UTF-8 ones
+        {"/music/a/", "/music/a", false},                   // the separator counts
+        {"/music/[/", "/music/{/", false},                  // neighbours of the letters stay
+        {"/music/@/", "/music/`/", false},
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        EXPECT_EQ(SameFolder(c.a, c.b), c.same);
+        EXPECT_EQ(FolderIdentity(c.a) == FolderIdentity(c.b), c.same);
+    }
+}
+
 TEST(StoredAppearance, DefaultsAndStoredForms) {
     TempDir dir;
     {

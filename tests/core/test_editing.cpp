@@ -64,9 +64,9 @@ std::string iniText(const SideList& left, const SideList& right, const SideList&
         if (list->empty()) continue;
         const SideSections s = SectionsOf(side);
         text += "[" + std::string(s.folders) + "]\r\n";
-        for (std::size_t i = 0; i < list->size(); ++i) text += FolderKey(i) + "=" + (*list)[i].folder + "\r\n";
+        for (std::size_t i = 0; i < list->size(); ++i) text += FolderKeyName(i) + "=" + (*list)[i].folder + "\r\n";
         text += "[" + std::string(s.titles) + "]\r\n";
-        for (std::size_t i = 0; i < list->size(); ++i) text += TitleKey(i) + "=" + (*list)[i].title + "\r\n";
+        for (std::size_t i = 0; i < list->size(); ++i) text += TitleKeyName(i) + "=" + (*list)[i].title + "\r\n";
     }
     return text;
 }
@@ -459,8 +459,8 @@ TEST(MoveScanned, MovesBetweenAScansAdditionsLoseAndRepeatNothing) {
         const std::string title = "found " + std::to_string(found++);
         const std::size_t k = c.count(Side::Scanned);
         TIniFile ini(path);
-        ini.WriteString("Common", FolderKey(k), folder);
-        ini.WriteString("CommonTitles", TitleKey(k), title);
+        ini.WriteString("Common", FolderKeyName(k), folder);
+        ini.WriteString("CommonTitles", TitleKeyName(k), title);
         ini.Release();
         c.add(Side::Scanned, folder, title);
     };
