@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,6 @@
 
 namespace fs = std::filesystem;
 using quavette::TIniFile;
-using quavette::WriteBatch;
 
 namespace {
 
@@ -142,12 +142,17 @@ void BM_RewriteAllSides(benchmark::State& state) {
 }
 
 // A scan finding n folders, next to Left and Right sides of n entries each.
-void ScanFolders(const std::string& path, std::int64_t n) {
+// Each folder released as the scan releases it (within 100 ms), or at once when `now`.
+void ScanFolders(const std::string& path, std::int64_t n, bool now = false) {
     for (std::int64_t k = 0; k < n; ++k) {
         TIniFile ini(path);
         ini.WriteString("Common", "l" + std::to_string(k), Folder("scan", k));
         ini.WriteString("CommonTitles", "l" + std::to_string(k + 1), Title(k));
-        ini.Release();
+        if (now) {
+            ini.Release();
+        } else {
+            ini.ReleaseWithin(std::chrono::milliseconds(100));
+        }
     }
 }
 
@@ -165,14 +170,13 @@ void BM_ScanInBatch(benchmark::State& state) {
         state.PauseTiming();
         PrepareScan(ws.path());
         state.ResumeTiming();
-        WriteBatch batch(ws.path());
         ScanFolders(ws.path(), n);
-        batch.Finish();
+        TIniFile(ws.path()).Release();
     }
     PerItem(state, n);
 }
 
-// The same scan without a batch rewrites the file per folder: shown for contrast only.
+// The same scan releasing each folder at once rewrites the file per folder: shown for contrast only.
 void BM_ScanWithoutBatch(benchmark::State& state) {
     const std::int64_t n = state.range(0);
     Workspace ws(n);
@@ -180,7 +184,7 @@ void BM_ScanWithoutBatch(benchmark::State& state) {
         state.PauseTiming();
         PrepareScan(ws.path());
         state.ResumeTiming();
-        ScanFolders(ws.path(), n);
+        ScanFolders(ws.path(), n, true);
     }
     PerItem(state, n);
 }

@@ -152,9 +152,6 @@ private:
     // every folder, as each addition makes the list lay out all its items again.
     void showScannedAdditions();
     QTimer* scanListTimer_ = nullptr;
-    // Scan: set.ini trails the scan's writes by at most this timer's interval, also while the
-    // finder walks folders without music and nothing else would write the file.
-    QTimer* scanFlushTimer_ = nullptr;
 };
 
 }  // namespace quavette

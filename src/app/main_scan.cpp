@@ -52,9 +52,6 @@ void Thead::buildScan() {
     scanListTimer_->setSingleShot(true);
     scanListTimer_->setInterval(kScannedListUpdateMs);
     connect(scanListTimer_, &QTimer::timeout, this, Guarded([this] { showScannedAdditions(); }));
-    scanFlushTimer_ = new QTimer(this);
-    scanFlushTimer_->setInterval(kScannedListUpdateMs);
-    connect(scanFlushTimer_, &QTimer::timeout, this, [] { FlushDueIniFiles(); });
     scan_->OnEntryAdded = [this](std::size_t) {
         if (!scanListTimer_->isActive()) scanListTimer_->start();
     };
@@ -95,7 +92,6 @@ void Thead::btnScanClick() {
     // Disabled before the start: when no search thread can be started at all, the scan ends
     // inside Start and enables the controls again, which must then be the last word.
     setScanControlsEnabled(false);
-    scanFlushTimer_->start();
     scan_->Start();
 }
 
@@ -111,7 +107,6 @@ void Thead::setScanControlsEnabled(bool on) {
 
 void Thead::scanFinished(std::exception_ptr error) {
     scanListTimer_->stop();
-    scanFlushTimer_->stop();
     showScannedAdditions();
     scanWait_.reset();
     // The program is ending with the window: no box may come up after it has gone.

@@ -147,11 +147,10 @@ bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
         }
     }
 
-    // During a scan Release may leave the file trailing; the removed entries must have left
-    // set.ini on disk before their playlists go, or a crash would keep entries without them.
-    if (!playlists.empty()) FlushAllIniFiles();
-    // Through the folder the catalogue names, never through a link someone put in its place; a
-    // read-only playlist stays. Failures are ignored.
+    // The Release above wrote set.ini now, together with whatever a scan had left pending: the
+    // removed entries have left the file on disk before their playlists go, or a crash would
+    // keep entries without them. Each goes through the folder the catalogue names, never through
+    // a link someone put in its place; a read-only playlist stays. Failures are ignored.
     for (const std::string& folder : playlists) platform::DeleteFileInFolder(folder, std::string(kPlaylistName));
 
     if (anyTicked) {

@@ -1,12 +1,17 @@
 #include "scan/ScanCommand.h"
 
 #include "finder/Finder.h"
+#include "finder/HandOver.h"
 #include "platform/Platform.h"
 #include "platform/Subfolders.h"
 #include "scan/Playlist.h"
 #include "settings/IniFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -17,6 +22,60 @@ namespace {
 constexpr char kSep = platform::kSeparator;
 
 }  // namespace
+
+// A thread of its own that, while armed, hands the scan a catch-up every period through the
+// hand-over, so the catch-up runs on the main thread between reports like any of them. At most
+// one is queued at a time. Made and destroyed on the main thread; once destroyed, a catch-up
+// still queued finds nobody to run.
+class ScanCommand::CatchUpTicker {
+public:
+    CatchUpTicker(ScanCommand& owner, IHandOver& handOver, std::chrono::milliseconds period)
+        : handOver_(handOver), shared_(std::make_shared<Shared>()) {
+        shared_->owner = &owner;
+        thread_ = std::thread([this, period] { Run(period); });
+    }
+    ~CatchUpTicker() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        shared_->owner = nullptr;
+    }
+    CatchUpTicker(const CatchUpTicker&) = delete;
+    CatchUpTicker& operator=(const CatchUpTicker&) = delete;
+
+    // Main thread: whether writes are pending that a catch-up should write.
+    void SetArmed(bool armed) { armed_.store(armed); }
+
+private:
+    struct Shared {
+        ScanCommand* owner = nullptr;   // main thread only
+        std::atomic<bool> queued{false};
+    };
+
+    void Run(std::chrono::milliseconds period) {
+        std::unique_lock<std::mutex> g(lock_);
+        while (!wake_.wait_for(g, period, [&] { return stop_; })) {
+            if (!armed_.load() || shared_->queued.exchange(true)) continue;
+            g.unlock();
+            handOver_.Post([shared = shared_] {
+                shared->queued.store(false);
+                if (shared->owner) shared->owner->catchUp();
+            });
+            g.lock();
+        }
+    }
+
+    IHandOver& handOver_;
+    const std::shared_ptr<Shared> shared_;
+    std::atomic<bool> armed_{false};
+    std::mutex lock_;
+    std::condition_variable wake_;  // signalled under lock_ when stop_ is set
+    bool stop_ = false;             // guarded by lock_
+    std::thread thread_;
+};
 
 ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder& finder, PlaylistWriter writer)
     : catalogue_(catalogue), iniPath_(std::move(iniPath)), finder_(finder), writer_(std::move(writer)) {
@@ -32,7 +91,17 @@ ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder&
     finder_.SetReadFileStatus(false);
 }
 
-ScanCommand::~ScanCommand() = default;
+ScanCommand::~ScanCommand() {
+    ticker_.reset();
+    // A scan abandoned with the program still leaves set.ini holding every entry it added.
+    if (ini_) {
+        try {
+            ini_->Release();
+        } catch (...) {
+            // Nobody is left to tell; the program's own last write tries once more.
+        }
+    }
+}
 
 ScanCommand::Outcome ScanCommand::Reserve() {
     if (lock_.Held()) return Outcome::Ready;
@@ -111,12 +180,13 @@ void ScanCommand::deleteStalePlaylists() {
 
 void ScanCommand::Start() {
     rootIndex_ = 0;
-    batch_ = std::make_unique<WriteBatch>(iniPath_);
     running_ = true;
+    if (handOver_) ticker_ = std::make_unique<CatchUpTicker>(*this, *handOver_, kCatchUp);
     finder_.Start(false);
 }
 
 void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished) {
+    handOver_ = &handOver;
     // The name is taken over rather than copied: the finder is done with it once the event returns.
     finder_.SetOnFindFile([this](TCustomFileFinder&, TFileInfo& info) { Check(std::move(info.Name)); });
     finder_.SetOnScanDirectory([this](TCustomFileFinder&, const std::string&) { ++foldersSearched_; });
@@ -196,12 +266,24 @@ void ScanCommand::flush() {
         if (!ini_) ini_ = std::make_unique<TIniFile>(iniPath_);
         ini_->WriteString("Common", FolderKeyName(index), dir);
         ini_->WriteString("CommonTitles", TitleKeyName(index), title);
-        ini_->Release();
+        const bool written = ini_->ReleaseWithin(kCatchUp);
+        if (ticker_) ticker_->SetArmed(!written);
     } catch (const EIniWriteError&) {
         // Reported once the scan has ended, so the scan still ends the usual way.
         if (!writeError_) writeError_ = std::current_exception();
     }
     if (OnEntryAdded) OnEntryAdded(index);
+}
+
+void ScanCommand::catchUp() {
+    if (!ini_) return;
+    try {
+        const bool written = ini_->ReleaseWithin(kCatchUp);
+        if (ticker_) ticker_->SetArmed(!written);
+    } catch (const EIniWriteError&) {
+        // Stays pending: tried again at the next catch-up, and at the end of the scan, which
+        // reports it if the file still refuses then.
+    }
 }
 
 bool ScanCommand::EndOfRun() {
@@ -218,9 +300,16 @@ bool ScanCommand::EndOfRun() {
         platform::ScanLock& lock;
         ~Unlock() { lock.Release(); }
     } unlock{lock_};
-    std::unique_ptr<WriteBatch> batch = std::move(batch_);
+    ticker_.reset();
     if (currentFolder_) flush();
     currentFolder_.reset();
+    if (ini_) {
+        try {
+            ini_->Release();
+        } catch (const EIniWriteError&) {
+            if (!writeError_) writeError_ = std::current_exception();
+        }
+    }
     ini_.reset();
     // A cancelled scan keeps them all: most were not reached, and those reached were rewritten.
     if (cancelled_)
@@ -228,7 +317,6 @@ bool ScanCommand::EndOfRun() {
     else
         deleteStalePlaylists();
     folderCount_ = 0;
-    if (batch) batch->Finish();
     if (std::exception_ptr error = std::exchange(writeError_, nullptr)) std::rethrow_exception(error);
     return false;
 }

@@ -6,6 +6,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/ScanLock.h"
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -20,7 +21,6 @@ namespace quavette {
 class IHandOver;
 class TFileFinder;
 class TIniFile;
-class WriteBatch;
 
 // Writes the playlist of one folder (ending in the separator) listing the given full paths;
 // throws on failure.
@@ -46,6 +46,11 @@ public:
 
     // Called after a folder became Scanned entry `index` (the catalogue already holds it).
     std::function<void(std::size_t index)> OnEntryAdded;
+
+    // How far set.ini may trail the Scanned entries during a scan. Writing the whole file per
+    // folder would cost more than the walk; the scan catches up on its own (see Connect), also
+    // while the finder walks folders without music and no folder is being finished.
+    static constexpr std::chrono::milliseconds kCatchUp{100};
 
     ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder& finder, PlaylistWriter writer);
     ~ScanCommand();
@@ -74,6 +79,8 @@ public:
     // Wires the finder's events to this command: each found file to Check (the finder already
     // runs it on the main thread), each end of a run to EndOfRun, handed over to the main thread.
     // After the last root `onFinished` runs there too, with the error EndOfRun threw, if any.
+    // While a started scan has set.ini writes pending, it also hands itself a catch-up every
+    // kCatchUp, so its caller keeps no timer of its own.
     void Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished);
 
     // One found file (its full path), in the order the finder reports them.
@@ -108,7 +115,11 @@ public:
     std::size_t PlaylistsWritten() const { return playlistsWritten_; }
 
 private:
+    class CatchUpTicker;
+
     void flush();
+    // Main thread: writes set.ini when its oldest pending scan write is kCatchUp old.
+    void catchUp();
     // Deletes the playlists of the old Scanned folders that no side of the catalogue holds.
     void deleteStalePlaylists();
     // The folders the sides hold, each by its FolderIdentity.
@@ -133,12 +144,14 @@ private:
     bool running_ = false;
     bool cancelled_ = false;
     std::vector<SkippedItem> skipped_;
-    std::unique_ptr<WriteBatch> batch_;
     // set.ini from the first folder to the end of the run: opening it per folder would ask the
     // disk about it every time, while a change by another program is merged at each write anyway.
     std::unique_ptr<TIniFile> ini_;
     std::exception_ptr writeError_;
     platform::ScanLock lock_;
+    IHandOver* handOver_ = nullptr;  // from Connect
+    // From Start to the end of the run; last, so that it stops before anything it reaches goes.
+    std::unique_ptr<CatchUpTicker> ticker_;
 };
 
 }  // namespace quavette

@@ -111,30 +111,14 @@ void TIniFile::EraseSection(std::string_view section) {
 
 void TIniFile::Release() {
     released_ = true;
-    if (doc_->Batched()) {
-        doc_->FlushIfDue();
-    } else {
-        doc_->Flush();
-    }
-}
-
-WriteBatch::WriteBatch(std::string path) : path_(std::move(path)), doc_(ini_detail::DocumentFor(path_)) {
-    doc_->BeginBatch();
-}
-
-WriteBatch::~WriteBatch() {
-    try {
-        Finish();
-    } catch (...) {
-        // As for TIniFile: callers that need the error call Finish() themselves.
-    }
-}
-
-void WriteBatch::Finish() {
-    if (finished_) return;
-    finished_ = true;
-    doc_->EndBatch();
     doc_->Flush();
+}
+
+bool TIniFile::ReleaseWithin(std::chrono::milliseconds delay) {
+    // The caller has said when: the destructor does not write it any sooner.
+    released_ = true;
+    doc_->FlushIfOlderThan(delay);
+    return !doc_->Dirty();
 }
 
 void FlushAllIniFiles() {
@@ -148,18 +132,6 @@ void FlushAllIniFiles() {
     });
     if (first) std::rethrow_exception(first);
 }
-
-void FlushDueIniFiles() {
-    ini_detail::ForEachDocument([](ini_detail::Document& doc) {
-        try {
-            doc.FlushIfDue();
-        } catch (const EIniWriteError&) {
-            // Stays pending; reported by the next Finish(), FlushAllIniFiles() or Release().
-        }
-    });
-}
-
-void SetBatchDeferral(std::chrono::milliseconds deferral) { ini_detail::SetDeferral(deferral); }
 
 void KeepValues(std::vector<std::string>& lines) {
     for (std::string& line : lines) {

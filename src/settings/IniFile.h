@@ -8,9 +8,10 @@
 // and every key lookup goes through a per-section index. Writes change the shared document at
 // once (every reader in the program sees them) and reach the disk by writing a temporary file and
 // renaming it over set.ini, so a crash leaves either the old or the new file, whole. Writes go
-// to the disk only from Release(), WriteBatch::Finish() and the flush functions below, never
-// from a write itself: a handler that erases sections and writes them again shows on disk as
-// one change, even while a batch is open. When
+// to the disk only from a release or FlushAllIniFiles(), never from a write itself: a handler
+// that erases sections and writes them again shows on disk as one change. Each release says
+// when: Release() now, ReleaseWithin() once the oldest unwritten change has waited long
+// enough (a long burst of small writes, such as a scan, which then catches up on its own). When
 // set.ini is a symbolic link, the file it points to is replaced and the link stays a link.
 //
 // Another running copy of the program may write the same file: when ours is written, a file
@@ -70,9 +71,13 @@ public:
     void ReadSectionValues(std::string_view section, std::vector<std::string>& lines) const;
     void EraseSection(std::string_view section);
 
-    // Makes sure every write made so far is in the file (unless a WriteBatch defers it).
-    // Throws EIniWriteError when the system refuses.
+    // Makes sure every write made so far to this path, by any file object, is in the file.
+    // Throws EIniWriteError when the system refuses; the writes then stay pending.
     void Release();
+    // The same once the oldest write not yet in the file is at least `delay` old; until then
+    // the file may trail the document, and a later release or FlushAllIniFiles() writes it.
+    // Returns whether the file holds every write now. Throws as Release().
+    bool ReleaseWithin(std::chrono::milliseconds delay);
 
 private:
     std::string path_;
@@ -80,33 +85,8 @@ private:
     bool released_ = false;
 };
 
-// While a WriteBatch on a path is alive, releases of file objects on that path may leave the
-// file trailing the in-memory document by at most ~100 ms; the batch's Finish() (or destructor)
-// writes everything. Used by long bursts of small writes, such as a scan.
-class WriteBatch {
-public:
-    explicit WriteBatch(std::string path);
-    ~WriteBatch();
-    WriteBatch(const WriteBatch&) = delete;
-    WriteBatch& operator=(const WriteBatch&) = delete;
-    // Writes what is pending; throws EIniWriteError when refused.
-    void Finish();
-
-private:
-    std::string path_;
-    std::shared_ptr<ini_detail::Document> doc_;
-    bool finished_ = false;
-};
-
-// Writes whatever is pending for every path (due timers, program exit). Throws EIniWriteError.
+// Writes whatever is pending for every path (program exit). Throws EIniWriteError.
 void FlushAllIniFiles();
-// Writes pending data whose deferral time has passed. Cheap when nothing is due. Meant for a
-// timer, so it does not throw: a refused write stays pending and surfaces from Finish(),
-// FlushAllIniFiles() or a Release() outside a batch.
-void FlushDueIniFiles();
-// How far a batch may let the file trail the document (100 ms unless changed). Tests lengthen
-// or shorten it to see deferral without depending on timing.
-void SetBatchDeferral(std::chrono::milliseconds deferral);
 
 // Keeps the text after the first '=' of each line; a line without '=' stays whole.
 void KeepValues(std::vector<std::string>& lines);

@@ -11,8 +11,6 @@
 namespace quavette::ini_detail {
 namespace {
 
-Clock::duration g_deferral = std::chrono::milliseconds(100);
-
 // How much older than our last look a file's modification time must be before size and time
 // alone vouch for its content: some file systems keep times in 1 s or 2 s steps, and their
 // clock need not agree to the nanosecond with ours.
@@ -126,8 +124,8 @@ void Document::Flush() {
     pending_.clear();
 }
 
-void Document::FlushIfDue() {
-    if (Dirty() && Clock::now() - dirtySince_ >= g_deferral) Flush();
+void Document::FlushIfOlderThan(Clock::duration age) {
+    if (Dirty() && Clock::now() - dirtySince_ >= age) Flush();
 }
 
 std::shared_ptr<Document> DocumentFor(const std::string& path) {
@@ -140,7 +138,5 @@ std::shared_ptr<Document> DocumentFor(const std::string& path) {
 void ForEachDocument(const std::function<void(Document&)>& visit) {
     for (auto& [path, doc] : Cache()) visit(*doc);
 }
-
-void SetDeferral(Clock::duration deferral) { g_deferral = deferral; }
 
 }  // namespace quavette::ini_detail

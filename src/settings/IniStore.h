@@ -1,5 +1,5 @@
 #pragma once
-// The shared, cached settings documents behind TIniFile and WriteBatch.
+// The shared, cached settings documents behind TIniFile.
 //
 // One Document per path lives for the whole run, so opening a file object costs one stat while
 // the file is unchanged on disk. Writes change the document at once and are also kept in a log
@@ -52,12 +52,8 @@ public:
     // Writes the document when it holds changes; throws EIniWriteError when refused, keeping
     // the changes pending for a later try.
     void Flush();
-    // Flush() once the oldest pending change has waited the batch deferral.
-    void FlushIfDue();
-
-    void BeginBatch() { ++batches_; }
-    void EndBatch() { --batches_; }
-    bool Batched() const { return batches_ > 0; }
+    // Flush() once the oldest pending change has waited `age`.
+    void FlushIfOlderThan(Clock::duration age);
 
 private:
     void Load();
@@ -80,15 +76,11 @@ private:
     bool unreadable_ = false;       // the file is there but could not be read
     std::vector<PendingChange> pending_;
     Clock::time_point dirtySince_;
-    int batches_ = 0;
 };
 
 // The document of the path (made absolute), created on first use and kept for the run.
 std::shared_ptr<Document> DocumentFor(const std::string& path);
 
 void ForEachDocument(const std::function<void(Document&)>& visit);
-
-// How long a batch may let the file trail its document.
-void SetDeferral(Clock::duration deferral);
 
 }  // namespace quavette::ini_detail

@@ -309,12 +309,17 @@ TEST(DeleteSelected, DuringAScanTheFileIsWrittenBeforeAPlaylistGoes) {
     dir.write("set.ini", "[Common]\r\nl0=" + dir.dir() + "A/\r\nl1=" + dir.dir() + "B/\r\n[CommonTitles]\r\nl1=A\r\nl2=B\r\n");
     Catalogue c;
     put(c, Side::Scanned, {{dir.dir() + "A/", "A", true}, {dir.dir() + "B/", "B", false}});
-    WriteBatch scan(path);
+    {
+        // A write of the scan's, left for the scan to catch up on later.
+        TIniFile scan(path);
+        scan.WriteString("Options", "Minim", "1");
+        EXPECT_FALSE(scan.ReleaseWithin(std::chrono::hours(1)));
+    }
     EXPECT_TRUE(DeleteSelected(c, path));
     EXPECT_FALSE(std::filesystem::exists(dir.file("A/PlayList.m3u")));
     EXPECT_EQ(dir.read("set.ini").find(dir.dir() + "A/"), std::string::npos);
     EXPECT_NE(dir.read("set.ini").find(dir.dir() + "B/"), std::string::npos);
-    scan.Finish();
+    EXPECT_NE(dir.read("set.ini").find("Minim=1"), std::string::npos);
 }
 
 // The part of a folder before a NUL byte is all the system sees: removing such an entry must
@@ -493,7 +498,7 @@ TEST(MoveScanned, MovesBetweenAScansAdditionsLoseAndRepeatNothing) {
 // own titles.
 struct KillCase {
     const char* name;
-    bool batched;  // a WriteBatch is open on set.ini, as a long burst of writes (a scan) holds one
+    bool scanPending;  // a write is left pending on set.ini, as a scan between its catch-ups leaves one
 };
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
@@ -518,11 +523,10 @@ TEST_P(DeleteSelectedKilled, FileAlwaysHoldsTheRemainingEntries) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            std::optional<WriteBatch> batch;
-            if (GetParam().batched) {
-                // Every write is due at once: the strictest a batch can be.
-                SetBatchDeferral(std::chrono::milliseconds(0));
-                batch.emplace(dir.file("set.ini"));
+            if (GetParam().scanPending) {
+                TIniFile scan(dir.file("set.ini"));
+                scan.WriteString("Options", "Minim", "1");
+                scan.ReleaseWithin(std::chrono::hours(1));
             }
             Catalogue c;
             {
@@ -558,7 +562,7 @@ TEST_P(DeleteSelectedKilled, FileAlwaysHoldsTheRemainingEntries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DeleteSelectedKilled,
-                         ::testing::Values(KillCase{"Plain", false}, KillCase{"InAWriteBatch", true}),
+                         ::testing::Values(KillCase{"Plain", false}, KillCase{"ScanWritePending", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Delete selected deletes through the folder the catalogue names: an entry whose folder was

@@ -26,7 +26,6 @@ using namespace std::chrono_literals;
 using quavette::EIniValueError;
 using quavette::EIniWriteError;
 using quavette::TIniFile;
-using quavette::WriteBatch;
 
 namespace {
 
@@ -62,7 +61,6 @@ protected:
     }
 
     void TearDown() override {
-        quavette::SetBatchDeferral(100ms);
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         // Every test leaves nothing pending, so no write leaks into another test's files.
         EXPECT_NO_THROW(quavette::FlushAllIniFiles());
@@ -404,25 +402,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LateFlush {
     const char* name;
-    std::function<void(WriteBatch&)> flush;
+    std::function<void(TIniFile&)> flush;
 };
 
 class DeferredRefusalTest : public IniFileTest, public ::testing::WithParamInterface<LateFlush> {};
 
-TEST_P(DeferredRefusalTest, SurfacesWhenBatchIsWritten) {
-    quavette::SetBatchDeferral(1h);
+TEST_P(DeferredRefusalTest, SurfacesWhenTheDeferredWriteIsMade) {
     const fs::path folder = dir_ / "exe";
     fs::create_directory(folder);
     const std::string path = (folder / "set.ini").string();
-    WriteBatch batch(path);
     TIniFile ini(path);
     ini.WriteString("Common", "l0", "/music/");
-    ini.Release();
+    EXPECT_FALSE(ini.ReleaseWithin(1h));
     // The folder disappears behind the deferred write and a file takes its name.
     fs::rename(folder, dir_ / "moved");
     PutBytes(folder, "in the way");
     try {
-        GetParam().flush(batch);
+        GetParam().flush(ini);
         FAIL() << "refused write not reported";
     } catch (const EIniWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
@@ -435,8 +431,9 @@ TEST_P(DeferredRefusalTest, SurfacesWhenBatchIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DeferredRefusalTest,
-                         ::testing::Values(LateFlush{"Finish", [](WriteBatch& b) { b.Finish(); }},
-                                           LateFlush{"FlushAll", [](WriteBatch&) { quavette::FlushAllIniFiles(); }}),
+                         ::testing::Values(LateFlush{"Release", [](TIniFile& f) { f.Release(); }},
+                                           LateFlush{"ReleaseWhenDue", [](TIniFile& f) { f.ReleaseWithin(0ms); }},
+                                           LateFlush{"FlushAll", [](TIniFile&) { quavette::FlushAllIniFiles(); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Whole data ----------------------------------------------------------------------------
@@ -632,70 +629,66 @@ TEST_F(IniFileTest, OpeningAnUnchangedFileDoesNotReadItAgain) {
 
 struct FlushWay {
     const char* name;
-    bool batched;
+    bool deferred;
 };
 
 class SecondWriterTest : public IniFileTest, public ::testing::WithParamInterface<FlushWay> {};
 
 TEST_P(SecondWriterTest, OtherProgramsKeysSurviveOurFlush) {
     PutFromOutside("[Options]\r\nMinim=0\r\n[Old]\r\nx=1\r\n");
-    quavette::SetBatchDeferral(1h);
-    std::optional<WriteBatch> batch;
-    if (GetParam().batched) batch.emplace(path_);
     TIniFile ini(path_);
     ini.WriteString("Options", "Minim", "1");
+    if (GetParam().deferred) {
+        EXPECT_FALSE(ini.ReleaseWithin(1h));
+    }
     ini.EraseSection("Old");
     // Another copy of the program writes its own keys before ours reach the disk.
     PutFromOutside("[Options]\r\nMinim=0\r\nSelNone=1\r\n[Old]\r\nx=1\r\n[Dirs]\r\nDir0=/music\r\n");
-    if (batch) {
-        ini.Release();
-        batch->Finish();
-    } else {
-        ini.Release();
-    }
+    ini.Release();
     EXPECT_EQ(FileBytes(), "[Options]\r\nMinim=1\r\nSelNone=1\r\n[Dirs]\r\nDir0=/music\r\n");
     EXPECT_EQ(ini.ReadString("Dirs", "Dir0", ""), "/music");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SecondWriterTest,
-                         ::testing::Values(FlushWay{"Release", false}, FlushWay{"BatchFinish", true}),
+                         ::testing::Values(FlushWay{"Release", false}, FlushWay{"AfterADeferredRelease", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Deferred writes -----------------------------------------------------------------------
 
-struct BatchCase {
+struct DeferCase {
     const char* name;
-    std::chrono::milliseconds deferral;
-    std::function<void(TIniFile&, std::optional<WriteBatch>&)> afterWrite;
-    bool onDisk;  // whether the write is in the file afterwards, the batch still alive
+    // After one file object has written and said "within an hour": what happens next.
+    std::function<void(TIniFile&)> afterWrite;
+    bool onDisk;  // whether the write is in the file afterwards
 };
 
-class BatchTest : public IniFileTest, public ::testing::WithParamInterface<BatchCase> {};
+class DeferTest : public IniFileTest, public ::testing::WithParamInterface<DeferCase> {};
 
-TEST_P(BatchTest, FileFollowsTheDocumentWhenDue) {
-    const BatchCase& c = GetParam();
-    quavette::SetBatchDeferral(c.deferral);
-    std::optional<WriteBatch> batch(std::in_place, path_);
-    TIniFile ini(path_);
-    ini.WriteString("Common", "l0", "/music/");
-    c.afterWrite(ini, batch);
+TEST_P(DeferTest, FileFollowsTheDocumentWhenTheCallSaysSo) {
+    const DeferCase& c = GetParam();
+    {
+        TIniFile ini(path_);
+        ini.WriteString("Common", "l0", "/music/");
+        EXPECT_FALSE(ini.ReleaseWithin(1h));
+        c.afterWrite(ini);
+    }
+    // Gone without writing: the deferral was said at the call, not undone by the destructor.
     EXPECT_EQ(FileBytes().has_value(), c.onDisk);
     EXPECT_EQ(TIniFile(path_).ReadString("Common", "l0", ""), "/music/");
-    batch.reset();
+    TIniFile(path_).Release();
     EXPECT_EQ(FileBytes(), "[Common]\r\nl0=/music/\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Moments, BatchTest,
-    ::testing::Values(BatchCase{"ReleaseDefers", 1h, [](TIniFile& f, auto&) { f.Release(); }, false},
-                      BatchCase{"NotDueYet", 1h, [](TIniFile&, auto&) { quavette::FlushDueIniFiles(); }, false},
-                      BatchCase{"ReleaseWhenDue", 0ms, [](TIniFile& f, auto&) { f.Release(); }, true},
-                      BatchCase{"TimerWhenDue", 0ms, [](TIniFile&, auto&) { quavette::FlushDueIniFiles(); }, true},
-                      BatchCase{"FlushAll", 1h, [](TIniFile&, auto&) { quavette::FlushAllIniFiles(); }, true},
-                      BatchCase{"Finish", 1h, [](TIniFile&, auto& b) { b->Finish(); }, true}),
+    Moments, DeferTest,
+    ::testing::Values(DeferCase{"NotDueYet", [](TIniFile& f) { EXPECT_FALSE(f.ReleaseWithin(1h)); }, false},
+                      DeferCase{"OtherObjectNotDueYet", [](TIniFile& f) { EXPECT_FALSE(TIniFile(f.FileName()).ReleaseWithin(1h)); }, false},
+                      DeferCase{"DueNow", [](TIniFile& f) { EXPECT_TRUE(f.ReleaseWithin(0ms)); }, true},
+                      DeferCase{"ReleaseOfAnotherObject", [](TIniFile& f) { TIniFile(f.FileName()).Release(); }, true},
+                      DeferCase{"FlushAll", [](TIniFile&) { quavette::FlushAllIniFiles(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(IniFileTest, DestructorWritesOutsideABatch) {
+TEST_F(IniFileTest, DestructorWritesWhatNoCallReleased) {
     { TIniFile(path_).WriteString("Options", "Minim", "1"); }
     EXPECT_EQ(FileBytes(), "[Options]\r\nMinim=1\r\n");
 }

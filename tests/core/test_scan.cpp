@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 using namespace quavette;
 using quavette::testing::TempDir;
@@ -490,4 +493,76 @@ TEST_F(ScanTest, CancelBetweenTwoRootsStartsNoOther) {
     // The first root's last folder is flushed; the second root is never walked.
     EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("one/A") + "/", "A"}}));
     EXPECT_FALSE(std::filesystem::exists(music("two/B/PlayList.m3u")));
+
+namespace {
+
+// Calls go to the real hand-over; posted tasks are kept for the test to run when it chooses,
+// so a catch-up can be told apart from the end of the run.
+class PostKeeper : public IHandOver {
+public:
+    explicit PostKeeper(IHandOver& real) : real_(real) {}
+    void Call(const std::function<void()>& task) override { real_.Call(task); }
+    void Post(std::function<void()> task) override {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            posted_.push_back(std::move(task));
+        }
+        cv_.notify_all();
+    }
+    void ServeUntil(const std::function<bool()>& done) override { real_.ServeUntil(done); }
+    void Wake() override { real_.Wake(); }
+    bool OnMainThread() const override { return real_.OnMainThread(); }
+
+    // Main thread: waits for the next posted task (giving up after `patience`) and runs it.
+    bool RunNextPosted(std::chrono::seconds patience) {
+        std::function<void()> task;
+        {
+            std::unique_lock<std::mutex> g(lock_);
+            if (!cv_.wait_for(g, patience, [&] { return !posted_.empty(); })) return false;
+            task = std::move(posted_.front());
+            posted_.erase(posted_.begin());
+        }
+        task();
+        return true;
+    }
+
+private:
+    IHandOver& real_;
+    std::mutex lock_;
+    std::condition_variable cv_;
+    std::vector<std::function<void()>> posted_;
+};
+
+}  // namespace
+
+// set.ini catches up with the Scanned entries while the scan is still running, with nobody but
+// the scan itself asking for it: the caller keeps no timer.
+TEST(ScanCatchUp, TheScanWritesSetIniItselfWhileItRuns) {
+    TempDir dir;
+    dir.write("music/A/01.mp3", "x");
+    TaskQueueHandOver handOver;
+    PostKeeper keeper(handOver);
+    TFileFinder finder{handOver};
+    Catalogue catalogue;
+    TestWriter writer;
+    const std::string ini = dir.file("set.ini");
+    ScanCommand cmd{catalogue, ini, finder, writer.fn()};
+    bool finished = false;
+    cmd.Connect(keeper, [&](std::exception_ptr) { finished = true; });
+    ASSERT_EQ(cmd.Prepare({"*.mp3"}, {dir.file("music/A")}), ScanCommand::Outcome::Ready);
+    cmd.Start();
+    // The walk's end waits for the main thread; meanwhile two folders are found and the first
+    // one is finished, its keys left pending.
+    cmd.Check(dir.file("music/A/01.mp3"));
+    cmd.Check(dir.file("music/B/01.mp3"));
+    ASSERT_EQ(catalogue.count(Side::Scanned), 1u);
+    const std::string key = "l0=" + dir.file("music/A/");
+    for (int tick = 0; dir.read("set.ini").find(key) == std::string::npos; ++tick) {
+        ASSERT_LT(tick, 1000) << "set.ini never caught up";
+        ASSERT_TRUE(keeper.RunNextPosted(std::chrono::seconds(10))) << "the scan asked for no catch-up";
+    }
+    EXPECT_TRUE(cmd.Running());
+    EXPECT_FALSE(finished);
+    handOver.ServeUntil([&] { return finished; });
+    EXPECT_NE(dir.read("set.ini").find("l1=" + dir.file("music/B/")), std::string::npos);
 }
