@@ -493,6 +493,7 @@ TEST_F(ScanTest, CancelBetweenTwoRootsStartsNoOther) {
     // The first root's last folder is flushed; the second root is never walked.
     EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("one/A") + "/", "A"}}));
     EXPECT_FALSE(std::filesystem::exists(music("two/B/PlayList.m3u")));
+}
 
 namespace {
 
