@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTreeView>
 #include <QtTest>
 #include <filesystem>
@@ -192,13 +193,18 @@ void SettingsTest::startsWithTheMainWindowsLook() {
     QCOMPARE(p.tools->Edit2->text(), QString("Party"));
     QCOMPARE(p.tools->Label4->text(), QString("BackColor \"Left side\""));
     QCOMPARE(p.tools->Label5->text(), QString("BackColor \"Party\""));
-    QCOMPARE(p.tools->ColorBox1->currentText(), QString("clBlack"));
-    QCOMPARE(p.tools->ColorBox2->currentText(), QString("clRed"));
-    QCOMPARE(p.tools->ColorBox3->currentText(), QString("clBtnFace"));
+    QCOMPARE(p.tools->ColorBox1->currentText(), QString("Black"));
+    QCOMPARE(p.tools->ColorBox2->currentText(), QString("Red"));
+    QCOMPARE(p.tools->ColorBox3->currentText(), QString("Button face"));
     // Every entry has its swatch.
     QCOMPARE(p.tools->ColorBox1->count(), static_cast<int>(NamedColors().size()));
     for (int i = 0; i < p.tools->ColorBox1->count(); ++i) QVERIFY(!p.tools->ColorBox1->itemIcon(i).isNull());
-    QCOMPARE(p.tools->ColorBox1->findText("clMoneyGreen") >= 0, true);
+    QCOMPARE(p.tools->ColorBox1->findText("Money green") >= 0, true);
+    // The user reads plain names, never a programmer's identifier such as "clBlack".
+    for (int i = 0; i < p.tools->ColorBox1->count(); ++i) {
+        const QString name = p.tools->ColorBox1->itemText(i);
+        QVERIFY2(!name.startsWith("cl") && !name.contains(QRegularExpression("[a-z][A-Z]")), qPrintable(name));
+    }
 }
 
 void SettingsTest::storedColourOutsideTheListShowsNoSelection() {
@@ -262,7 +268,7 @@ void SettingsTest::pickingAColourTakesEffectAndIsKept() {
     {
         Program p(dir);
         QComboBox* boxes[] = {nullptr, p.tools->ColorBox1, p.tools->ColorBox2, p.tools->ColorBox3};
-        pick(boxes[box], "clRed");
+        pick(boxes[box], "Red");
         for (QWidget* w : painted(p)) QCOMPARE(shown(w), QColor(Qt::red));
         // The others keep their black.
         for (QWidget* w : {p.head->centralWidget(), static_cast<QWidget*>(List(p.head, Side::Left)), static_cast<QWidget*>(List(p.head, Side::Right))})
@@ -273,7 +279,7 @@ void SettingsTest::pickingAColourTakesEffectAndIsKept() {
     Program again(dir);
     for (QWidget* w : painted(again)) QCOMPARE(shown(w), QColor(Qt::red));
     QComboBox* boxes[] = {nullptr, again.tools->ColorBox1, again.tools->ColorBox2, again.tools->ColorBox3};
-    QCOMPARE(boxes[box]->currentText(), QString("clRed"));
+    QCOMPARE(boxes[box]->currentText(), QString("Red"));
 }
 
 void SettingsTest::fontDialogOpensWithTheLastConfirmedFont() {
@@ -604,7 +610,7 @@ void SettingsTest::restartShowsWhatWasSet() {
         t.KAR->setChecked(true);
         t.DriveList->setTicked(0, true);
         t.Edit2->setText("Chill");
-        pick(t.ColorBox3, "clNavy");
+        pick(t.ColorBox3, "Navy");
         t.btnAdd->click();
         t.Edit3->setText("/srv/music");
         t.Button3->click();
@@ -618,7 +624,7 @@ void SettingsTest::restartShowsWhatWasSet() {
     QCOMPARE(t.KindTicks(), (std::array<bool, 8>{true, false, false, false, false, true, false, false}));
     QCOMPARE(t.DriveTicks(), (std::vector<bool>{true, false, false}));
     QCOMPARE(Frame(again.head, Side::Right)->title(), QString("Chill"));
-    QCOMPARE(t.ColorBox3->currentText(), QString("clNavy"));
+    QCOMPARE(t.ColorBox3->currentText(), QString("Navy"));
     QCOMPARE(texts(t.DirList), (QStringList{"/srv/music"}));
     QVERIFY(t.Minim->isChecked());
     // The scan location is not stored: every start begins with Disk drives.
