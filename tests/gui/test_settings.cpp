@@ -90,6 +90,7 @@ private slots:
     void pickingAColourTakesEffectAndIsKept_data();
     void pickingAColourTakesEffectAndIsKept();
     void fontDialogOpensWithTheLastConfirmedFont();
+    void fontDialogFirstOpensOnTheRightSidesOwnFont();
     void chosenFontIsKeptWithoutItsStyle();
     void fillingShowsTheStoredChoices();
     void fillingWritesNothingForUntouchedBoxes();
@@ -284,6 +285,8 @@ void SettingsTest::pickingAColourTakesEffectAndIsKept() {
 
 void SettingsTest::fontDialogOpensWithTheLastConfirmedFont() {
     TempDir dir;
+    dir.write("set.ini", "[Options]\r\nFontLeft=DejaVu Sans\r\nFontHeightLeft=12\r\nFontColorLeft=65280\r\n"
+                         "FontRight=DejaVu Serif\r\nFontHeightRight=10\r\nFontColorRight=255\r\n");
     Program p(dir);
     std::vector<std::pair<QFont, std::int32_t>> opened;
     QFont next;
@@ -294,35 +297,67 @@ void SettingsTest::fontDialogOpensWithTheLastConfirmedFont() {
         color = 0x0000FF;
         return confirm;
     };
+    // Nothing confirmed yet: the dialog opens on the side's own font and colour, so a plain OK
+    // changes nothing (the dialog's black used to hide the titles on the default black lists).
     next = QFont("DejaVu Serif", 14);
     next.setItalic(true);
+    confirm = false;
     p.tools->Button1->click();
     QCOMPARE(opened.size(), std::size_t(1));
-    QCOMPARE(opened[0].first.family(), QString("MS Sans Serif"));
-    QCOMPARE(opened[0].first.pointSize(), 8);
+    QCOMPARE(opened[0].first.family(), QString("DejaVu Sans"));
+    QCOMPARE(opened[0].first.pointSize(), 12);
+    QCOMPARE(opened[0].second, 65280);
+    // A cancel confirms nothing: the next opening is still on the side's own font.
+    confirm = true;
+    p.tools->Button1->click();
+    QCOMPARE(opened.size(), std::size_t(2));
+    QCOMPARE(opened[1].first.family(), QString("DejaVu Sans"));
+    QCOMPARE(opened[1].second, 65280);
     for (QWidget* w : {static_cast<QWidget*>(Frame(p.head, Side::Left)), static_cast<QWidget*>(List(p.head, Side::Left)),
                        static_cast<QWidget*>(Frame(p.head, Side::Scanned)), static_cast<QWidget*>(List(p.head, Side::Scanned))}) {
         QCOMPARE(w->font().pointSize(), 14);
         QVERIFY(w->font().italic());
         QCOMPARE(FontOf(w).color, 0x0000FF);
     }
-    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 8);
+    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 10);
 
-    // The right side's button opens with what the left one confirmed, not with the right font.
+    // Once confirmed, the right side's button opens with what the left one confirmed, not with
+    // the right font.
     next = QFont("DejaVu Sans", 11);
     confirm = false;
     p.tools->Button2->click();
-    QCOMPARE(opened.size(), std::size_t(2));
-    QCOMPARE(opened[1].first.pointSize(), 14);
-    QCOMPARE(opened[1].second, 0x0000FF);
-    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 8);  // cancelled
+    QCOMPARE(opened.size(), std::size_t(3));
+    QCOMPARE(opened[2].first.pointSize(), 14);
+    QCOMPARE(opened[2].second, 0x0000FF);
+    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 10);  // cancelled
     // A cancelled dialog leaves the last confirmed font in place.
     confirm = true;
     p.tools->Button2->click();
-    QCOMPARE(opened[2].first.pointSize(), 14);
+    QCOMPARE(opened[3].first.pointSize(), 14);
     QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 11);
     QCOMPARE(Frame(p.head, Side::Right)->font().pointSize(), 11);
     QCOMPARE(List(p.head, Side::Left)->font().pointSize(), 14);
+}
+
+void SettingsTest::fontDialogFirstOpensOnTheRightSidesOwnFont() {
+    TempDir dir;
+    dir.write("set.ini", "[Options]\r\nFontRight=DejaVu Serif\r\nFontHeightRight=10\r\nFontColorRight=255\r\n");
+    Program p(dir);
+    QFont shown;
+    std::int32_t shownColor = 0;
+    p.tools->FontDialog1->Prompt = [&](QFont& f, std::int32_t& color) {
+        shown = f;
+        shownColor = color;
+        return true;
+    };
+    p.tools->Button2->click();
+    QCOMPARE(shown.family(), QString("DejaVu Serif"));
+    QCOMPARE(shown.pointSize(), 10);
+    QCOMPARE(shownColor, 255);
+    // A plain OK keeps the side as it was.
+    QCOMPARE(FontOf(List(p.head, Side::Right)).color, 255);
+    QCOMPARE(List(p.head, Side::Right)->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(FontOf(Frame(p.head, Side::Right)).name, std::string("DejaVu Serif"));
 }
 
 void SettingsTest::chosenFontIsKeptWithoutItsStyle() {
