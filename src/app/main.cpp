@@ -104,6 +104,12 @@ void Thead::buildControls() {
         box->setObjectName(QStringLiteral("GroupBox%1").arg(i + 1));
         list->setObjectName(QStringLiteral("CLB%1").arg(i + 1));
         const Side side = kAllSides[i];
+        // Titles alone ("CD1", "CD2") often cannot tell entries apart: the tooltip names the folder.
+        list->setFolderSource([this, side](int row) {
+            const auto& entries = catalogue_.entries(side);
+            return row >= 0 && static_cast<std::size_t>(row) < entries.size() ? Show(entries[static_cast<std::size_t>(row)].folder)
+                                                                               : QString();
+        });
         connect(list, &QListWidget::itemChanged, this,
                 Guarded([this, side, list](QListWidgetItem* item) { onItemChanged(side, list->row(item)); }));
     }
@@ -152,7 +158,8 @@ void Thead::buildMenu() {
         connect(a, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
         return a;
     };
-    N1 = bar->addMenu(QStringLiteral("Play List"));
+    // Alt and the underlined letter open a menu; the captions read as before.
+    N1 = bar->addMenu(QStringLiteral("&Play List"));
     N1->setObjectName(QStringLiteral("N1"));
     newAction = addItem(N1, "newAction", "Create", QKeySequence(Qt::CTRL | Qt::Key_N), QStyle::SP_FileIcon, &Thead::Button1Click);
     N9 = addItem(N1, "N9", "Create automatically", QKeySequence(Qt::Key_F9), QStyle::SP_BrowserReload, &Thead::N9Click);
@@ -160,10 +167,10 @@ void Thead::buildMenu() {
     select = addItem(N1, "select", "Select all", QKeySequence(Qt::CTRL | Qt::Key_A), QStyle::SP_DialogApplyButton, &Thead::selectClick);
     ren = addItem(N1, "ren", "Delete all", QKeySequence(Qt::SHIFT | Qt::Key_Delete), QStyle::SP_DialogDiscardButton, &Thead::renClick);
     Exit = addItem(N1, "Exit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_E), QStyle::SP_DialogCloseButton, &Thead::btnCloseClick);
-    N7 = bar->addAction(QStringLiteral("Options"));
+    N7 = bar->addAction(QStringLiteral("&Options"));
     N7->setObjectName(QStringLiteral("N7"));
     connect(N7, &QAction::triggered, this, Guarded([this] { N7Click(); }));
-    Help1 = bar->addMenu(QStringLiteral("Help"));
+    Help1 = bar->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     About1 = addItem(Help1, "About1", "About...", QKeySequence(), QStyle::SP_MessageBoxInformation, &Thead::About1Click);
 }

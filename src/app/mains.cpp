@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "kit/AppGlobals.h"
 #include "kit/ErrorReport.h"
+#include "kit/FontLook.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(quavette::ProgramIconImage());
     // Fusion honours the colours the user picks for frames and lists on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    quavette::SubstituteMissingFonts();
     // The program ends when the main window closes, whatever other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
 

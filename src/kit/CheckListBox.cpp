@@ -1,10 +1,13 @@
 #include "kit/CheckListBox.h"
 
+#include "kit/ListLook.h"
+
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace quavette {
 
@@ -12,11 +15,11 @@ namespace {
 
 // The lists take the user's colours, often yellow on black; the tick boxes keep the classic
 // black-on-white look so they stay visible on any background.
-class TickBoxDelegate final : public QStyledItemDelegate {
+class TickBoxDelegate final : public ListItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ListItemDelegate::ListItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
+        ListItemDelegate::paint(painter, option, index);
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator)) return;
@@ -31,6 +34,13 @@ public:
     }
 };
 
+// A tooltip is rich text whenever it looks like markup; folders and titles may ("<b>Live</b>").
+QString PlainToolTip(const QStringList& lines) {
+    QStringList escaped;
+    for (const QString& line : lines) escaped << line.toHtmlEscaped();
+    return QStringLiteral("<p style='white-space:pre'>") + escaped.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
+}
+
 }  // namespace
 
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
@@ -39,6 +49,40 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
     viewport()->setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(true);
     setItemDelegate(new TickBoxDelegate(this));
+    KeepPlainScrollBars(this);
+}
+
+void TCheckListBox::setFolderSource(std::function<QString(int row)> source) { folderSource_ = std::move(source); }
+
+QStringList TCheckListBox::toolTipLines(int row) const {
+    QStringList lines;
+    const QListWidgetItem* it = item(row);
+    if (!it) return lines;
+    const QModelIndex index = indexFromItem(it);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    const auto* delegate = static_cast<const ListItemDelegate*>(itemDelegate());
+    if (delegate->cutOff(option, index)) lines << it->text();
+    if (folderSource_) {
+        const QString folder = folderSource_(row);
+        if (!folder.isEmpty()) lines << folder;
+    }
+    return lines;
+}
+
+bool TCheckListBox::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QStringList lines = index.isValid() ? toolTipLines(index.row()) : QStringList();
+    if (lines.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), PlainToolTip(lines), viewport(), visualRect(index));
+    }
+    return true;
 }
 
 void TCheckListBox::addTitle(const QString& title) {

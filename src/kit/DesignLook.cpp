@@ -1,6 +1,8 @@
 #include "kit/DesignLook.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <algorithm>
 
@@ -11,6 +13,23 @@ void SetEnabledTextColor(QWidget* w, QPalette::ColorRole role, const QColor& col
     pal.setColor(QPalette::Active, role, color);
     pal.setColor(QPalette::Inactive, role, color);
     w->setPalette(pal);
+}
+
+bool HandleDialogKeys(QWidget* window, QAbstractButton* ok, QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            if (ok->isEnabled()) ok->click();
+            return true;
+        case Qt::Key_Escape:
+            event->accept();
+            window->close();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void FitLabel(QLabel* label, const QRect& design) {

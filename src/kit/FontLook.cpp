@@ -4,6 +4,7 @@
 #include "kit/WinColor.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QVariant>
 #include <QWidget>
 
@@ -41,6 +42,27 @@ StoredFont FontOf(const QWidget* w) {
     const QVariant charset = w->property(kCharsetProperty);
     s.charset = charset.isValid() ? charset.value<qint32>() : 1;
     return s;
+}
+
+QStringList FontSubstitutes(const QString& family) {
+    // Liberation Sans has Arial's widths, the nearest the system has to the Windows dialog font;
+    // Comic Neue was drawn after Comic Sans. DejaVu Sans is on every Debian desktop.
+    if (family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0 ||
+        family.compare(QLatin1String("Microsoft Sans Serif"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    if (family.compare(QLatin1String("Comic Sans MS"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("Comic Neue"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    return {};
+}
+
+void SubstituteMissingFonts() {
+    const QStringList installed = QFontDatabase::families();
+    for (const char* name : {"MS Sans Serif", "Microsoft Sans Serif", "Comic Sans MS"}) {
+        const QString family = QString::fromLatin1(name);
+        // A system that has the font itself shows it.
+        if (installed.contains(family, Qt::CaseInsensitive)) continue;
+        QFont::insertSubstitutions(family, FontSubstitutes(family));
+    }
 }
 
 void ApplyChosenFont(QWidget* w, const QFont& font, std::int32_t color) {

@@ -16,7 +16,7 @@ std::int32_t FromQColor(const QColor& c);
 constexpr bool IsSystemColor(std::int32_t stored) { return (static_cast<std::uint32_t>(stored) >> 24) == 0xFF; }
 
 struct NamedColor {
-    QString name;
+    QString name;  // as the user reads it: "Money green", "Button face"
     std::int32_t stored;
 };
 // The colours a colour list offers: the 16 standard colours, money green, sky blue, cream,

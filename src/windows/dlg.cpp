@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,7 +76,8 @@ std::string ProposedTitle(const std::string& folder) {
 }
 
 Tbot::Tbot(QWidget* owner, EntrySides& sides)
-    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog owned by the window that opened it (the folder window), so it stays above it.
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
       sides_(sides) {
     setObjectName(QStringLiteral("bot"));
@@ -215,6 +217,13 @@ void Tbot::FormClose() {
     TIniFile ini(SettingsPath());
     ini.WriteString(SectionsOf(side).titles, TitleKeyName(*i), title);
     ini.Release();
+}
+
+void Tbot::keyPressEvent(QKeyEvent* event) {
+    // Enter in the title field or on a button is OK once a side is chosen; Esc does what the
+    // close box does.
+    if (HandleDialogKeys(this, BitBtn1, event)) return;
+    QWidget::keyPressEvent(event);
 }
 
 void Tbot::closeEvent(QCloseEvent* event) {

@@ -13,6 +13,7 @@
 #include "windows/dlg.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -48,7 +49,9 @@ std::string MaskOf(const std::vector<std::string>& patterns) {
 }
 
 TForm1::TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>& patterns)
-    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog owned by the main window: it stays above it and goes down with it, as the
+    // desktop does for a window that names its owner.
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       sides_(sides),
       patterns_(patterns) {
@@ -136,6 +139,13 @@ void TForm1::applyLook(const Appearance& look) {
     ApplyFont(FileListBox1, look.fontRight);
     SetBackColor(FileListBox1, look.rightColor);
     SetBackColor(this, look.backColor);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Keys the focused control left alone: Enter is OK (the folder list keeps its own Enter,
+    // which opens a folder), Esc closes the window as its close box does.
+    if (HandleDialogKeys(this, BitBtn1, event)) return;
+    QWidget::keyPressEvent(event);
 }
 
 void TForm1::FileListBox1Change() { BitBtn1->setEnabled(FileListBox1->FileCount() > 0); }

@@ -83,6 +83,16 @@ QComboBox* makeColorBox(QWidget* parent, QRect geometry) {
     return box;
 }
 
+// The font a side's lists show: the one last picked for it, else its stored name and size in
+// the lists' bold.
+QFont ShownFont(const SideLook& side) {
+    if (side.picked) return *side.picked;
+    QFont f(Show(side.font.name));
+    if (side.font.sizePt > 0) f.setPointSize(side.font.sizePt);
+    f.setBold(true);
+    return f;
+}
+
 // The bytes a shown text stands for: the original's while the text is still what the original
 // looks like on the screen, else the text's own.
 std::string ShownBytes(const QString& shown, const std::string& original) {
@@ -96,9 +106,9 @@ std::string ShownBytes(const QString& shown, const std::string& original) {
 
 TFontDialog::TFontDialog() : Font(designFont(8)), Color(static_cast<std::int32_t>(0xFF000008u)) {}
 
-bool TFontDialog::Execute(QWidget* owner) {
-    QFont font = Font;
-    std::int32_t color = Color;
+bool TFontDialog::Execute(QWidget* owner, const QFont& current, std::int32_t currentColor) {
+    QFont font = confirmed_ ? Font : current;
+    std::int32_t color = confirmed_ ? Color : currentColor;
     bool confirmed = false;
     if (Prompt) {
         confirmed = Prompt(font, color);
@@ -135,6 +145,7 @@ bool TFontDialog::Execute(QWidget* owner) {
     if (confirmed) {
         Font = font;
         Color = color;
+        confirmed_ = true;
     }
     return confirmed;
 }
@@ -336,7 +347,8 @@ void TTools::Edit2Change(const QString& text) {
 }
 
 void TTools::Button1Click() {
-    if (!FontDialog1->Execute(this)) return;
+    const Look shown = look_.look();
+    if (!FontDialog1->Execute(this, ShownFont(shown.left), shown.left.font.color)) return;
     changeLook([&](Look& look) {
         look.left.picked = FontDialog1->Font;
         look.left.font.color = FontDialog1->Color;
@@ -344,7 +356,8 @@ void TTools::Button1Click() {
 }
 
 void TTools::Button2Click() {
-    if (!FontDialog1->Execute(this)) return;
+    const Look shown = look_.look();
+    if (!FontDialog1->Execute(this, ShownFont(shown.right), shown.right.font.color)) return;
     changeLook([&](Look& look) {
         look.right.picked = FontDialog1->Font;
         look.right.font.color = FontDialog1->Color;

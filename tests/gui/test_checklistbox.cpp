@@ -1,6 +1,12 @@
 #include "kit/CheckListBox.h"
+#include "kit/FontLook.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace quavette;
@@ -9,6 +15,13 @@ class CheckListBoxTest : public QObject {
     Q_OBJECT
 private slots:
     void titlesAddedBetweenTwoPaintsAreShown();
+    void aLongTitleIsCutOffInsideTheList_data();
+    void aLongTitleIsCutOffInsideTheList();
+    void tooltipShowsTheFolderAndACutOffTitle();
+    void tooltipTakesFoldersAsPlainText();
+    void scrollBarsKeepTheirOwnColours();
+    void focusOutlineStandsOutFromTheList_data();
+    void focusOutlineStandsOutFromTheList();
 };
 
 namespace {
@@ -19,6 +32,22 @@ bool rowShowsText(const QImage& image, int top, int height, const QColor& text) 
             if (image.pixelColor(x, y) == text) return true;
     return false;
 }
+
+const QString kLong = QStringLiteral("The Complete Studio Recordings of the Whole Band, Disc Two (Remastered)");
+
+// A list as the main window shows a side: yellow titles on black, 185 pixels wide.
+void giveSideLook(TCheckListBox& list) {
+    StoredFont font;
+    font.color = 0x00FFFF;  // yellow
+    ApplyFont(&list, font);
+    QPalette pal = list.palette();
+    pal.setColor(QPalette::Base, Qt::black);
+    list.setPalette(pal);
+    list.resize(185, 345);
+}
+
+// Pixels close to yellow: the arrows are drawn half transparent over the button face.
+bool yellowish(const QColor& c) { return c.red() > 150 && c.green() > 150 && c.blue() < 110; }
 }  // namespace
 
 // During a scan a title is added for every folder found, often more than once between two
@@ -42,6 +71,136 @@ void CheckListBoxTest::titlesAddedBetweenTwoPaintsAreShown() {
     QVERIFY(rowHeight > 0);
     QVERIFY(rowShowsText(shown, 0, rowHeight, Qt::yellow));
     QVERIFY(rowShowsText(shown, rowHeight, rowHeight, Qt::yellow));
+}
+
+void CheckListBoxTest::aLongTitleIsCutOffInsideTheList_data() {
+    QTest::addColumn<int>("longAt");
+    // The first row's width used to set every row's: a long first title made the whole list
+    // scroll sideways, a long later one was cut off.
+    QTest::newRow("first") << 0;
+    QTest::newRow("later") << 1;
+}
+
+void CheckListBoxTest::aLongTitleIsCutOffInsideTheList() {
+    QFETCH(int, longAt);
+    TCheckListBox list;
+    giveSideLook(list);
+    for (int i = 0; i < 3; ++i) list.addTitle(i == longAt ? kLong : QStringLiteral("CD%1").arg(i));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCoreApplication::processEvents();
+    QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
+    QVERIFY(!list.horizontalScrollBar()->isVisible());
+    for (int i = 0; i < list.count(); ++i) {
+        const QRect row = list.visualItemRect(list.item(i));
+        QVERIFY2(row.left() >= 0 && row.right() < list.viewport()->width(), qPrintable(QString::number(i)));
+    }
+    // The cut-off title is the one whose tooltip repeats it whole.
+    QCOMPARE(list.toolTipLines(longAt), QStringList{kLong});
+    QCOMPARE(list.toolTipLines(longAt == 0 ? 1 : 0), QStringList());
+}
+
+void CheckListBoxTest::tooltipShowsTheFolderAndACutOffTitle() {
+    TCheckListBox list;
+    giveSideLook(list);
+    const QStringList folders{"/music/Opera/Tosca/CD1/", "/music/Opera/Tosca/CD2/", "/music/Long/"};
+    list.addTitle(QStringLiteral("CD1"));
+    list.addTitle(QStringLiteral("CD1"));
+    list.addTitle(kLong);
+    list.setFolderSource([&](int row) { return folders.value(row); });
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.toolTipLines(0), QStringList{folders[0]});
+    QCOMPARE(list.toolTipLines(1), QStringList{folders[1]});
+    QCOMPARE(list.toolTipLines(2), (QStringList{kLong, folders[2]}));
+    QCOMPARE(list.toolTipLines(3), QStringList());
+
+    // The pointer resting on the second entry shows its folder.
+    const QPoint at = list.visualItemRect(list.item(1)).center();
+    QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(folders[1]), qPrintable(QToolTip::text()));
+    QVERIFY(!QToolTip::text().contains(folders[0]));
+    QToolTip::hideText();
+}
+
+void CheckListBoxTest::tooltipTakesFoldersAsPlainText() {
+    TCheckListBox list;
+    list.addTitle(QStringLiteral("Live"));
+    list.setFolderSource([](int) { return QStringLiteral("/music/<b>Live</b> & more/"); });
+    list.resize(185, 345);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QPoint at = list.visualItemRect(list.item(0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(QStringLiteral("/music/&lt;b&gt;Live&lt;/b&gt; &amp; more/")),
+             qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+}
+
+void CheckListBoxTest::scrollBarsKeepTheirOwnColours() {
+    TCheckListBox list;
+    for (int i = 0; i < 100; ++i) list.addTitle(QStringLiteral("Album %1").arg(i));
+    // The colours come after the list is made, as set.ini's are applied.
+    giveSideLook(list);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QScrollBar* bar = list.verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
+    const QImage shown = bar->grab().toImage();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            QVERIFY2(!yellowish(shown.pixelColor(x, y)), qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+}
+
+void CheckListBoxTest::focusOutlineStandsOutFromTheList_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("yellow on black") << QColor(Qt::black) << QColor(Qt::yellow) << false;
+    QTest::newRow("black on white") << QColor(Qt::white) << QColor(Qt::black) << false;
+    QTest::newRow("yellow on navy") << QColor(0, 0, 128) << QColor(Qt::yellow) << false;
+    QTest::newRow("selected") << QColor(Qt::black) << QColor(Qt::yellow) << true;
+}
+
+void CheckListBoxTest::focusOutlineStandsOutFromTheList() {
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QFETCH(bool, selected);
+    TCheckListBox list;
+    list.addTitle(QStringLiteral("Album"));
+    QPalette pal = list.palette();
+    pal.setColor(QPalette::Base, base);
+    pal.setColor(QPalette::Text, text);
+    list.setPalette(pal);
+    list.resize(185, 60);
+
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.widget = &list;
+    option.rect = QRect(0, 0, 185, 18);
+    option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    if (selected) option.state |= QStyle::State_Selected;
+    QImage image(185, 18, QImage::Format_RGB32);
+    image.fill(base);
+    {
+        QPainter painter(&image);
+        list.itemDelegate()->paint(&painter, option, list.model()->index(0, 0));
+    }
+    // Along the row's lower edge (clear of the title and the tick box) the outline shows, in a
+    // colour far from what lies under it.
+    const QColor under = selected ? option.palette.color(QPalette::Highlight) : base;
+    int outlinePixels = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, image.height() - 1);
+        const int distance = std::abs(c.lightness() - under.lightness());
+        if (distance > 100) ++outlinePixels;
+    }
+    QVERIFY2(outlinePixels > image.width() / 4, qPrintable(QString::number(outlinePixels)));
 }
 
 QTEST_MAIN(CheckListBoxTest)

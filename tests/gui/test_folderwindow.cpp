@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 #include <filesystem>
 
@@ -91,6 +92,10 @@ private slots:
     void aFolderNamedAfterItsFirstFileKeepsItsOwnPath();
     void folderItemsStayOutOfThePlaylist();
     void aFailedWriteIsReportedAndTheWindowStays();
+    void theWindowIsOwnedByTheMainWindow();
+    void enterIsOkAndEscapeCloses_data();
+    void enterIsOkAndEscapeCloses();
+    void enterOnTheFolderListOpensTheFolder();
     void paintAppliesTheStoredLook();
     void aRealPaintReadsTheLookAndTheMask();
     void samePatternsAgainDoNotReRead();
@@ -249,6 +254,88 @@ void FolderWindowTest::okStartsDisabledAndFollowsTheListedFiles() {
     p.create()->close();
     f->FormPaint();
     QVERIFY(!f->BitBtn1->isEnabled());
+}
+
+// Owned windows stay above their owner and go down with it: on X the owner is named in the
+// window's transient hint, which Qt sets for dialogs.
+void FolderWindowTest::theWindowIsOwnedByTheMainWindow() {
+    KeepCurrentFolder keep;
+    TempDir exe, music;
+    music.write("Album/a.mp3", "x");
+    Program p(exe);
+    p.head.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.head));
+    p.tick({p.tools.MP3});
+    TForm1* f = p.createAt(music.file("Album"));
+    QVERIFY(f);
+    QCOMPARE(f->windowType(), Qt::Dialog);
+    QCOMPARE(f->parentWidget(), &p.head);
+    QVERIFY(f->windowHandle());
+    QCOMPARE(f->windowHandle()->transientParent(), p.head.windowHandle());
+    // A minimise box of its own, and no maximise box on a window of fixed size.
+    QVERIFY(f->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(f->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    Tbot* bot = f->NameWindow();
+    QVERIFY(bot);
+    QCOMPARE(bot->windowType(), Qt::Dialog);
+    QCOMPARE(bot->parentWidget(), f);
+    QVERIFY(bot->windowHandle());
+    QCOMPARE(bot->windowHandle()->transientParent(), f->windowHandle());
+    QVERIFY(!(bot->windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+void FolderWindowTest::enterIsOkAndEscapeCloses_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("onFileList");  // else on the OK button
+    QTest::addColumn<bool>("ok");          // a playlist written and a name window opened
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("Enter on the file list") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << true << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << true << true;
+    QTest::newRow("Enter on OK") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << true << true;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true << false << true;
+    QTest::newRow("Ctrl+Enter is no OK") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true << false << false;
+}
+
+void FolderWindowTest::enterIsOkAndEscapeCloses() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, onFileList);
+    QFETCH(bool, ok);
+    QFETCH(bool, closed);
+    KeepCurrentFolder keep;
+    TempDir exe, music;
+    music.write("Album/a.mp3", "x");
+    Program p(exe);
+    p.tick({p.tools.MP3});
+    TForm1* f = p.createAt(music.file("Album"));
+    QVERIFY(f->BitBtn1->isEnabled());
+    QWidget* target = onFileList ? static_cast<QWidget*>(f->FileListBox1) : f->BitBtn1;
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(fs::exists(music.file("Album/PlayList.m3u")), ok);
+    QCOMPARE(f->NameWindow() != nullptr, ok);
+    QCOMPARE(f->isVisible(), !closed);
+}
+
+void FolderWindowTest::enterOnTheFolderListOpensTheFolder() {
+    KeepCurrentFolder keep;
+    TempDir exe, music;
+    music.write("Album/a.mp3", "x");
+    music.write("Album/Live/b.mp3", "x");
+    Program p(exe);
+    p.tick({p.tools.MP3});
+    TForm1* f = p.createAt(music.file("Album"));
+    QList<QListWidgetItem*> live = f->DirectoryListBox1->findItems("Live", Qt::MatchExactly);
+    QCOMPARE(live.size(), 1);
+    f->DirectoryListBox1->setCurrentItem(live.first());
+    QTest::keyClick(f->DirectoryListBox1, Qt::Key_Return);
+    QCOMPARE(f->FileListBox1->Directory(), music.file("Album/Live"));
+    // The folder opened; no playlist was written on the way.
+    QVERIFY(!fs::exists(music.file("Album/PlayList.m3u")));
+    QVERIFY(f->isVisible());
+    QVERIFY(!f->NameWindow());
 }
 
 void FolderWindowTest::okWritesThePlaylistInListOrderAndOpensTheNameWindow() {

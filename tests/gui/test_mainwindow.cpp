@@ -26,6 +26,8 @@ private slots:
     void controlsStandWhereTheyBelong_data();
     void controlsStandWhereTheyBelong();
     void menuOffersEveryCommand();
+    void altAndTheLetterOpenAMenu();
+    void entriesNameTheirFoldersInTooltips();
     void ticksReachTheCatalogue();
     void exitPathsSaveTheFolderLists_data();
     void exitPathsSaveTheFolderLists();
@@ -124,10 +126,11 @@ void MainWindowTest::menuOffersEveryCommand() {
     Thead w(dir.dir());
     const QList<QAction*> top = w.menuBar()->actions();
     QCOMPARE(top.size(), 3);
-    QCOMPARE(top[0]->text(), QString("Play List"));
-    QCOMPARE(top[1]->text(), QString("Options"));
+    // Each title has its Alt letter; what it reads is unchanged.
+    QCOMPARE(top[0]->text(), QString("&Play List"));
+    QCOMPARE(top[1]->text(), QString("&Options"));
     QVERIFY(top[1]->menu() == nullptr);
-    QCOMPARE(top[2]->text(), QString("Help"));
+    QCOMPARE(top[2]->text(), QString("&Help"));
     struct Item {
         QAction* action;
         const char* caption;
@@ -146,6 +149,39 @@ void MainWindowTest::menuOffersEveryCommand() {
         QVERIFY(!i.action->icon().isNull());
     }
     QCOMPARE(Menu(w, "N1")->actions().size(), 6);
+}
+
+void MainWindowTest::altAndTheLetterOpenAMenu() {
+    TempDir dir;
+    Thead w(dir.dir());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
+    QTRY_VERIFY(Menu(w, "Help1")->isVisible());
+    QVERIFY(!Menu(w, "N1")->isVisible());
+    Menu(w, "Help1")->close();
+    QTest::keyClick(&w, Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(Menu(w, "N1")->isVisible());
+    Menu(w, "N1")->close();
+}
+
+void MainWindowTest::entriesNameTheirFoldersInTooltips() {
+    TempDir dir;
+    dir.write("set.ini",
+              "[list2]\r\nl0=/m/Tosca/CD1/\r\nl1=/m/Aida/CD1/\r\n[edit1]\r\nl1=CD1\r\nl2=CD1\r\n"
+              "[list3]\r\nl0=/m/pop/\r\n[edit2]\r\nl1=Pop\r\n"
+              "[Common]\r\nl0=/m/s/\r\n[CommonTitles]\r\nl1=s\r\n");
+    Thead w(dir.dir());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(List(w, Side::Left)->toolTipLines(0), QStringList{"/m/Tosca/CD1/"});
+    QCOMPARE(List(w, Side::Left)->toolTipLines(1), QStringList{"/m/Aida/CD1/"});
+    QCOMPARE(List(w, Side::Right)->toolTipLines(0), QStringList{"/m/pop/"});
+    QCOMPARE(List(w, Side::Scanned)->toolTipLines(0), QStringList{"/m/s/"});
+    // An entry added later names its own folder too.
+    w.add(Side::Left, "/m/Otello/CD1/", "CD1");
+    QCOMPARE(List(w, Side::Left)->toolTipLines(2), QStringList{"/m/Otello/CD1/"});
 }
 
 void MainWindowTest::ticksReachTheCatalogue() {

@@ -68,6 +68,8 @@ private slots:
     void aPastedLineBreakBecomesASpace();
     void closingBeforeChoosingStoresNothing();
     void closingAfterChoosingCountsAsOk();
+    void enterInTheTitleFieldIsOk();
+    void escapeClosesAsTheCloseBoxDoes();
     void aFailedWriteKeepsTheWindowAndASecondOkAddsNothingTwice();
     void theTitleGoesUnderTheEntrysOwnKey();
     void twoNameWindowsKeepTheirOwnFolderAndSide();
@@ -236,6 +238,33 @@ void NameWindowTest::closingBeforeChoosingStoresNothing() {
     Thead head(exe.dir());
     QPointer<Tbot> bot = NameWindowFor(head, "/music/Album/");
     QVERIFY(bot->close());
+    QCOMPARE(head.entries(Side::Left).size() + head.entries(Side::Right).size(), std::size_t{0});
+    QVERIFY(!fs::exists(exe.file("set.ini")));
+}
+
+void NameWindowTest::enterInTheTitleFieldIsOk() {
+    TempDir exe;
+    exe.write("set.ini", kTwoLeftOneRight);
+    Thead head(exe.dir());
+    QPointer<Tbot> bot = NameWindowFor(head, "/music/Album/");
+    bot->Edit1->setText("Mine");
+    // No side yet: OK is off, and so is Enter.
+    QTest::keyClick(bot->Edit1, Qt::Key_Return);
+    QVERIFY(bot->isVisible());
+    QCOMPARE(head.entries(Side::Left).size(), std::size_t{2});
+    QTest::mouseClick(bot->SpeedButton1, Qt::LeftButton);
+    QTest::keyClick(bot->Edit1, Qt::Key_Return);
+    QVERIFY(!bot || !bot->isVisible());
+    QCOMPARE(Titles(List(head, Side::Left)), (QStringList{"Jazz", "Rock", "Mine"}));
+    QCOMPARE(Section(exe, "edit1"), (std::vector<std::string>{"l1=Jazz", "l2=Rock", "l3=Mine"}));
+}
+
+void NameWindowTest::escapeClosesAsTheCloseBoxDoes() {
+    TempDir exe;
+    Thead head(exe.dir());
+    QPointer<Tbot> bot = NameWindowFor(head, "/music/Album/");
+    QTest::keyClick(bot->Edit1, Qt::Key_Escape);
+    QVERIFY(!bot || !bot->isVisible());
     QCOMPARE(head.entries(Side::Left).size() + head.entries(Side::Right).size(), std::size_t{0});
     QVERIFY(!fs::exists(exe.file("set.ini")));
 }

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTreeView>
 #include <QtTest>
 #include <filesystem>
@@ -89,6 +90,7 @@ private slots:
     void pickingAColourTakesEffectAndIsKept_data();
     void pickingAColourTakesEffectAndIsKept();
     void fontDialogOpensWithTheLastConfirmedFont();
+    void fontDialogFirstOpensOnTheRightSidesOwnFont();
     void chosenFontIsKeptWithoutItsStyle();
     void fillingShowsTheStoredChoices();
     void fillingWritesNothingForUntouchedBoxes();
@@ -192,13 +194,18 @@ void SettingsTest::startsWithTheMainWindowsLook() {
     QCOMPARE(p.tools->Edit2->text(), QString("Party"));
     QCOMPARE(p.tools->Label4->text(), QString("BackColor \"Left side\""));
     QCOMPARE(p.tools->Label5->text(), QString("BackColor \"Party\""));
-    QCOMPARE(p.tools->ColorBox1->currentText(), QString("clBlack"));
-    QCOMPARE(p.tools->ColorBox2->currentText(), QString("clRed"));
-    QCOMPARE(p.tools->ColorBox3->currentText(), QString("clBtnFace"));
+    QCOMPARE(p.tools->ColorBox1->currentText(), QString("Black"));
+    QCOMPARE(p.tools->ColorBox2->currentText(), QString("Red"));
+    QCOMPARE(p.tools->ColorBox3->currentText(), QString("Button face"));
     // Every entry has its swatch.
     QCOMPARE(p.tools->ColorBox1->count(), static_cast<int>(NamedColors().size()));
     for (int i = 0; i < p.tools->ColorBox1->count(); ++i) QVERIFY(!p.tools->ColorBox1->itemIcon(i).isNull());
-    QCOMPARE(p.tools->ColorBox1->findText("clMoneyGreen") >= 0, true);
+    QCOMPARE(p.tools->ColorBox1->findText("Money green") >= 0, true);
+    // The user reads plain names, never a programmer's identifier such as "clBlack".
+    for (int i = 0; i < p.tools->ColorBox1->count(); ++i) {
+        const QString name = p.tools->ColorBox1->itemText(i);
+        QVERIFY2(!name.startsWith("cl") && !name.contains(QRegularExpression("[a-z][A-Z]")), qPrintable(name));
+    }
 }
 
 void SettingsTest::storedColourOutsideTheListShowsNoSelection() {
@@ -262,7 +269,7 @@ void SettingsTest::pickingAColourTakesEffectAndIsKept() {
     {
         Program p(dir);
         QComboBox* boxes[] = {nullptr, p.tools->ColorBox1, p.tools->ColorBox2, p.tools->ColorBox3};
-        pick(boxes[box], "clRed");
+        pick(boxes[box], "Red");
         for (QWidget* w : painted(p)) QCOMPARE(shown(w), QColor(Qt::red));
         // The others keep their black.
         for (QWidget* w : {p.head->centralWidget(), static_cast<QWidget*>(List(p.head, Side::Left)), static_cast<QWidget*>(List(p.head, Side::Right))})
@@ -273,11 +280,13 @@ void SettingsTest::pickingAColourTakesEffectAndIsKept() {
     Program again(dir);
     for (QWidget* w : painted(again)) QCOMPARE(shown(w), QColor(Qt::red));
     QComboBox* boxes[] = {nullptr, again.tools->ColorBox1, again.tools->ColorBox2, again.tools->ColorBox3};
-    QCOMPARE(boxes[box]->currentText(), QString("clRed"));
+    QCOMPARE(boxes[box]->currentText(), QString("Red"));
 }
 
 void SettingsTest::fontDialogOpensWithTheLastConfirmedFont() {
     TempDir dir;
+    dir.write("set.ini", "[Options]\r\nFontLeft=DejaVu Sans\r\nFontHeightLeft=12\r\nFontColorLeft=65280\r\n"
+                         "FontRight=DejaVu Serif\r\nFontHeightRight=10\r\nFontColorRight=255\r\n");
     Program p(dir);
     std::vector<std::pair<QFont, std::int32_t>> opened;
     QFont next;
@@ -288,35 +297,67 @@ void SettingsTest::fontDialogOpensWithTheLastConfirmedFont() {
         color = 0x0000FF;
         return confirm;
     };
+    // Nothing confirmed yet: the dialog opens on the side's own font and colour, so a plain OK
+    // changes nothing (the dialog's black used to hide the titles on the default black lists).
     next = QFont("DejaVu Serif", 14);
     next.setItalic(true);
+    confirm = false;
     p.tools->Button1->click();
     QCOMPARE(opened.size(), std::size_t(1));
-    QCOMPARE(opened[0].first.family(), QString("MS Sans Serif"));
-    QCOMPARE(opened[0].first.pointSize(), 8);
+    QCOMPARE(opened[0].first.family(), QString("DejaVu Sans"));
+    QCOMPARE(opened[0].first.pointSize(), 12);
+    QCOMPARE(opened[0].second, 65280);
+    // A cancel confirms nothing: the next opening is still on the side's own font.
+    confirm = true;
+    p.tools->Button1->click();
+    QCOMPARE(opened.size(), std::size_t(2));
+    QCOMPARE(opened[1].first.family(), QString("DejaVu Sans"));
+    QCOMPARE(opened[1].second, 65280);
     for (QWidget* w : {static_cast<QWidget*>(Frame(p.head, Side::Left)), static_cast<QWidget*>(List(p.head, Side::Left)),
                        static_cast<QWidget*>(Frame(p.head, Side::Scanned)), static_cast<QWidget*>(List(p.head, Side::Scanned))}) {
         QCOMPARE(w->font().pointSize(), 14);
         QVERIFY(w->font().italic());
         QCOMPARE(FontOf(w).color, 0x0000FF);
     }
-    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 8);
+    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 10);
 
-    // The right side's button opens with what the left one confirmed, not with the right font.
+    // Once confirmed, the right side's button opens with what the left one confirmed, not with
+    // the right font.
     next = QFont("DejaVu Sans", 11);
     confirm = false;
     p.tools->Button2->click();
-    QCOMPARE(opened.size(), std::size_t(2));
-    QCOMPARE(opened[1].first.pointSize(), 14);
-    QCOMPARE(opened[1].second, 0x0000FF);
-    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 8);  // cancelled
+    QCOMPARE(opened.size(), std::size_t(3));
+    QCOMPARE(opened[2].first.pointSize(), 14);
+    QCOMPARE(opened[2].second, 0x0000FF);
+    QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 10);  // cancelled
     // A cancelled dialog leaves the last confirmed font in place.
     confirm = true;
     p.tools->Button2->click();
-    QCOMPARE(opened[2].first.pointSize(), 14);
+    QCOMPARE(opened[3].first.pointSize(), 14);
     QCOMPARE(List(p.head, Side::Right)->font().pointSize(), 11);
     QCOMPARE(Frame(p.head, Side::Right)->font().pointSize(), 11);
     QCOMPARE(List(p.head, Side::Left)->font().pointSize(), 14);
+}
+
+void SettingsTest::fontDialogFirstOpensOnTheRightSidesOwnFont() {
+    TempDir dir;
+    dir.write("set.ini", "[Options]\r\nFontRight=DejaVu Serif\r\nFontHeightRight=10\r\nFontColorRight=255\r\n");
+    Program p(dir);
+    QFont shown;
+    std::int32_t shownColor = 0;
+    p.tools->FontDialog1->Prompt = [&](QFont& f, std::int32_t& color) {
+        shown = f;
+        shownColor = color;
+        return true;
+    };
+    p.tools->Button2->click();
+    QCOMPARE(shown.family(), QString("DejaVu Serif"));
+    QCOMPARE(shown.pointSize(), 10);
+    QCOMPARE(shownColor, 255);
+    // A plain OK keeps the side as it was.
+    QCOMPARE(FontOf(List(p.head, Side::Right)).color, 255);
+    QCOMPARE(List(p.head, Side::Right)->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(FontOf(Frame(p.head, Side::Right)).name, std::string("DejaVu Serif"));
 }
 
 void SettingsTest::chosenFontIsKeptWithoutItsStyle() {
@@ -604,7 +645,7 @@ void SettingsTest::restartShowsWhatWasSet() {
         t.KAR->setChecked(true);
         t.DriveList->setTicked(0, true);
         t.Edit2->setText("Chill");
-        pick(t.ColorBox3, "clNavy");
+        pick(t.ColorBox3, "Navy");
         t.btnAdd->click();
         t.Edit3->setText("/srv/music");
         t.Button3->click();
@@ -618,7 +659,7 @@ void SettingsTest::restartShowsWhatWasSet() {
     QCOMPARE(t.KindTicks(), (std::array<bool, 8>{true, false, false, false, false, true, false, false}));
     QCOMPARE(t.DriveTicks(), (std::vector<bool>{true, false, false}));
     QCOMPARE(Frame(again.head, Side::Right)->title(), QString("Chill"));
-    QCOMPARE(t.ColorBox3->currentText(), QString("clNavy"));
+    QCOMPARE(t.ColorBox3->currentText(), QString("Navy"));
     QCOMPARE(texts(t.DirList), (QStringList{"/srv/music"}));
     QVERIFY(t.Minim->isChecked());
     // The scan location is not stored: every start begins with Disk drives.
