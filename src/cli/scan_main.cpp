@@ -5,6 +5,7 @@
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
 #include "platform/Platform.h"
+#include "platform/StopRequest.h"
 #include "platform/Subfolders.h"
 #include "scan/Playlist.h"
 #include "scan/ScanCommand.h"
@@ -15,19 +16,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -152,79 +147,6 @@ private:
     Clock::time_point start_, last_;
 };
 
-// Ctrl+C and SIGTERM stop the scan the way the window's Cancel does. The handler only sets a
-// flag, which the main loop looks at before every task it serves, and writes a byte to a pipe
-// whose reader wakes that loop when it is waiting; both are safe in a signal handler. The pipe
-// stays open until the process ends, so a late signal never writes into a file that took over
-// its number.
-std::atomic<bool> stopAsked{false};
-int stopPipe[2] = {-1, -1};
-
-extern "C" void askToStop(int) {
-    const int saved = errno;
-    stopAsked.store(true);
-    const char byte = 's';
-    [[maybe_unused]] const ssize_t n = ::write(stopPipe[1], &byte, 1);  // non-blocking: never stalls
-    errno = saved;
-}
-
-sigset_t stopSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-
-// Blocked from the start of main, so that a signal during the checks and the preparation of
-// set.ini waits until the scan runs (the files are consistent at every step from there on), and
-// the threads made meanwhile inherit the block. A signal that came meanwhile is delivered when
-// StopWatch unblocks it.
-void blockStopSignals() {
-    const sigset_t set = stopSignalSet();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-// Main thread, once the scan has started: from here a stop signal stops the loop serving
-// `handOver`, until this object goes (before the hand-over does).
-class StopWatch {
-public:
-    explicit StopWatch(IHandOver& handOver) {
-        if (::pipe2(stopPipe, O_CLOEXEC) != 0) return;  // the signals then end the program as usual
-        ::fcntl(stopPipe[1], F_SETFL, ::fcntl(stopPipe[1], F_GETFL) | O_NONBLOCK);
-        // Made while the signals are blocked, so the handler never interrupts this reader.
-        reader_ = std::thread([&handOver] {
-            char byte = 0;
-            for (;;) {
-                const ssize_t n = ::read(stopPipe[0], &byte, 1);
-                if (n < 0 && errno == EINTR) continue;
-                if (n != 1 || byte == 'e') return;
-                handOver.Wake();
-            }
-        });
-        struct sigaction sa {};
-        sa.sa_handler = askToStop;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGTERM, &sa, nullptr);
-        const sigset_t set = stopSignalSet();
-        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    }
-    ~StopWatch() {
-        if (!reader_.joinable()) return;
-        const char end = 'e';
-        // Unlike the handler's byte this one must arrive; the reader drains the pipe meanwhile.
-        while (::write(stopPipe[1], &end, 1) != 1 && (errno == EAGAIN || errno == EINTR)) std::this_thread::yield();
-        reader_.join();
-    }
-    StopWatch(const StopWatch&) = delete;
-    StopWatch& operator=(const StopWatch&) = delete;
-
-private:
-    std::thread reader_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,7 +191,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    blockStopSignals();
+    platform::HoldStopRequests();
     try {
         TaskQueueHandOver handOver;
         TFileFinder finder(handOver);
@@ -318,9 +240,10 @@ int main(int argc, char** argv) {
             return usageError("Specify location!");
         }
         scan.Start();
-        StopWatch stopWatch(handOver);
+        // Ctrl+C and SIGTERM stop the scan the way the window's Cancel does.
+        platform::StopWatch stopWatch([&handOver] { handOver.Wake(); });
         for (;;) {
-            handOver.ServeUntil([&] { return finished || (stopAsked.load() && !scan.Cancelled()); });
+            handOver.ServeUntil([&] { return finished || (platform::StopRequested() && !scan.Cancelled()); });
             if (finished) break;
             scan.Cancel();
         }
