@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/posix_files.h"
 
 #include "platform/Platform.h"
 
@@ -11,15 +12,6 @@
 
 namespace quavette::platform {
 namespace {
-
-FileSignature SignatureOf(const struct stat& st) {
-    return {true,
-            static_cast<std::uint64_t>(st.st_dev),
-            static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec),
-            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
-}
 
 std::string FolderOf(const std::string& path) {
     auto pos = path.rfind('/');
@@ -64,7 +56,7 @@ int CheckTarget(const std::string& target) {
 FileSignature StatSignature(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
-    return SignatureOf(st);
+    return posix::SignatureOf(st);
 }
 
 int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& signature) {
@@ -84,7 +76,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& si
     } else {
         // The signature is taken before reading: a change made while we read then shows as a
         // changed file the next time we compare, never as an unchanged one.
-        signature = SignatureOf(st);
+        signature = posix::SignatureOf(st);
         std::vector<char> buf(1 << 16);
         for (;;) {
             ssize_t n = ::read(fd, buf.data(), buf.size());

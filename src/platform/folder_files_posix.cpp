@@ -1,4 +1,5 @@
 #include "platform/FolderFiles.h"
+#include "platform/posix_files.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,15 +25,6 @@ bool IsPlainName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-FileSignature SignatureOf(const struct stat& st) {
-    return {true,
-            static_cast<std::uint64_t>(st.st_dev),
-            static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec),
-            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
-}
-
 constexpr int kListable = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kPassable = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
@@ -52,8 +44,8 @@ int NoFollowError(int dirfd, const char* name, int error) {
 }
 
 // One name at a time from the root (or the current folder), for paths beyond the system's
-// limit and for systems without openat2.
-int OpenByComponents(const std::string& path, bool noLinks) {
+// limit and for systems without openat2; `lastFlags` apply to the last name only.
+int OpenByComponents(const std::string& path, bool noLinks, int lastFlags = 0) {
     const int follow = noLinks ? O_NOFOLLOW : 0;
     int dirfd = ::open(path.starts_with('/') ? "/" : ".", kPassable);
     if (dirfd < 0) return -1;
@@ -74,7 +66,7 @@ int OpenByComponents(const std::string& path, bool noLinks) {
             errno = saved;
             return fd;
         }
-        int fd = last ? OpenDirAt(dirfd, name.c_str(), follow) : ::openat(dirfd, name.c_str(), kPassable | follow);
+        int fd = last ? OpenDirAt(dirfd, name.c_str(), follow | lastFlags) : ::openat(dirfd, name.c_str(), kPassable | follow);
         int saved = errno;
         if (fd < 0 && noLinks) saved = NoFollowError(dirfd, name.c_str(), saved);
         ::close(dirfd);
@@ -199,8 +191,7 @@ int OpenFolder(const std::string& path, Links links, FolderHandle& out) {
     if (links == Links::Refused) {
         fd = OpenNoLinks(path);
     } else {
-        fd = path.size() < PATH_MAX ? OpenDirAt(AT_FDCWD, path.c_str(), 0) : -1;
-        if (path.size() >= PATH_MAX || (fd < 0 && errno == ENAMETOOLONG)) fd = OpenByComponents(path, false);
+        fd = posix::OpenFolderPath(path, 0);
     }
     if (fd < 0) return errno;
     out = FolderHandle(fd);
@@ -220,7 +211,7 @@ int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHan
 FileSignature IdentityOf(const FolderHandle& folder) {
     struct stat st {};
     if (!folder.IsOpen() || ::fstat(Fd(folder), &st) != 0) return {};
-    return SignatureOf(st);
+    return posix::SignatureOf(st);
 }
 
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
@@ -283,7 +274,7 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
         // Makes the rename durable. Some file systems cannot sync a folder; the new file is in
         // place either way, so that is not a failure of the write.
         if (durability == Durability::Synced) ::fsync(dirfd);
-        out.signature = SignatureOf(written);
+        out.signature = posix::SignatureOf(written);
         return out;
     }
     return Refused(EAGAIN);
@@ -318,5 +309,26 @@ std::string ErrorText(int error) {
     const char* text = ::strerror_r(error, buf, sizeof buf);
     return text ? std::string(text) : std::string("Input/output error");
 }
+
+namespace posix {
+
+FileSignature SignatureOf(const struct stat& st) {
+    return {true,
+            static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+int OpenFolderPath(const std::string& path, int lastFlags) {
+    if (path.size() < PATH_MAX) {
+        const int fd = OpenDirAt(AT_FDCWD, path.c_str(), lastFlags);
+        if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+    }
+    return OpenByComponents(path, false, lastFlags);
+}
+
+}  // namespace posix
 
 }  // namespace quavette::platform

@@ -1,5 +1,6 @@
 #include "platform/Listing.h"
 #include "platform/Platform.h"
+#include "platform/posix_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,39 +20,6 @@
 namespace quavette::platform {
 
 namespace {
-
-// Opens a folder (or, with O_PATH, just a handle to it) even when the path is longer than
-// PATH_MAX, by walking it one name at a time from the root or the current folder.
-int OpenFolderFd(const std::string& path, int flags) {
-    if (path.size() < PATH_MAX) {
-        int fd = ::open(path.c_str(), flags);
-        if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-    }
-    int dirfd = ::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd < 0) return -1;
-    std::size_t pos = 0;
-    std::string name;
-    for (;;) {
-        while (pos < path.size() && path[pos] == '/') ++pos;
-        std::size_t end = path.find('/', pos);
-        if (end == std::string::npos) end = path.size();
-        name.assign(path, pos, end - pos);
-        std::size_t next = end;
-        while (next < path.size() && path[next] == '/') ++next;
-        const bool last = next >= path.size();
-        if (name.empty()) return dirfd;  // the path was only separators
-        int fd = ::openat(dirfd, name.c_str(), last ? flags : (O_PATH | O_DIRECTORY | O_CLOEXEC));
-        int saved = errno;
-        ::close(dirfd);
-        if (fd < 0) {
-            errno = saved;
-            return -1;
-        }
-        if (last) return fd;
-        dirfd = fd;
-        pos = next;
-    }
-}
 
 // The entries of an open folder, a buffer of them per system call, without a directory stream
 // of its own (which would need a descriptor of its own).
@@ -106,9 +74,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
                 unsigned flags) {
     out.files.clear();
     out.folders.clear();
-    int openFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    if (flags & kNoFollowLast) openFlags |= O_NOFOLLOW;
-    const int fd = OpenFolderFd(dir, openFlags);
+    const int fd = posix::OpenFolderPath(dir, (flags & kNoFollowLast) ? O_NOFOLLOW : 0);
     if (fd < 0) return false;
     const FolderHandle folder(fd);
     return ListFolder(folder, patterns, out, flags);
