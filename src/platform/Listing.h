@@ -102,6 +102,10 @@ enum ListFlags : unsigned {
     kNoFileStatus = 1u << 3,
 };
 
+// Puts a listing in the order described above, whatever order the system gave its entries in;
+// every backend ends its listing with it.
+void SortListing(FolderListing& listing, unsigned flags);
+
 // Lists `dir` once and applies every pattern to that one listing. Returns false and leaves the
 // listing empty when the folder cannot be opened or read (missing, no permission, not a folder).
 // Works for paths longer than PATH_MAX.

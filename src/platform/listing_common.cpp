@@ -199,4 +199,13 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
+void SortListing(FolderListing& listing, unsigned flags) {
+    const bool byPattern = (flags & kFilesInOneRun) == 0;
+    std::sort(listing.files.begin(), listing.files.end(), [byPattern](const ListedFile& x, const ListedFile& y) {
+        if (byPattern && x.mask != y.mask) return x.mask < y.mask;
+        return NaturalCompare(x.name, y.name) < 0;
+    });
+    std::sort(listing.folders.begin(), listing.folders.end(), NaturalLess{});
+}
+
 }  // namespace quavette::platform

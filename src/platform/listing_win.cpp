@@ -118,12 +118,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
         f.status.lastAccessTime = DayOf(d.ftLastAccessTime);
     } while (::FindNextFileW(h.get(), &d));
 
-    const bool byPattern = (flags & kFilesInOneRun) == 0;
-    std::sort(out.files.begin(), out.files.end(), [byPattern](const ListedFile& x, const ListedFile& y) {
-        if (byPattern && x.mask != y.mask) return x.mask < y.mask;
-        return NaturalCompare(x.name, y.name) < 0;
-    });
-    std::sort(out.folders.begin(), out.folders.end(), NaturalLess{});
+    SortListing(out, flags);
     return true;
 }
 
