@@ -78,6 +78,12 @@ int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHan
 // The identity (device and inode, `exists` set) of an open folder; empty when it cannot be read.
 FileSignature IdentityOf(const FolderHandle& folder);
 
+// Whether `folder`, just opened from `parent`, is where another file system (or another view of
+// one, a bind mount) is mounted: a drive of its own, which a walk never enters from its parent.
+// Also true when the folder's status cannot be read. Where the listing leaves mount points out
+// by itself (Windows) this is always false.
+bool IsMountRoot(const FolderHandle& folder, const FolderHandle& parent);
+
 // When a replaced file reaches the disk. Either way a reader, and a program that crashes, sees
 // the old file or the new one whole; the difference is a crash of the whole system.
 enum class Durability {
@@ -89,10 +95,17 @@ enum class Durability {
     Cached,
 };
 
+// What a replacement does with a file that holds the very bytes to be written already.
+enum class WhenSame {
+    Replace,  // replaced all the same, as every other file
+    Keep,     // left as it is: no write, same file, same modification time
+};
+
 struct ReplaceOutcome {
     int error = 0;           // 0 on success, else the errno of the step that failed
     bool readOnly = false;   // refused because the file there is read-only (error is EACCES)
-    FileSignature signature; // the new file's, on success
+    FileSignature signature; // the new file's, on success (the kept file's when kept)
+    bool kept = false;       // success without a write: the file held the bytes already (WhenSame::Keep)
 };
 
 // Replaces the whole content of the file `name` in `folder` by `bytes`: the bytes go to a
@@ -103,9 +116,11 @@ struct ReplaceOutcome {
 // symbolic link standing at `name` is replaced itself, never written through; a folder there is
 // refused with EISDIR. A read-only file (its owner may not write it, whoever we are) is refused
 // with EACCES and readOnly set. On failure nothing at `name` has changed and no temporary file
-// is left.
+// is left. With WhenSame::Keep a regular file (not a link) that holds `bytes` already is left
+// as it is: its size is compared first, then its content, read through `folder`; the rules
+// above for read-only files and folders apply to it all the same.
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
-                             Durability durability = Durability::Synced);
+                             Durability durability = Durability::Synced, WhenSame same = WhenSame::Replace);
 
 // Deletes the file `name` in `folder`; a symbolic link there is deleted itself. A read-only
 // file is refused with EACCES, a folder with EISDIR; a missing file gives ENOENT.
@@ -114,7 +129,7 @@ int DeleteFileIn(const FolderHandle& folder, const std::string& name);
 // The same two by the folder's path: the folder is opened with links refused, so a folder that
 // now resolves through a link anywhere in its path is never acted on (ELOOP).
 ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
-                                   Durability durability = Durability::Synced);
+                                   Durability durability = Durability::Synced, WhenSame same = WhenSame::Replace);
 int DeleteFileInFolder(const std::string& folder, const std::string& name);
 
 // The system's description of an errno value, such as "Permission denied".

@@ -10,7 +10,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
 
 namespace quavette::platform {
 
@@ -123,9 +128,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // writes, so a file there that nobody has locked is a leftover; one that is locked belongs to a
 // live writer, and then a name of our own is used (-2 asks for it). Returns the open, locked
 // file, -1 with errno on failure.
-int OpenFixedTemporary(int dirfd, const std::string& temp) {
+int OpenFixedTemporary(int dirfd, const std::string& temp, mode_t mode) {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int fd = ::openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
                 // Another writer took it for a leftover between our create and our lock and is
@@ -156,17 +161,43 @@ int OpenFixedTemporary(int dirfd, const std::string& temp) {
 
 // A name of our own, for the rare write beside a live writer of the same file: the process id
 // keeps two programs apart, the counter two writes of one.
-int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp) {
+int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp, mode_t mode) {
     static std::atomic<unsigned> counter{0};
     static const pid_t pid = ::getpid();
     const std::string stem = "." + name + "." + std::to_string(pid) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = stem + std::to_string(counter.fetch_add(1)) + ".tmp";
-        const int fd = ::openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// Whether the file `name` holds exactly `bytes`. Reads no further than one byte past their end,
+// so a file that grew meanwhile shows as changed without being read whole. O_NONBLOCK: should
+// a pipe have taken the name since, opening it must not wait for a writer.
+bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes) {
+    const int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    thread_local std::string buffer;
+    buffer.resize(bytes.size() + 1);
+    std::size_t got = 0;
+    bool same = true;
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            same = false;
+            break;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+        // A regular file reads whole unless it ends: a short read is its end.
+        if (got == bytes.size()) break;
+    }
+    ::close(fd);
+    return same && got == bytes.size() && std::memcmp(buffer.data(), bytes.data(), bytes.size()) == 0;
 }
 
 ReplaceOutcome Refused(int error, bool readOnly = false) {
@@ -214,8 +245,22 @@ FileSignature IdentityOf(const FolderHandle& folder) {
     return posix::SignatureOf(st);
 }
 
+bool IsMountRoot(const FolderHandle& folder, const FolderHandle& parent) {
+    if (!folder.IsOpen()) return true;
+    // The handle is asked, not the name: the folder is open already, so no path is looked up
+    // again, and a file system mounted there is what the handle holds.
+    struct statx sx {};
+    if (::statx(Fd(folder), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &sx) != 0) return true;
+    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    // Kernels before 5.8 do not say; another device is then the sign (a bind mount of the same
+    // file system goes unnoticed there).
+    struct stat up {};
+    if (!parent.IsOpen() || ::fstat(Fd(parent), &up) != 0) return true;
+    return ::makedev(sx.stx_dev_major, sx.stx_dev_minor) != up.st_dev;
+}
+
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
-                             Durability durability) {
+                             Durability durability, WhenSame same) {
     if (!folder.IsOpen()) return Refused(EBADF);
     if (!IsPlainName(name)) return Refused(EINVAL);
     const int dirfd = Fd(folder);
@@ -226,25 +271,26 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     // The owner's write bit is what "read-only" means to the program; root would be let through
     // by the system, and must not be.
     if (hadOld && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) return Refused(EACCES, true);
+    const bool keepsMode = hadOld && S_ISREG(old.st_mode);
 
-    // Asked once: a scan replaces thousands of files, and the program never changes who it is.
-    static const uid_t euid = ::geteuid();
-    static const gid_t egid = ::getegid();
     ReplaceOutcome out;
+    // A rescan writes what is there already: leaving it spares the disk, and whoever syncs the
+    // folder sees no change. A link is never read through: it is replaced as always.
+    if (same == WhenSame::Keep && keepsMode && static_cast<std::uint64_t>(old.st_size) == bytes.size() &&
+        HoldsBytes(dirfd, name, bytes)) {
+        out.kept = true;
+        out.signature = posix::SignatureOf(old);
+        return out;
+    }
+
+    // Made with the old file's permission bits (the umask may narrow them, never widen), so
+    // the bytes are never readable by more people than the old file was while being written.
+    const mode_t mode = keepsMode ? (old.st_mode & 0777) : 0666;
     for (const bool fixedName : {true, false}) {
         std::string temp = "." + name + ".tmp";
-        int fd = fixedName ? OpenFixedTemporary(dirfd, temp) : -2;
-        if (fd == -2) fd = OpenOwnTemporary(dirfd, name, temp);
+        int fd = fixedName ? OpenFixedTemporary(dirfd, temp, mode) : -2;
+        if (fd == -2) fd = OpenOwnTemporary(dirfd, name, temp, mode);
         if (fd < 0) return Refused(errno);
-        if (hadOld && S_ISREG(old.st_mode)) {
-            ::fchmod(fd, old.st_mode & 07777);
-            // A file that is ours already needs no change of owner (a scan replaces thousands).
-            if (old.st_uid != euid || old.st_gid != egid) {
-                if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-                    // Only a privileged process may give a file away; the file then stays ours.
-                }
-            }
-        }
         struct stat written {}, named {};
         out.error = WriteAll(fd, bytes);
         if (out.error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) out.error = errno;
@@ -256,6 +302,16 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
             !(::fstatat(dirfd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(written, named))) {
             ::close(fd);
             continue;
+        }
+        if (out.error == 0 && keepsMode) {
+            // The bits the umask took away, and those creation cannot give, are set now;
+            // a scan's files mostly need neither call.
+            if ((written.st_mode & 07777) != (old.st_mode & 07777)) ::fchmod(fd, old.st_mode & 07777);
+            if (written.st_uid != old.st_uid || written.st_gid != old.st_gid) {
+                if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+                    // Only a privileged process may give a file away; the file then stays ours.
+                }
+            }
         }
         // rename() never follows a link at the new name: the link itself is replaced. The
         // temporary file stays open (and locked) until it has its final name, so nobody takes it
@@ -291,10 +347,10 @@ int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
 }
 
 ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
-                                   Durability durability) {
+                                   Durability durability, WhenSame same) {
     FolderHandle handle;
     if (const int error = OpenFolder(folder, Links::Refused, handle)) return Refused(error);
-    return ReplaceFileIn(handle, name, bytes, durability);
+    return ReplaceFileIn(handle, name, bytes, durability, same);
 }
 
 int DeleteFileInFolder(const std::string& folder, const std::string& name) {

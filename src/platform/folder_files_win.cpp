@@ -128,11 +128,40 @@ int CheckTarget(const std::wstring& target, bool& readOnly) {
     return 0;
 }
 
+// Whether the file at `target` holds exactly `bytes`: a plain file, not a link, of their size
+// and content. Reads no further than one byte past their end.
+bool HoldsBytes(const std::wstring& target, std::string_view bytes, FileSignature& signature) {
+    Handle h(::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h.valid()) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        ((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) != bytes.size())
+        return false;
+    std::string buffer(bytes.size() + 1, '\0');
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - got, 1u << 30));
+        DWORD n = 0;
+        if (!::ReadFile(h.get(), buffer.data() + got, chunk, &n, nullptr)) return false;
+        if (n == 0) break;
+        got += n;
+    }
+    if (got != bytes.size() || std::memcmp(buffer.data(), bytes.data(), bytes.size()) != 0) return false;
+    signature = SignatureOf(h.get());
+    return true;
+}
+
 ReplaceOutcome Replace(const std::wstring& folder, const std::string& name, std::string_view bytes,
-                       Durability durability) {
+                       Durability durability, WhenSame same) {
     ReplaceOutcome out;
     const std::wstring target = folder + L"\\" + win::Widen(name);
     if ((out.error = CheckTarget(target, out.readOnly)) != 0) return out;
+    if (same == WhenSame::Keep && HoldsBytes(target, bytes, out.signature)) {
+        out.kept = true;
+        return out;
+    }
     // One temporary name per file: a killed writer's is reused; a live writer holds its own
     // open without sharing, so it can be neither removed nor opened here.
     const std::wstring temp = folder + L"\\." + win::Widen(name) + L".tmp";
@@ -242,12 +271,18 @@ FileSignature IdentityOf(const FolderHandle& folder) {
     return folder.IsOpen() ? SignatureOf(NativeOf(folder)) : FileSignature{};
 }
 
+bool IsMountRoot(const FolderHandle&, const FolderHandle&) {
+    // A mounted volume stands in its parent as a reparse point, which the listing leaves out
+    // and OpenSubfolder refuses: a folder opened from its parent is never one.
+    return false;
+}
+
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
-                             Durability durability) {
+                             Durability durability, WhenSame same) {
     if (BadName(name)) return {EINVAL, false, {}};
     const std::wstring path = FinalPath(folder);
     if (path.empty()) return {EBADF, false, {}};
-    return Replace(path, name, bytes, durability);
+    return Replace(path, name, bytes, durability, same);
 }
 
 int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
@@ -263,10 +298,10 @@ int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
 }
 
 ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
-                                   Durability durability) {
+                                   Durability durability, WhenSame same) {
     FolderHandle f;
     if (int error = OpenFolder(folder, Links::Refused, f)) return {error, false, {}};
-    return ReplaceFileIn(f, name, bytes, durability);
+    return ReplaceFileIn(f, name, bytes, durability, same);
 }
 
 int DeleteFileInFolder(const std::string& folder, const std::string& name) {

@@ -88,7 +88,7 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
     // Read straight from the handle, which stays open for what comes after the listing (the
     // walk opens the subfolders through it). An earlier listing may have left it at the end.
     const int fd = static_cast<int>(folder.Get());
-    if (::lseek(fd, 0, SEEK_SET) < 0) return false;
+    if (!(flags & kUnreadHandle) && ::lseek(fd, 0, SEEK_SET) < 0) return false;
     EntryReader reader(fd);
     const bool wantFolders = (flags & kListFolders) != 0;
     // The folder's own device, asked only where statx cannot tell a mount point itself.
@@ -108,6 +108,10 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
         }
         if (type == DT_DIR) {
             if (!wantFolders) continue;
+            if (flags & kMountsToCaller) {
+                out.folders.emplace_back(name);
+                continue;
+            }
             // Another file system mounted here is a drive of its own: never walked from its parent.
             struct statx sx {};
             if (::statx(fd, cname, AT_SYMLINK_NOFOLLOW | kStatxFlags, STATX_TYPE, &sx) != 0) continue;

@@ -78,7 +78,7 @@ std::string WritePlaylist(const std::string& folder, const std::vector<std::stri
     const std::string bytes = PlaylistText(folder, entries);
     const std::string path = PlaylistPath(folder);
     const platform::ReplaceOutcome out =
-        platform::ReplaceFileInFolder(folder, std::string(kPlaylistName), bytes, durability);
+        platform::ReplaceFileInFolder(folder, std::string(kPlaylistName), bytes, durability, platform::WhenSame::Keep);
     if (out.error)
         throw EPlaylistError("Cannot write \"" + Visible(path) + "\": " + PlaylistRefusal(out.error, out.readOnly),
                              out.error);

@@ -12,7 +12,9 @@
 // that someone swapped for a link is refused rather than written into, and a read-only playlist
 // (its owner may not write it) is neither replaced nor deleted. A playlist written on its own is flushed to the disk first, so that not even a
 // system crash can leave it empty; the scan, which writes one per music folder, leaves them to
-// the system's write-back (platform::Durability::Cached) and rewrites them at every scan.
+// the system's write-back (platform::Durability::Cached). A playlist that holds its bytes
+// already is left as it is (same file, same modification time), so a rescan of an unchanged
+// library writes nothing and a folder synced elsewhere sees no change.
 #include "catalogue/Catalogue.h"
 #include "platform/FolderFiles.h"
 
@@ -55,8 +57,8 @@ std::string PlaylistRefusal(int error, bool readOnly);
 // Writes the playlist of `folder`, PlaylistText(folder, entries), into PlaylistPath(folder), and
 // returns that path. Throws EPlaylistError: the refusals of PlaylistText, before anything is
 // written; and a write refused (PlaylistRefusal gives the reason), including a read-only
-// playlist and a folder reached through a symbolic link. After a throw an earlier playlist is as
-// it was.
+// playlist and a folder reached through a symbolic link, also when its bytes would not change.
+// After a throw an earlier playlist is as it was.
 std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
                           platform::Durability durability = platform::Durability::Synced);
 
