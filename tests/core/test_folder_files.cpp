@@ -261,3 +261,44 @@ TEST(FolderFiles, PathsLongerThanTheSystemLimitWork) {
         EXPECT_EQ(::unlinkat(static_cast<int>(chain.back().Get()), part.c_str(), AT_REMOVEDIR), 0);
     }
 }
+
+// Keeping a file that holds the bytes already is asked for; by default (set.ini and every
+// other file) a replacement is a replacement. A kept file's signature is that file's.
+TEST(FolderFiles, OnlyWhenAskedIsAFileWithTheSameBytesKept) {
+    TempDir dir;
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    const ReplaceOutcome first = ReplaceFileIn(h, "PlayList.m3u", "same\r\n", Durability::Cached);
+    ASSERT_EQ(first.error, 0);
+    EXPECT_FALSE(first.kept);
+
+    const ReplaceOutcome kept = ReplaceFileIn(h, "PlayList.m3u", "same\r\n", Durability::Cached, WhenSame::Keep);
+    ASSERT_EQ(kept.error, 0);
+    EXPECT_TRUE(kept.kept);
+    EXPECT_EQ(kept.signature, first.signature);
+
+    const ReplaceOutcome again = ReplaceFileIn(h, "PlayList.m3u", "same\r\n", Durability::Cached);
+    ASSERT_EQ(again.error, 0);
+    EXPECT_FALSE(again.kept);
+    EXPECT_NE(again.signature.inode, first.signature.inode);
+    EXPECT_EQ(dir.read("PlayList.m3u"), "same\r\n");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+}
+
+// A folder on which another file system is mounted is told from the handle opened from its
+// parent; an ordinary subfolder is not one. /proc stands for a mount point every Linux has.
+TEST(FolderFiles, AMountPointIsToldFromItsOpenHandle) {
+    TempDir dir;
+    fs::create_directory(dir.file("sub"));
+    FolderHandle parent, sub;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, parent), 0);
+    ASSERT_EQ(OpenSubfolder(parent, "sub", sub), 0);
+    EXPECT_FALSE(IsMountRoot(sub, parent));
+    EXPECT_TRUE(IsMountRoot(FolderHandle(), parent));
+
+    FolderHandle root, proc;
+    ASSERT_EQ(OpenFolder("/", Links::Refused, root), 0);
+    if (OpenSubfolder(root, "proc", proc) != 0 || IdentityOf(proc).device == IdentityOf(root).device)
+        GTEST_SKIP() << "no separate /proc here";
+    EXPECT_TRUE(IsMountRoot(proc, root));
+}

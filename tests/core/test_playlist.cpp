@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -168,4 +170,156 @@ TEST(Playlist, AtTheRootFolderLinesHoldOneSeparator) {
     EXPECT_EQ(PlaylistText("/", {"a.mp3", "b c.wav"}), "/a.mp3\r\n/b c.wav\r\n");
     EXPECT_EQ(PlaylistText("/media/usb/", {"a.mp3"}), "/media/usb/a.mp3\r\n");
     EXPECT_EQ(PlaylistText("/m", {}), "");
+}
+
+namespace {
+
+// What tells a file left alone from one written again: the same file (inode) with the same
+// modification time. The time is set an hour back first, so a rewrite within the same clock
+// tick cannot pass for no write.
+struct FileState {
+    ino_t inode = 0;
+    std::int64_t mtimeNs = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return {st.st_ino, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+FileState Aged(const std::string& path) {
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+    return StateOf(path);
+}
+
+}  // namespace
+
+// The same list again leaves the playlist alone, whether it is written synced or cached.
+TEST(PlaylistRewrite, TheSameBytesLeaveTheFileAsItWas) {
+    for (const platform::Durability durability : {platform::Durability::Synced, platform::Durability::Cached}) {
+        SCOPED_TRACE(static_cast<int>(durability));
+        TempDir dir;
+        WritePlaylist(dir.dir(), {"a.mp3", "b.mp3"}, durability);
+        const FileState before = Aged(dir.file("PlayList.m3u"));
+        WritePlaylist(dir.dir(), {"a.mp3", "b.mp3"}, durability);
+        EXPECT_EQ(StateOf(dir.file("PlayList.m3u")), before);
+        EXPECT_EQ(dir.read("PlayList.m3u"), dir.dir() + "a.mp3\r\n" + dir.dir() + "b.mp3\r\n");
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+    }
+}
+
+// Anything but the very bytes is replaced: the same size with other bytes, a line more or
+// less, a prefix, the same lines in another order.
+struct ChangedList {
+    const char* name;
+    std::vector<std::string> before, after;
+};
+
+class PlaylistChanged : public ::testing::TestWithParam<ChangedList> {};
+
+TEST_P(PlaylistChanged, IsReplaced) {
+    TempDir dir;
+    WritePlaylist(dir.dir(), GetParam().before);
+    const FileState before = Aged(dir.file("PlayList.m3u"));
+    WritePlaylist(dir.dir(), GetParam().after);
+    EXPECT_EQ(dir.read("PlayList.m3u"), PlaylistText(dir.dir(), GetParam().after));
+    const FileState after = StateOf(dir.file("PlayList.m3u"));
+    EXPECT_NE(after.inode, before.inode);
+    EXPECT_NE(after.mtimeNs, before.mtimeNs);
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PlaylistChanged,
+    ::testing::Values(ChangedList{"SameSizeOtherBytes", {"a.mp3"}, {"b.mp3"}},
+                      ChangedList{"LastByteDiffers", {"x/1.mp3", "x/2.mp3"}, {"x/1.mp3", "x/3.mp3"}},
+                      ChangedList{"OneLineMore", {"a.mp3"}, {"a.mp3", "b.mp3"}},
+                      ChangedList{"OneLineLess", {"a.mp3", "b.mp3"}, {"a.mp3"}},
+                      ChangedList{"OtherOrder", {"a.mp3", "b.mp3"}, {"b.mp3", "a.mp3"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file there that was not written by the program but holds the same bytes is left too; one
+// that holds them and more (a player appended a line) is not.
+TEST(PlaylistRewrite, AFileWithTheBytesAndMoreIsReplaced) {
+    TempDir dir;
+    const std::string bytes = PlaylistText(dir.dir(), {"a.mp3"});
+    dir.write("PlayList.m3u", bytes);
+    FileState before = Aged(dir.file("PlayList.m3u"));
+    WritePlaylist(dir.dir(), {"a.mp3"});
+    EXPECT_EQ(StateOf(dir.file("PlayList.m3u")), before);
+
+    dir.write("PlayList.m3u", bytes + "#extra\r\n");
+    before = Aged(dir.file("PlayList.m3u"));
+    WritePlaylist(dir.dir(), {"a.mp3"});
+    EXPECT_EQ(dir.read("PlayList.m3u"), bytes);
+    EXPECT_NE(StateOf(dir.file("PlayList.m3u")), before);
+}
+
+// A link named PlayList.m3u is replaced even when what it points to holds the very bytes: the
+// playlist is never read or written through a link.
+TEST(PlaylistRewrite, ALinkToTheSameBytesIsStillReplaced) {
+    TempDir dir;
+    fs::create_directory(dir.file("music"));
+    const std::string bytes = PlaylistText(dir.file("music"), {"a.mp3"});
+    dir.write("elsewhere.m3u", bytes);
+    const FileState target = Aged(dir.file("elsewhere.m3u"));
+    fs::create_symlink(dir.file("elsewhere.m3u"), dir.file("music/PlayList.m3u"));
+    WritePlaylist(dir.file("music"), {"a.mp3"});
+    EXPECT_FALSE(fs::is_symlink(dir.file("music/PlayList.m3u")));
+    EXPECT_EQ(dir.read("music/PlayList.m3u"), bytes);
+    EXPECT_EQ(StateOf(dir.file("elsewhere.m3u")), target);
+}
+
+// A read-only playlist is refused as before, even when its bytes would not change: the scan
+// reports the folder as not written, whatever the playlist holds.
+TEST(PlaylistRewrite, AReadOnlyPlaylistIsRefusedEvenWithTheSameBytes) {
+    TempDir dir;
+    WritePlaylist(dir.dir(), {"a.mp3"});
+    fs::permissions(dir.file("PlayList.m3u"), fs::perms::owner_read | fs::perms::group_read);
+    const FileState before = Aged(dir.file("PlayList.m3u"));
+    try {
+        WritePlaylist(dir.dir(), {"a.mp3"});
+        FAIL() << "no error";
+    } catch (const EPlaylistError& e) {
+        EXPECT_EQ(e.SystemError(), EACCES);
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(StateOf(dir.file("PlayList.m3u")), before);
+}
+
+// What cannot be compared is replaced: a playlist its owner may write but not read (so the
+// bytes cannot be read back, unless we are root), and a pipe in its place, which must not
+// make the write wait for a writer of the pipe.
+TEST(PlaylistRewrite, WhatCannotBeReadBackIsReplaced) {
+    TempDir dir;
+    WritePlaylist(dir.dir(), {"a.mp3"});
+    fs::permissions(dir.file("PlayList.m3u"), fs::perms::owner_write);
+    WritePlaylist(dir.dir(), {"a.mp3"});
+    fs::permissions(dir.file("PlayList.m3u"), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(dir.read("PlayList.m3u"), dir.dir() + "a.mp3\r\n");
+
+    fs::remove(dir.file("PlayList.m3u"));
+    ASSERT_EQ(::mkfifo(dir.file("PlayList.m3u").c_str(), 0644), 0);
+    WritePlaylist(dir.dir(), {"a.mp3"});
+    EXPECT_TRUE(fs::is_regular_file(dir.file("PlayList.m3u")));
+    EXPECT_EQ(dir.read("PlayList.m3u"), dir.dir() + "a.mp3\r\n");
+}
+
+// The replacement is made with the old file's bits; those the umask would take away are given
+// back, and a narrower file stays narrow.
+TEST(PlaylistRewrite, ModesBeyondTheUmaskAreKept) {
+    const mode_t saved = ::umask(022);
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                     fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
+                                 fs::perms::owner_read | fs::perms::owner_write}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TempDir dir;
+        dir.write("PlayList.m3u", "old\r\n");
+        fs::permissions(dir.file("PlayList.m3u"), mode);
+        WritePlaylist(dir.dir(), {"a.mp3"}, platform::Durability::Cached);
+        EXPECT_EQ(fs::status(dir.file("PlayList.m3u")).permissions(), mode);
+    }
+    ::umask(saved);
 }

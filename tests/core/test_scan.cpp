@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 
 using namespace quavette;
 using quavette::testing::TempDir;
@@ -566,4 +567,64 @@ TEST(ScanCatchUp, TheScanWritesSetIniItselfWhileItRuns) {
     EXPECT_FALSE(finished);
     handOver.ServeUntil([&] { return finished; });
     EXPECT_NE(dir.read("set.ini").find("l1=" + dir.file("music/B/")), std::string::npos);
+}
+
+// A rescan of a library that did not change writes no playlist: each is the same file with
+// the same modification time, and none is deleted as an old Scanned one, since the new
+// Scanned side holds them all again. A folder whose music changed gets its new playlist.
+TEST(ScanRescan, AnUnchangedFolderKeepsItsPlaylistFileAndAChangedOneIsReplaced) {
+    TempDir dir;
+    for (const char* f : {"music/A/a.mp3", "music/A/B/b.mp3", "music/C/c.mp3"}) dir.write(f, "x");
+    TaskQueueHandOver handOver;
+    TFileFinder finder{handOver};
+    Catalogue catalogue;
+    ScanCommand cmd{catalogue, dir.file("set.ini"), finder,
+                    [](const std::string& folder, const std::vector<std::string>& paths) {
+                        WritePlaylist(folder, paths, platform::Durability::Cached);
+                    }};
+    bool finished = false;
+    std::exception_ptr error;
+    cmd.Connect(handOver, [&](std::exception_ptr e) {
+        finished = true;
+        error = e;
+    });
+    const auto scan = [&] {
+        finished = false;
+        ASSERT_EQ(cmd.Prepare({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
+        cmd.Start();
+        handOver.ServeUntil([&] { return finished; });
+        ASSERT_FALSE(error);
+    };
+    // Inode and modification time, the time set an hour back so that a rewrite shows.
+    const auto aged = [&](const std::string& rel) {
+        const std::string path = dir.file(rel);
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+        return std::make_pair(st.st_ino, std::filesystem::last_write_time(path));
+    };
+    const auto state = [&](const std::string& rel) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(dir.file(rel).c_str(), &st), 0) << rel;
+        return std::make_pair(st.st_ino, std::filesystem::last_write_time(dir.file(rel)));
+    };
+
+    scan();
+    const std::vector<std::string> playlists = {"music/A/PlayList.m3u", "music/A/B/PlayList.m3u", "music/C/PlayList.m3u"};
+    std::map<std::string, std::pair<ino_t, std::filesystem::file_time_type>> before;
+    for (const std::string& p : playlists) before[p] = aged(p);
+    const auto entries = catalogue.entries(Side::Scanned);
+    ASSERT_EQ(entries.size(), 3u);
+
+    scan();
+    for (const std::string& p : playlists) EXPECT_EQ(state(p), before[p]) << p;
+    EXPECT_EQ(catalogue.entries(Side::Scanned).size(), 3u);
+
+    dir.write("music/C/d.mp3", "x");
+    scan();
+    EXPECT_EQ(state("music/A/PlayList.m3u"), before["music/A/PlayList.m3u"]);
+    EXPECT_EQ(state("music/A/B/PlayList.m3u"), before["music/A/B/PlayList.m3u"]);
+    EXPECT_NE(state("music/C/PlayList.m3u").first, before["music/C/PlayList.m3u"].first);
+    EXPECT_EQ(dir.read("music/C/PlayList.m3u"),
+              dir.file("music/C/c.mp3") + "\r\n" + dir.file("music/C/d.mp3") + "\r\n");
 }
