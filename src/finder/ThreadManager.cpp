@@ -275,6 +275,13 @@ namespace {
 // enough that the list stays short in memory and the reports keep coming steadily.
 constexpr std::size_t kGatherFolders = 256;
 constexpr std::size_t kGatherFiles = 4096;
+// Each hand-over wakes the main thread and then this one: on a fast disk, where the main thread
+// finishes a folder's reports before the next folder is listed, handing over every folder on
+// its own made that two wake-ups per folder. A few folders are gathered first, unless the
+// first of them has waited this long (a slow drive), so that the reports still come steadily.
+constexpr std::size_t kLeastFolders = 32;
+constexpr std::size_t kLeastFiles = 512;
+constexpr auto kLongestWait = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -397,7 +404,12 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, const platform::Fold
     return true;
 }
 
-void TFileFinderThread::HandOverGathered() {
+void TFileFinderThread::HandOverGathered(bool all) {
+    if (!all && gathering_.dirs.size() < kLeastFolders && gathering_.files.size() < kLeastFiles) {
+        const auto now = std::chrono::steady_clock::now();
+        if (gathering_.dirs.size() <= 1) gatheringSince_ = now;
+        if (now - gatheringSince_ < kLongestWait) return;
+    }
     std::unique_lock<std::mutex> g(deliveryLock_);
     if (inFlight_) {
         if (gathering_.dirs.size() < kGatherFolders && gathering_.files.size() < kGatherFiles) return;
@@ -433,7 +445,7 @@ void TFileFinderThread::HandOverGathered() {
 
 void TFileFinderThread::HandOverAll() {
     for (;;) {
-        HandOverGathered();
+        HandOverGathered(true);
         std::unique_lock<std::mutex> g(deliveryLock_);
         delivered_.wait(g, [&] { return !inFlight_; });
         if (handlerError_) {

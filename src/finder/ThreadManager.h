@@ -12,6 +12,7 @@
 // thread list's is taken first. The finder's managerLock_ comes before both; the finder's
 // worker registry and the hand-over's lock come after them.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -175,10 +176,11 @@ private:
     // Queues the servers of the whole network, or the shares of one server.
     void ScanNetworkRoot(const std::string& dir);
 
-    // Hands the gathered reports over when the main thread has finished the last ones, or
-    // when enough are gathered (then waiting for it to finish them). Rethrows what a handler
-    // threw in the reports handed over before.
-    void HandOverGathered();
+    // Hands the gathered reports over when the main thread has finished the last ones and a
+    // few are gathered (or the first of them waited long enough), or when many are gathered
+    // (then waiting for it to finish them); `all` hands over whatever is gathered. Rethrows
+    // what a handler threw in the reports handed over before.
+    void HandOverGathered(bool all = false);
     // Hands over everything gathered and waits until the main thread has handled it all;
     // rethrows what a handler threw. The thread calls it before it may end and before it
     // acts on a report's consequences (a network root's servers).
@@ -192,6 +194,7 @@ private:
     std::atomic<bool> terminated_{false};
     platform::FolderListing listing_;
     Reports gathering_;  // owned by this thread
+    std::chrono::steady_clock::time_point gatheringSince_;  // the first gathered report's time
     // The reports handed over and not yet handled: at most one hand-over at a time, so the
     // main thread's queue holds at most one per search thread and the memory stays bounded.
     std::mutex deliveryLock_;
