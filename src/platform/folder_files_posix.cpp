@@ -1,10 +1,12 @@
 #include "platform/FolderFiles.h"
 #include "platform/posix_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/file.h>
@@ -180,12 +182,18 @@ int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp, mode
 bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes) {
     const int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    thread_local std::string buffer;
-    buffer.resize(bytes.size() + 1);
+    // Kept from file to file: a scan compares thousands, each about as long as the last.
+    thread_local std::unique_ptr<char[]> buffer;
+    thread_local std::size_t capacity = 0;
+    const std::size_t want = bytes.size() + 1;
+    if (capacity < want) {
+        capacity = std::max(want, 2 * capacity);
+        buffer = std::make_unique<char[]>(capacity);
+    }
     std::size_t got = 0;
     bool same = true;
-    while (got < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+    while (got < want) {
+        const ssize_t n = ::read(fd, buffer.get() + got, want - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             same = false;
@@ -197,7 +205,7 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes) {
         if (got == bytes.size()) break;
     }
     ::close(fd);
-    return same && got == bytes.size() && std::memcmp(buffer.data(), bytes.data(), bytes.size()) == 0;
+    return same && got == bytes.size() && std::memcmp(buffer.get(), bytes.data(), bytes.size()) == 0;
 }
 
 ReplaceOutcome Refused(int error, bool readOnly = false) {

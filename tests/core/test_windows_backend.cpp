@@ -244,6 +244,28 @@ TEST(WindowsReplace, WholeFileWithCrLfAndReadOnlyRefused) {
     EXPECT_EQ(left, (std::vector<std::string>{"Folder", "PlayList.m3u"}));
 }
 
+// A playlist that holds the bytes already is left as it is, when asked; changed bytes of the
+// same size are written, and without the asking every write replaces.
+TEST(WindowsReplace, TheSameBytesAreKeptOnlyWhenAsked) {
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    const ReplaceOutcome first = ReplaceFileInFolder(folder, "PlayList.m3u", "C:\\a.mp3\r\n", Durability::Cached);
+    ASSERT_EQ(first.error, 0);
+    const ReplaceOutcome kept =
+        ReplaceFileInFolder(folder, "PlayList.m3u", "C:\\a.mp3\r\n", Durability::Cached, WhenSame::Keep);
+    ASSERT_EQ(kept.error, 0);
+    EXPECT_TRUE(kept.kept);
+    EXPECT_EQ(kept.signature, first.signature);
+    const ReplaceOutcome changed =
+        ReplaceFileInFolder(folder, "PlayList.m3u", "C:\\b.mp3\r\n", Durability::Cached, WhenSame::Keep);
+    ASSERT_EQ(changed.error, 0);
+    EXPECT_FALSE(changed.kept);
+    EXPECT_EQ(dir.read("PlayList.m3u"), "C:\\b.mp3\r\n");
+    const ReplaceOutcome again = ReplaceFileInFolder(folder, "PlayList.m3u", "C:\\b.mp3\r\n", Durability::Cached);
+    ASSERT_EQ(again.error, 0);
+    EXPECT_FALSE(again.kept);
+}
+
 TEST(WindowsReplace, SignatureChangesWithEveryWriteAndReadGivesItBack) {
     TempDir dir;
     const std::string path = dir.file("set.ini");
