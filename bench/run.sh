@@ -4,13 +4,15 @@
 # side by side against references, prints one table of figures and ratios, and removes the
 # libraries again.
 #
-#   bench/run.sh [--runs N] [--dir DIR] [ALBUMS...]
+#   bench/run.sh [--runs N] [--dir DIR] [--scale ALBUMS] [ALBUMS...]
 #
 # ALBUMS: library sizes in album folders (default 2500 10000). The largest is the main library;
 # the smallest, when there are two or more, gives the scaling row. --runs: measured rounds per
 # figure (default 5; medians are printed). --dir: where the libraries go (default: a memory file
 # system, /dev/shm, when it has room, else $TMPDIR or /tmp); give a folder on a disk to include
 # the disk's own costs, which on a shared disk vary far more from run to run than the programs.
+# --scale: one more library (default 40000 albums; 0 for none) whose first scan and rescan are
+# set against the main library's, with the peak memory of its scan.
 #
 # Times come from hyperfine, peak memory from /usr/bin/time -v. Each round runs every command of
 # a comparison once, one after the other, so a change in the machine's load meets both sides
@@ -21,6 +23,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUAVETTE_PERF_BUILD_DIR:-$here/build-perf}
 runs=5
 base=""
+scale=40000
 sizes=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -28,7 +31,9 @@ while [ $# -gt 0 ]; do
     --runs=*) runs=${1#--runs=}; shift ;;
     --dir) base=$2; shift 2 ;;
     --dir=*) base=${1#--dir=}; shift ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --scale) scale=$2; shift 2 ;;
+    --scale=*) scale=${1#--scale=}; shift ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "bench/run.sh: unknown option $1" >&2; exit 2 ;;
     *) [[ "$1" =~ ^[1-9][0-9]*$ ]] || { echo "bench/run.sh: not a number of albums: $1" >&2; exit 2; }
        sizes+=("$1"); shift ;;
@@ -36,6 +41,7 @@ while [ $# -gt 0 ]; do
 done
 [ ${#sizes[@]} -gt 0 ] || sizes=(2500 10000)
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "bench/run.sh: --runs needs a positive number" >&2; exit 2; }
+[[ "$scale" =~ ^[0-9]+$ ]] || { echo "bench/run.sh: --scale needs a number of albums" >&2; exit 2; }
 mapfile -t sizes < <(printf '%s\n' "${sizes[@]}" | sort -n -u)
 small=${sizes[0]}
 large=${sizes[${#sizes[@]}-1]}
@@ -94,11 +100,26 @@ kinds_ini() {  # the file kinds ticked and the library as the one folder to scan
 }
 
 declare -A files folders music
-for n in "${sizes[@]}"; do
+libraries=("${sizes[@]}")
+[ "$scale" -eq 0 ] || [[ " ${sizes[*]} " == *" $scale "* ]] || libraries+=("$scale")
+for n in "${libraries[@]}"; do
   echo "Generating a library of $n albums ..."
   read -r folders[$n] _ files[$n] _ music[$n] _ < <("$bin/make_library" "$work/lib$n" "$n")
   mkdir "$work/exe$n"
   kinds_ini "$work/exe$n" "$work/lib$n"
+done
+# A first scan, as on a library never scanned: before each run (untimed) a set.ini without
+# Scanned entries and no playlist in the library. exe$n, used by every other scan row, keeps
+# its entries from run to run: each of its runs after the first is a rescan of an unchanged
+# library.
+firsts=("$large")
+[ "$scale" -eq 0 ] || [ "$scale" = "$large" ] || firsts+=("$scale")
+for n in "${firsts[@]}"; do
+  mkdir "$work/first$n"
+  kinds_ini "$work/first$n" "$work/lib$n"
+  cp "$work/first$n/set.ini" "$work/first$n/set.ini.fresh"
+  printf 'cp %q %q\nfind %q -name PlayList.m3u -delete\n' "$work/first$n/set.ini.fresh" \
+    "$work/first$n/set.ini" "$work/lib$n" >"$work/first$n/prepare.sh"
 done
 for n in 0 "$entries"; do
   mkdir "$work/start$n"
@@ -107,19 +128,27 @@ done
 
 # --- measuring ---------------------------------------------------------------------------------
 times="$work/times.csv"  # name,seconds per measured run
+cpu="$work/cpu.csv"      # name,processor seconds (user + system) per measured run
 : >"$times"
+: >"$cpu"
+declare -A prepare  # NAME -> a shell script run (untimed) before each run of that command
 
 # round NAME=COMMAND... : one run of each command through hyperfine, in the order given.
 round() {
-  local args=() spec
-  for spec in "$@"; do args+=(--command-name "${spec%%=*}" "${spec#*=}"); done
+  local args=() spec name
+  for spec in "$@"; do
+    name=${spec%%=*}
+    args+=(--command-name "$name" --prepare "sh ${prepare[$name]:-/dev/null}" "${spec#*=}")
+  done
   hyperfine -N --runs 1 --style none --export-csv "$work/round.csv" "${args[@]}" >/dev/null 2>&1 ||
     { echo "bench/run.sh: a measured command failed:" >&2; printf '  %s\n' "$@" >&2; exit 1; }
+  # command,mean,stddev,median,user,system,min,max
   tail -n +2 "$work/round.csv" | cut -d, -f1,2 >>"$times"
+  tail -n +2 "$work/round.csv" | awk -F, '{ printf "%s,%.6f\n", $1, $5 + $6 }' >>"$cpu"
 }
 
-median() {  # median of the values recorded under NAME
-  awk -F, -v n="$1" '$1 == n { print $2 }' "$times" | sort -g |
+median() {  # median of the values recorded under NAME (in FILE, default the times)
+  awk -F, -v n="$1" '$1 == n { print $2 }' "${2:-$times}" | sort -g |
     awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
@@ -129,8 +158,18 @@ find_cmd() {
 
 comparisons=()
 for n in "${sizes[@]}"; do
-  comparisons+=("ref$n=$bin/scan_reference $work/lib$n" "scan$n=$scan --ini $work/exe$n/set.ini $work/lib$n")
+  comparisons+=("ref$n=$bin/scan_reference $work/lib$n")
+  if [ "$n" = "$large" ]; then
+    comparisons+=("first$n=$scan --ini $work/first$n/set.ini $work/lib$n")
+    prepare[first$n]=$work/first$n/prepare.sh
+  fi
+  comparisons+=("scan$n=$scan --ini $work/exe$n/set.ini $work/lib$n")
 done
+if [ "$scale" -ne 0 ] && [ "$scale" != "$large" ]; then
+  comparisons+=("first$scale=$scan --ini $work/first$scale/set.ini $work/lib$scale"
+                "scan$scale=$scan --ini $work/exe$scale/set.ini $work/lib$scale")
+  prepare[first$scale]=$work/first$scale/prepare.sh
+fi
 comparisons+=("find$large=$(find_cmd "$work/lib$large")" "window$large=$bin/window_bench scan $work/exe$large")
 # The window's start-up with the same set.ini (the previous scan's entries), to tell the scan
 # through the window from the start-up that comes before it.
@@ -153,6 +192,33 @@ for ((r = 1; r <= runs; r++)); do
              awk -F': ' '/Maximum resident set size/ { print $2 }')")
 done
 peak_kib=$(printf '%s\n' "${peaks[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+scale_peak_kib=""
+if [ "$scale" -ne 0 ] && [ "$scale" != "$large" ]; then
+  peaks=()
+  for ((r = 1; r <= runs; r++)); do
+    sh "$work/first$scale/prepare.sh"
+    peaks+=("$(/usr/bin/time -v "$scan" --ini "$work/first$scale/set.ini" "$work/lib$scale" 2>&1 >/dev/null |
+               awk -F': ' '/Maximum resident set size/ { print $2 }')")
+  done
+  scale_peak_kib=$(printf '%s\n' "${peaks[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+fi
+
+# What a scan writes: the playlists that are new files or changed ones (another inode or
+# modification time) after a first scan, and after a rescan that follows it, with their bytes.
+# Counted on the files themselves, as a program that syncs the folders would see them
+# (/proc/PID/io does not count writes to a memory file system).
+echo "Counting the playlists written by a first scan and a rescan ..."
+playlists() { find "$work/lib$large" -name PlayList.m3u -printf '%i %T@ %s %p\n' | sort; }
+changed() { comm -13 "$1" "$2" | awk '{ n++; b += $3 } END { printf "%d %d\n", n, b }'; }
+sh "$work/first$large/prepare.sh"
+playlists >"$work/before"
+"$scan" --ini "$work/first$large/set.ini" "$work/lib$large" >/dev/null
+playlists >"$work/after-first"
+"$scan" --ini "$work/first$large/set.ini" "$work/lib$large" >/dev/null
+playlists >"$work/after-rescan"
+read -r first_n first_b < <(changed "$work/before" "$work/after-first")
+read -r re_n re_b < <(changed "$work/after-first" "$work/after-rescan")
+all_n=$(wc -l <"$work/after-first")
 deletes=()
 for ((r = 1; r <= runs; r++)); do
   rm -rf "$work/del" "$work/delfolders"
@@ -169,6 +235,8 @@ verdict() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { print (a / b <= t ? "met"
 row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
 
 ref=$(median "ref$large"); sc=$(median "scan$large"); fnd=$(median "find$large"); win=$(median "window$large")
+first=$(median "first$large"); ref_cpu=$(median "ref$large" "$cpu"); first_cpu=$(median "first$large" "$cpu")
+sc_cpu=$(median "scan$large" "$cpu")
 wst=$(median "wstart$large"); wscan=$(awk -v a="$win" -v b="$wst" 'BEGIN { print a - b }')
 st0=$(median start0); stn=$(median "start$entries"); xst0=$(median xstart0); xstn=$(median "xstart$entries")
 
@@ -177,13 +245,24 @@ echo "Quavette performance suite, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git
 echo "Machine: $(nproc) cores, $(lscpu | awk -F': +' '/^Model name/ { print $2; exit }'), $(free -g | awk '/^Mem:/ { print $2 }') GiB," \
      "load $(cut -d' ' -f1-3 /proc/loadavg) at the end; libraries on $(stat -f -c %T "$work") in $base" \
      "($(df -P "$work" | awk 'NR == 2 { print $1 }')); medians of $runs rounds"
-for n in "${sizes[@]}"; do
+for n in "${libraries[@]}"; do
   echo "Library of $n albums: ${folders[$n]} folders, ${files[$n]} files, ${music[$n]} music files"
 done
 echo
 row "measurement" "figure" "compared with" "ratio" "target" "target met"
 row "---" "---" "---" "---" "---" "---"
-row "headless scan, $large albums" "$(s "$sc")" "reference program $(s "$ref")" "$(ratio "$sc" "$ref")" "≤ 1.30×" "$(verdict "$sc" "$ref" 1.30)"
+row "headless first scan, $large albums (no playlist there, set.ini without Scanned entries)" "$(s "$first")" \
+    "reference program $(s "$ref")" "$(ratio "$first" "$ref")" "≤ 1.20×" "$(verdict "$first" "$ref" 1.20)"
+row "the same, processor time (user + system)" "$(s "$first_cpu")" "reference program $(s "$ref_cpu")" \
+    "$(ratio "$first_cpu" "$ref_cpu")" "≤ 1.40×" "$(verdict "$first_cpu" "$ref_cpu" 1.40)"
+row "headless rescan of the unchanged library, $large albums" "$(s "$sc")" "reference program $(s "$ref")" \
+    "$(ratio "$sc" "$ref")" "≤ 0.80×" "$(verdict "$sc" "$ref" 0.80)"
+row "the same, processor time (user + system)" "$(s "$sc_cpu")" "reference program $(s "$ref_cpu")" \
+    "$(ratio "$sc_cpu" "$ref_cpu")" "" ""
+kib() { awk -v b="$1" 'BEGIN { printf "%.0f KiB", b / 1024 }'; }
+row "playlists written (new file or new time) by the first scan" "$first_n of $all_n, $(kib "$first_b")" "" "" "" ""
+row "playlists written by the rescan that follows it" "$re_n of $all_n, $(kib "$re_b")" "" "" "0" \
+    "$([ "$re_n" -eq 0 ] && echo met || echo missed)"
 row "find -iname, same tree" "$(s "$fnd")" "reference program $(s "$ref")" "$(ratio "$fnd" "$ref")" "" ""
 row "headless scan against find" "$(s "$sc")" "find $(s "$fnd")" "$(ratio "$sc" "$fnd")" "" ""
 if [ "$small" != "$large" ]; then
@@ -202,3 +281,13 @@ row "the same start-up offscreen (no window system)" "$(s "$stn")" "empty catalo
 row "Delete selected, $entries entries, half ticked" "$delete_ms ms" "" "" "" ""
 row "peak memory, headless scan of $large albums" "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "" "" "≤ 32 MiB" \
     "$(awk -v k="$peak_kib" 'BEGIN { print (k <= 32 * 1024 ? "met" : "missed") }')"
+if [ -n "$scale_peak_kib" ]; then
+  f4=$(median "first$scale"); s4=$(median "scan$scale")
+  target=$(awk -v a="$scale" -v b="$large" 'BEGIN { printf "%.2f", 1.1 * a / b }')
+  row "scaling: headless first scan, $large → $scale albums ($(ratio "$scale" "$large") the albums)" \
+      "$(s "$first") → $(s "$f4")" "" "$(ratio "$f4" "$first")" "≤ ${target}×" "$(verdict "$f4" "$first" "$target")"
+  row "scaling: headless rescan, $large → $scale albums" "$(s "$sc") → $(s "$s4")" "" "$(ratio "$s4" "$sc")" "" ""
+  row "peak memory, headless first scan of $scale albums" \
+      "$(awk -v k="$scale_peak_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "" "" "≤ 32 MiB" \
+      "$(awk -v k="$scale_peak_kib" 'BEGIN { print (k <= 32 * 1024 ? "met" : "missed") }')"
+fi
