@@ -346,12 +346,7 @@ void TFileFinderThread::ScanDir(const std::string& root) {
         const std::string& name = top.subfolders[top.next++];
         std::string child = JoinPath(top.dir, name);
         // A folder that cannot be opened (gone, or a link by now) is entered with nothing in it.
-        // One on which another file system is mounted is a drive of its own: the listing left
-        // that to be seen here, on the handle the walk needs anyway.
-        if (platform::OpenSubfolder(top.handle, name, handle) == 0 && platform::IsMountRoot(handle, top.handle)) {
-            handle.Close();
-            continue;
-        }
+        platform::OpenSubfolder(top.handle, name, handle);
         subfolders.clear();
         if (VisitFolder(child, handle, subfolders) && !subfolders.empty()) {
             stack.push_back(Level{std::move(child), std::move(handle), std::move(subfolders), 0});
@@ -370,7 +365,7 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, const platform::Fold
     const TFileAttributes wanted = finder.Attributes();
     if (!network && handle.IsOpen() && (recurse || !manager_.Masks().empty())) {
         // Every handle of the walk is opened for its one listing.
-        unsigned flags = platform::kUnreadHandle | platform::kMountsToCaller;
+        unsigned flags = platform::kUnreadHandle;
         if (recurse) flags |= platform::kListFolders;
         // Every regular file has the archive attribute, so with it wanted the filter needs no
         // status either.

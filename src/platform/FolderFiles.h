@@ -78,12 +78,6 @@ int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHan
 // The identity (device and inode, `exists` set) of an open folder; empty when it cannot be read.
 FileSignature IdentityOf(const FolderHandle& folder);
 
-// Whether `folder`, just opened from `parent`, is where another file system (or another view of
-// one, a bind mount) is mounted: a drive of its own, which a walk never enters from its parent.
-// Also true when the folder's status cannot be read. Where the listing leaves mount points out
-// by itself (Windows) this is always false.
-bool IsMountRoot(const FolderHandle& folder, const FolderHandle& parent);
-
 // When a replaced file reaches the disk. Either way a reader, and a program that crashes, sees
 // the old file or the new one whole; the difference is a crash of the whole system.
 enum class Durability {

@@ -103,12 +103,6 @@ enum ListFlags : unsigned {
     // The handle was opened for this listing and has not been read: it is read from where it
     // stands, without rewinding it first.
     kUnreadHandle = 1u << 4,
-    // Subfolders as the listing names them, without a status call each: a folder on which
-    // another file system is mounted is then among them. For a caller that opens every
-    // subfolder it goes into anyway and asks IsMountRoot (FolderFiles.h) of the open folder,
-    // one call on a handle instead of one by name per folder. A system whose listing tells
-    // mount points apart by itself leaves them out all the same.
-    kMountsToCaller = 1u << 5,
 };
 
 // Puts a listing in the order described above, whatever order the system gave its entries in;

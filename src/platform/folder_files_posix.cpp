@@ -253,20 +253,6 @@ FileSignature IdentityOf(const FolderHandle& folder) {
     return posix::SignatureOf(st);
 }
 
-bool IsMountRoot(const FolderHandle& folder, const FolderHandle& parent) {
-    if (!folder.IsOpen()) return true;
-    // The handle is asked, not the name: the folder is open already, so no path is looked up
-    // again, and a file system mounted there is what the handle holds.
-    struct statx sx {};
-    if (::statx(Fd(folder), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &sx) != 0) return true;
-    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-    // Kernels before 5.8 do not say; another device is then the sign (a bind mount of the same
-    // file system goes unnoticed there).
-    struct stat up {};
-    if (!parent.IsOpen() || ::fstat(Fd(parent), &up) != 0) return true;
-    return ::makedev(sx.stx_dev_major, sx.stx_dev_minor) != up.st_dev;
-}
-
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
                              Durability durability, WhenSame same) {
     if (!folder.IsOpen()) return Refused(EBADF);

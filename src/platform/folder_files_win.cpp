@@ -271,12 +271,6 @@ FileSignature IdentityOf(const FolderHandle& folder) {
     return folder.IsOpen() ? SignatureOf(NativeOf(folder)) : FileSignature{};
 }
 
-bool IsMountRoot(const FolderHandle&, const FolderHandle&) {
-    // A mounted volume stands in its parent as a reparse point, which the listing leaves out
-    // and OpenSubfolder refuses: a folder opened from its parent is never one.
-    return false;
-}
-
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
                              Durability durability, WhenSame same) {
     if (BadName(name)) return {EINVAL, false, {}};

@@ -285,20 +285,3 @@ TEST(FolderFiles, OnlyWhenAskedIsAFileWithTheSameBytesKept) {
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
 }
 
-// A folder on which another file system is mounted is told from the handle opened from its
-// parent; an ordinary subfolder is not one. /proc stands for a mount point every Linux has.
-TEST(FolderFiles, AMountPointIsToldFromItsOpenHandle) {
-    TempDir dir;
-    fs::create_directory(dir.file("sub"));
-    FolderHandle parent, sub;
-    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, parent), 0);
-    ASSERT_EQ(OpenSubfolder(parent, "sub", sub), 0);
-    EXPECT_FALSE(IsMountRoot(sub, parent));
-    EXPECT_TRUE(IsMountRoot(FolderHandle(), parent));
-
-    FolderHandle root, proc;
-    ASSERT_EQ(OpenFolder("/", Links::Refused, root), 0);
-    if (OpenSubfolder(root, "proc", proc) != 0 || IdentityOf(proc).device == IdentityOf(root).device)
-        GTEST_SKIP() << "no separate /proc here";
-    EXPECT_TRUE(IsMountRoot(proc, root));
-}
