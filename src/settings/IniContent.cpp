@@ -2,6 +2,9 @@
 
 #include "settings/IniText.h"
 
+#include <cstring>
+#include <limits>
+
 namespace quavette::ini_detail {
 namespace {
 
@@ -24,10 +27,81 @@ std::string_view HeadingName(std::string_view trimmedLine) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+struct LineEnd {
+    std::size_t end;   // where the line's text ends
+    std::size_t next;  // where the next line starts
+    bool crlf;         // ended by CR LF
+};
+
+// A lone CR ends a line too: a value read with a line break in it could never be written back,
+// and every handler that rewrites it would fail half-way.
+LineEnd EndOfLine(std::string_view text, std::size_t pos) {
+    const char* start = text.data() + pos;
+    const std::size_t left = text.size() - pos;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', left));
+    const std::size_t lfAt = lf ? static_cast<std::size_t>(lf - start) : left;
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', lfAt));
+    if (cr) {
+        const std::size_t crAt = static_cast<std::size_t>(cr - start);
+        const bool crlf = crAt + 1 == lfAt && lf;
+        return {pos + crAt, pos + crAt + (crlf ? 2 : 1), crlf};
+    }
+    if (lf) return {pos + lfAt, pos + lfAt + 1, false};
+    return {text.size(), text.size(), false};
+}
+
+// Calls visit(line, offset) for every line in [begin, end) of text.
+template <class Visit>
+void ForEachLine(std::string_view text, std::size_t begin, std::size_t end, Visit visit) {
+    const std::string_view region = text.substr(0, end);
+    for (std::size_t pos = begin; pos < end;) {
+        const LineEnd e = EndOfLine(region, pos);
+        visit(region.substr(pos, e.end - pos), pos);
+        pos = e.next;
+    }
+}
+
+struct KeyLine {
+    std::string_view key;    // trimmed
+    std::string_view value;  // as stored
+};
+
+std::optional<KeyLine> AsKeyLine(std::string_view line) {
+    auto eq = line.find('=');
+    if (eq == std::string_view::npos || TrimLeft(line).starts_with(';')) return std::nullopt;
+    return KeyLine{TrimBlanks(line.substr(0, eq)), line.substr(eq + 1)};
+}
+
+// The key line starting at offset (up to its line's end).
+std::optional<KeyLine> KeyLineAt(std::string_view text, std::size_t offset) {
+    const LineEnd e = EndOfLine(text, offset);
+    return AsKeyLine(text.substr(offset, e.end - offset));
+}
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::uint32_t FoldedHash(std::string_view key) {
+    std::uint32_t h = 2166136261u;
+    for (char c : key) {
+        h ^= static_cast<unsigned char>(Fold(c));
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    return true;
+}
+
 Line ParseBodyLine(std::string_view text) {
-    auto eq = text.find('=');
-    if (eq == std::string_view::npos || TrimLeft(text).starts_with(';')) return {std::string(text), {}, false};
-    return {std::string(text.substr(0, eq)), std::string(text.substr(eq + 1)), true};
+    if (auto k = AsKeyLine(text)) {
+        const std::size_t eq = text.size() - k->value.size() - 1;
+        return {std::string(text.substr(0, eq)), std::string(k->value), true};
+    }
+    return {std::string(text), {}, false};
 }
 
 // Moves the non-key lines after the last key into the tail and indexes the keys.
@@ -46,45 +120,73 @@ void AppendLine(std::string& out, std::string_view line) {
     out.append("\r\n");
 }
 
+// Offsets in the line index are 32-bit; a larger file is split into lines at once.
+constexpr std::size_t kIndexableSize = std::numeric_limits<std::uint32_t>::max() - 1;
+
 }  // namespace
 
-Content Content::Parse(std::string_view bytes) {
+Content Content::Parse(std::string bytes) {
     Content c;
+    c.bytes_ = std::move(bytes);
+    const std::string_view text = c.bytes_;
+    std::size_t pos = 0;
     // An editor saving "UTF-8 with BOM" puts it before the first line, where it would hide that
     // line's heading.
-    if (bytes.starts_with(kByteOrderMark)) {
+    if (text.starts_with(kByteOrderMark)) {
         c.byteOrderMark_ = true;
-        bytes.remove_prefix(kByteOrderMark.size());
+        pos = kByteOrderMark.size();
     }
-    while (!bytes.empty()) {
-        // A lone CR ends a line too: a value read with a line break in it could never be
-        // written back, and every handler that rewrites it would fail half-way.
-        auto end = bytes.find_first_of("\r\n");
-        std::string_view line = bytes.substr(0, end);
-        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
-        bytes.remove_prefix(next);
-
-        std::string_view trimmed = TrimLeft(line);
+    c.textBegin_ = pos;
+    c.preambleEnd_ = text.size();
+    bool* plain = &c.preamblePlainEnds_;
+    while (pos < text.size()) {
+        const LineEnd e = EndOfLine(text, pos);
+        const std::string_view line = text.substr(pos, e.end - pos);
+        const std::string_view trimmed = TrimLeft(line);
         if (IsHeading(trimmed)) {
-            c.sections_.push_back({std::string(line), FoldCase(HeadingName(trimmed)), {}, {}, {}});
-        } else if (c.sections_.empty()) {
-            c.preamble_.emplace_back(line);
-        } else {
-            c.sections_.back().body.push_back(ParseBodyLine(line));
+            if (c.sections_.empty()) {
+                c.preambleEnd_ = pos;
+            } else {
+                c.sections_.back().end = pos;
+            }
+            Section s;
+            s.heading = std::string(line);
+            s.folded = FoldCase(HeadingName(trimmed));
+            s.begin = e.next;
+            s.end = text.size();
+            c.sections_.push_back(std::move(s));
+            plain = &c.sections_.back().plainEnds;
+        } else if (!e.crlf) {
+            *plain = false;
         }
+        pos = e.next;
     }
-    for (Section& s : c.sections_) FinishSection(s);
+    if (text.size() > kIndexableSize) {
+        for (Section& s : c.sections_) c.SplitIntoLines(s);
+    }
     c.Reindex();
     return c;
 }
 
 std::string Content::Serialize() const {
     std::string out;
+    out.reserve(bytes_.size() + 64);
+    const std::string_view text = bytes_;
+    auto appendStretch = [&](std::size_t begin, std::size_t end, bool plainEnds) {
+        if (plainEnds) {
+            out.append(text.substr(begin, end - begin));
+            return;
+        }
+        ForEachLine(text, begin, end, [&](std::string_view line, std::size_t) { AppendLine(out, line); });
+    };
     if (byteOrderMark_) out.append(kByteOrderMark);
-    for (const std::string& line : preamble_) AppendLine(out, line);
+    appendStretch(textBegin_, preambleEnd_, preamblePlainEnds_);
     for (const Section& s : sections_) {
         AppendLine(out, s.heading);
+        if (!s.edited) {
+            appendStretch(s.begin, s.end, s.plainEnds);
+            continue;
+        }
         for (const Line& line : s.body) {
             out.append(line.head);
             if (line.isKey) {
@@ -103,42 +205,117 @@ const Section* Content::FindSection(std::string_view section) const {
     return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
-const std::string* Content::Find(std::string_view section, std::string_view key) const {
+void Content::BuildIndex(const Section& s) const {
+    const std::string_view text = bytes_;
+    std::vector<std::uint32_t> offsets;
+    ForEachLine(text, s.begin, s.end, [&](std::string_view line, std::size_t offset) {
+        if (AsKeyLine(line)) offsets.push_back(static_cast<std::uint32_t>(offset));
+    });
+    std::size_t size = 8;
+    while (size < offsets.size() * 2) size *= 2;
+    auto& slots = const_cast<Section&>(s).slots;
+    slots.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t offset : offsets) {
+        const std::string_view key = KeyLineAt(text, offset)->key;
+        for (std::size_t i = FoldedHash(key) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == 0) {
+                slots[i] = offset + 1;
+                break;
+            }
+            // The first line of a key is the one that counts.
+            if (SameFolded(KeyLineAt(text, slots[i] - 1)->key, key)) break;
+        }
+    }
+}
+
+std::size_t Content::FindLine(const Section& s, std::string_view key) const {
+    if (s.slots.empty()) BuildIndex(s);
+    key = TrimBlanks(key);
+    const std::string_view text = bytes_;
+    const std::size_t mask = s.slots.size() - 1;
+    for (std::size_t i = FoldedHash(key) & mask; s.slots[i] != 0; i = (i + 1) & mask) {
+        const std::size_t offset = s.slots[i] - 1;
+        if (SameFolded(KeyLineAt(text, offset)->key, key)) return offset;
+    }
+    return std::string_view::npos;
+}
+
+std::optional<std::string_view> Content::Find(std::string_view section, std::string_view key) const {
     const Section* s = FindSection(section);
-    if (!s) return nullptr;
-    auto it = s->keys.find(FoldCase(TrimBlanks(key)));
-    return it == s->keys.end() ? nullptr : &s->body[it->second].value;
+    if (!s) return std::nullopt;
+    if (s->edited) {
+        auto it = s->keys.find(FoldCase(TrimBlanks(key)));
+        if (it == s->keys.end()) return std::nullopt;
+        return std::string_view(s->body[it->second].value);
+    }
+    const std::size_t offset = FindLine(*s, key);
+    if (offset == std::string_view::npos) return std::nullopt;
+    return KeyLineAt(bytes_, offset)->value;
 }
 
 std::vector<std::string> Content::SectionValues(std::string_view section) const {
     std::vector<std::string> lines;
     const Section* s = FindSection(section);
     if (!s) return lines;
-    lines.reserve(s->keys.size());
-    for (const Line& line : s->body) {
-        if (!line.isKey) continue;
-        std::string_view key = TrimBlanks(line.head);
-        // A key standing twice reads, like ReadString, the value of its first line.
-        const std::string& value = s->body[s->keys.at(FoldCase(key))].value;
-        std::string entry(key);
+    auto add = [&](std::string_view key, std::string_view value) {
+        std::string entry;
+        const std::string_view clean = CleanValue(value);
+        entry.reserve(key.size() + 1 + clean.size());
+        entry.append(key);
         entry.push_back('=');
-        entry.append(CleanValue(value));
+        entry.append(clean);
         lines.push_back(std::move(entry));
+    };
+    if (s->edited) {
+        lines.reserve(s->keys.size());
+        for (const Line& line : s->body) {
+            if (!line.isKey) continue;
+            std::string_view key = TrimBlanks(line.head);
+            // A key standing twice reads, like ReadString, the value of its first line.
+            add(key, s->body[s->keys.at(FoldCase(key))].value);
+        }
+        return lines;
     }
+    const std::string_view text = bytes_;
+    ForEachLine(text, s->begin, s->end, [&](std::string_view line, std::size_t offset) {
+        const auto k = AsKeyLine(line);
+        if (!k) return;
+        const std::size_t first = FindLine(*s, k->key);
+        add(k->key, first == offset ? k->value : KeyLineAt(text, first)->value);
+    });
     return lines;
+}
+
+void Content::SplitIntoLines(Section& s) const {
+    if (s.edited) return;
+    ForEachLine(bytes_, s.begin, s.end, [&](std::string_view line, std::size_t) { s.body.push_back(ParseBodyLine(line)); });
+    FinishSection(s);
+    s.edited = true;
+    s.slots = {};
 }
 
 Section& Content::SectionForWriting(std::string_view section) {
     std::string folded = FoldCase(section);
     if (auto it = index_.find(folded); it != index_.end()) return sections_[it->second];
     index_.emplace(folded, sections_.size());
-    sections_.push_back({"[" + std::string(section) + "]", std::move(folded), {}, {}, {}});
+    Section s;
+    s.heading = "[" + std::string(section) + "]";
+    s.folded = std::move(folded);
+    s.edited = true;
+    sections_.push_back(std::move(s));
     return sections_.back();
 }
 
 bool Content::Write(std::string_view section, std::string_view key, std::string_view value) {
     Section& s = SectionForWriting(TrimBlanks(section));
     key = TrimBlanks(key);
+    if (!s.edited) {
+        // Writing what is there already leaves the section as the file has it.
+        const std::size_t offset = FindLine(s, key);
+        if (offset != std::string_view::npos && KeyLineAt(bytes_, offset)->value == value) return false;
+        SplitIntoLines(s);
+    }
     std::string folded = FoldCase(key);
     if (auto it = s.keys.find(folded); it != s.keys.end()) {
         Line& line = s.body[it->second];

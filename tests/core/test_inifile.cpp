@@ -693,6 +693,82 @@ TEST_F(IniFileTest, DestructorWritesWhatNoCallReleased) {
     EXPECT_EQ(FileBytes(), "[Options]\r\nMinim=1\r\n");
 }
 
+// --- Changes that add up to nothing ------------------------------------------------------
+
+struct NetChangeCase {
+    const char* name;
+    std::function<void(TIniFile&)> edit;
+    std::optional<std::string> after;  // nullopt: the file is left as it was
+};
+
+class NetChangeTest : public IniFileTest, public ::testing::WithParamInterface<NetChangeCase> {};
+
+// A rescan of an unchanged library erases its two sections and writes them again as they were:
+// the file must then keep its inode and modification time, so that whatever syncs or backs up
+// the folder sees nothing to do.
+TEST_P(NetChangeTest, FileIsReplacedOnlyWhenItsBytesChange) {
+    const NetChangeCase& c = GetParam();
+    const std::string before = "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\n[CommonTitles]\r\nl1=a\r\nl2=b\r\n";
+    PutFromOutside(before);
+    // An hour old: a rewrite, even within the same clock tick, shows in the time.
+    fs::last_write_time(path_, fs::last_write_time(path_) - 1h);
+    struct stat old{};
+    ASSERT_EQ(::stat(path_.c_str(), &old), 0);
+    {
+        TIniFile ini(path_);
+        c.edit(ini);
+        ini.Release();
+    }
+    struct stat now{};
+    ASSERT_EQ(::stat(path_.c_str(), &now), 0);
+    const bool left = now.st_ino == old.st_ino && now.st_mtim.tv_sec == old.st_mtim.tv_sec &&
+                      now.st_mtim.tv_nsec == old.st_mtim.tv_nsec;
+    EXPECT_EQ(left, !c.after.has_value());
+    EXPECT_EQ(FileBytes(), c.after.value_or(before));
+}
+
+void WriteScanned(TIniFile& f, const char* second) {
+    f.WriteString("Common", "l0", "/m/a/");
+    f.WriteString("CommonTitles", "l1", "a");
+    f.WriteString("Common", "l1", second);
+    f.WriteString("CommonTitles", "l2", "b");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, NetChangeTest,
+    ::testing::Values(
+        NetChangeCase{"ErasedAndWrittenAgainAsBefore",
+                      [](TIniFile& f) {
+                          f.EraseSection("Common");
+                          f.EraseSection("CommonTitles");
+                          WriteScanned(f, "/m/b/");
+                      },
+                      std::nullopt},
+        NetChangeCase{"SameAcrossADeferredRelease",
+                      [](TIniFile& f) {
+                          f.EraseSection("Common");
+                          f.EraseSection("CommonTitles");
+                          EXPECT_FALSE(f.ReleaseWithin(1h));
+                          WriteScanned(f, "/m/b/");
+                      },
+                      std::nullopt},
+        NetChangeCase{"ChangedAndChangedBack",
+                      [](TIniFile& f) {
+                          f.WriteString("Options", "MP3", "0");
+                          f.WriteString("Options", "MP3", "1");
+                      },
+                      std::nullopt},
+        NetChangeCase{"ErasedAndWrittenWithOneFolderOther",
+                      [](TIniFile& f) {
+                          f.EraseSection("Common");
+                          f.EraseSection("CommonTitles");
+                          WriteScanned(f, "/m/c/");
+                      },
+                      "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/c/\r\n[CommonTitles]\r\nl1=a\r\nl2=b\r\n"},
+        NetChangeCase{"ErasedOnly", [](TIniFile& f) { f.EraseSection("CommonTitles"); },
+                      "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Files on disk -------------------------------------------------------------------------
 
 TEST_F(IniFileTest, RewriteKeepsPermissionBits) {
