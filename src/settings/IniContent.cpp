@@ -149,6 +149,7 @@ Content Content::Parse(std::string bytes) {
             } else {
                 c.sections_.back().end = pos;
             }
+            c.parsedSections_.push_back({pos, e.next, text.size(), true});
             Section s;
             s.heading = std::string(line);
             s.folded = FoldCase(HeadingName(trimmed));
@@ -160,6 +161,10 @@ Content Content::Parse(std::string bytes) {
             *plain = false;
         }
         pos = e.next;
+    }
+    for (std::size_t i = 0; i < c.sections_.size(); ++i) {
+        c.parsedSections_[i].end = c.sections_[i].end;
+        c.parsedSections_[i].plainEnds = c.sections_[i].plainEnds;
     }
     if (text.size() > kIndexableSize) {
         for (Section& s : c.sections_) c.SplitIntoLines(s);
@@ -198,6 +203,36 @@ std::string Content::Serialize() const {
         for (const std::string& line : s.tail) AppendLine(out, line);
     }
     return out;
+}
+
+bool Content::OnlyLeavesOutLines() const {
+    const std::string_view text = bytes_;
+    std::size_t b = 0;
+    for (const Section& s : sections_) {
+        // The sections kept must stand in the order they had.
+        for (; b < parsedSections_.size(); ++b) {
+            const Stretch& p = parsedSections_[b];
+            if (!s.edited ? p.begin == s.begin
+                          : text.substr(p.heading, EndOfLine(text, p.heading).end - p.heading) == s.heading)
+                break;
+        }
+        if (b == parsedSections_.size()) return false;
+        const Stretch& p = parsedSections_[b++];
+        if (!s.edited) continue;
+        if (!p.plainEnds) return false;
+        std::string lines;
+        for (const Line& line : s.body) {
+            lines.append(line.head);
+            if (line.isKey) {
+                lines.push_back('=');
+                lines.append(line.value);
+            }
+            lines.append("\r\n");
+        }
+        for (const std::string& line : s.tail) AppendLine(lines, line);
+        if (!text.substr(p.begin, p.end - p.begin).starts_with(lines)) return false;
+    }
+    return true;
 }
 
 const Section* Content::FindSection(std::string_view section) const {

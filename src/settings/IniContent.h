@@ -66,6 +66,11 @@ public:
     // reading. Nothing is cut or capped: long paths and large sections come back whole.
     std::vector<std::string> SectionValues(std::string_view section) const;
 
+    // Whether the file it was parsed from holds everything the content holds: the content is
+    // that file with whole sections, or lines at the end of sections, left out (as while a
+    // section erased is being written again from its first key, unchanged so far).
+    bool OnlyLeavesOutLines() const;
+
     // Both return whether the content changed.
     bool Write(std::string_view section, std::string_view key, std::string_view value);
     bool Erase(std::string_view section);
@@ -84,6 +89,13 @@ private:
     bool byteOrderMark_ = false;         // the file began with the UTF-8 one; written back
     std::size_t preambleEnd_ = 0;        // lines before the first heading: [textBegin_, preambleEnd_)
     bool preamblePlainEnds_ = true;
+    struct Stretch {
+        std::size_t heading;  // where its heading line starts
+        std::size_t begin;
+        std::size_t end;
+        bool plainEnds;
+    };
+    std::vector<Stretch> parsedSections_;  // every section of the bytes as parsed
     // Sections are looked up from const readers; their line index is built on the way.
     mutable std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> index_;  // folded name -> first section with it

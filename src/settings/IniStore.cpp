@@ -136,7 +136,13 @@ void Document::Flush() {
 }
 
 void Document::FlushIfOlderThan(Clock::duration age) {
-    if (Dirty() && Clock::now() - dirtySince_ >= age) Flush();
+    if (!Dirty() || Clock::now() - dirtySince_ < age) return;
+    if (!DiskUnchanged()) Load();
+    // A side erased and being written again, unchanged so far, as a rescan of an unchanged
+    // library writes it: the file holds all of it already, and more. Writing it now would only
+    // take entries away that come back before the release that ends the burst.
+    if (disk_.exists && !unreadable_ && content_.OnlyLeavesOutLines()) return;
+    Flush();
 }
 
 std::shared_ptr<Document> DocumentFor(const std::string& path) {
