@@ -43,27 +43,116 @@ QString PlainToolTip(const QStringList& lines) {
 
 }  // namespace
 
-TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
+int CheckListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(titles_.size());
+}
+
+QVariant CheckListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= titles_.size()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return titles_[index.row()];
+    case Qt::CheckStateRole:
+        return ticked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+bool CheckListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= titles_.size()) return false;
+    if (role == Qt::CheckStateRole) {
+        setTicked(index.row(), static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
+        return true;
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        setTitle(index.row(), value.toString());
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags CheckListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+}
+
+void CheckListModel::append(const QString& title) {
+    const int row = static_cast<int>(titles_.size());
+    beginInsertRows(QModelIndex(), row, row);
+    titles_.append(title);
+    ticks_.push_back(0);
+    endInsertRows();
+}
+
+void CheckListModel::reset(QStringList titles, std::vector<char> ticks) {
+    beginResetModel();
+    titles_ = std::move(titles);
+    ticks_ = std::move(ticks);
+    ticks_.resize(static_cast<std::size_t>(titles_.size()), 0);
+    rowData_.clear();
+    endResetModel();
+}
+
+void CheckListModel::remove(int row) {
+    beginRemoveRows(QModelIndex(), row, row);
+    titles_.removeAt(row);
+    ticks_.erase(ticks_.begin() + row);
+    if (static_cast<std::size_t>(row) < rowData_.size()) rowData_.erase(rowData_.begin() + row);
+    endRemoveRows();
+}
+
+void CheckListModel::setTitle(int row, const QString& title) {
+    if (titles_[row] == title) return;
+    titles_[row] = title;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void CheckListModel::setTicked(int row, bool on) {
+    char& tick = ticks_[static_cast<std::size_t>(row)];
+    if ((tick != 0) == on) return;
+    tick = on ? 1 : 0;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {Qt::CheckStateRole});
+}
+
+QVariant CheckListModel::rowData(int row) const {
+    return static_cast<std::size_t>(row) < rowData_.size() ? rowData_[static_cast<std::size_t>(row)] : QVariant();
+}
+
+void CheckListModel::setRowData(int row, const QVariant& data) {
+    if (static_cast<std::size_t>(row) >= rowData_.size()) rowData_.resize(static_cast<std::size_t>(row) + 1);
+    rowData_[static_cast<std::size_t>(row)] = data;
+}
+
+TCheckListBox::TCheckListBox(QWidget* parent) : QListView(parent), model_(new CheckListModel(this)) {
+    setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     viewport()->setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(true);
     setItemDelegate(new TickBoxDelegate(this));
     KeepPlainScrollBars(this);
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                if (!roles.contains(Qt::CheckStateRole)) return;
+                for (int row = from.row(); row <= to.row(); ++row) emit tickChanged(row);
+            });
 }
 
 void TCheckListBox::setFolderSource(std::function<QString(int row)> source) { folderSource_ = std::move(source); }
 
 QStringList TCheckListBox::toolTipLines(int row) const {
     QStringList lines;
-    const QListWidgetItem* it = item(row);
-    if (!it) return lines;
-    const QModelIndex index = indexFromItem(it);
+    if (row < 0 || row >= count()) return lines;
+    const QModelIndex index = model_->index(row);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
     const auto* delegate = static_cast<const ListItemDelegate*>(itemDelegate());
-    if (delegate->cutOff(option, index)) lines << it->text();
+    if (delegate->cutOff(option, index)) lines << model_->title(row);
     if (folderSource_) {
         const QString folder = folderSource_(row);
         if (!folder.isEmpty()) lines << folder;
@@ -72,7 +161,7 @@ QStringList TCheckListBox::toolTipLines(int row) const {
 }
 
 bool TCheckListBox::viewportEvent(QEvent* event) {
-    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+    if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     const QStringList lines = index.isValid() ? toolTipLines(index.row()) : QStringList();
@@ -85,34 +174,52 @@ bool TCheckListBox::viewportEvent(QEvent* event) {
     return true;
 }
 
-void TCheckListBox::addTitle(const QString& title) {
-    // Made whole before it joins the list: every change to an item in a list is a change the
-    // list's model announces, and at tens of thousands of entries those announcements cost
-    // several times the items themselves.
-    auto* item = new QListWidgetItem(title);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-    addItem(item);
+int TCheckListBox::count() const { return model_->rowCount(); }
+
+void TCheckListBox::addTitle(const QString& title) { model_->append(title); }
+
+void TCheckListBox::setTitles(QStringList titles, std::vector<char> ticks) {
+    model_->reset(std::move(titles), std::move(ticks));
 }
 
-bool TCheckListBox::ticked(int i) const { return item(i)->checkState() == Qt::Checked; }
+QString TCheckListBox::title(int i) const { return model_->title(i); }
 
-void TCheckListBox::setTicked(int i, bool on) { item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
+void TCheckListBox::setTitle(int i, const QString& title) { model_->setTitle(i, title); }
+
+void TCheckListBox::removeRow(int i) { model_->remove(i); }
+
+void TCheckListBox::clear() { model_->reset({}, {}); }
+
+bool TCheckListBox::ticked(int i) const { return model_->ticked(i); }
+
+void TCheckListBox::setTicked(int i, bool on) { model_->setTicked(i, on); }
+
+QVariant TCheckListBox::rowData(int i) const { return model_->rowData(i); }
+
+void TCheckListBox::setRowData(int i, const QVariant& data) { model_->setRowData(i, data); }
 
 int TCheckListBox::highlighted() const {
-    for (int i = 0; i < count(); ++i)
-        if (item(i)->isSelected()) return i;
-    return -1;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    int first = -1;
+    for (const QModelIndex& index : rows)
+        if (first < 0 || index.row() < first) first = index.row();
+    return first;
 }
 
 void TCheckListBox::clearHighlight() { selectionModel()->clear(); }
+
+int TCheckListBox::currentRow() const { return currentIndex().row(); }
+
+void TCheckListBox::setCurrentRow(int row) {
+    selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::ClearAndSelect);
+}
 
 // Each added title throws the list's layout away and asks for a new one on a zero timer. A
 // scan adds titles as fast as it finds folders, so that timer kept losing to the next
 // addition and every paint found no layout: the list stayed blank until the scan ended.
 void TCheckListBox::paintEvent(QPaintEvent* event) {
     executeDelayedItemsLayout();
-    QListWidget::paintEvent(event);
+    QListView::paintEvent(event);
 }
 
 void TCheckListBox::keyPressEvent(QKeyEvent* event) {
@@ -120,11 +227,11 @@ void TCheckListBox::keyPressEvent(QKeyEvent* event) {
     emit keyDown(event);
     if (event->isAccepted()) return;
     event->accept();
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 void TCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    QListWidget::mouseDoubleClickEvent(event);
+    QListView::mouseDoubleClickEvent(event);
     emit dblClick();
 }
 
