@@ -230,16 +230,13 @@ QString Thead::caption(Side side) const { return frame(side)->title(); }
 
 void Thead::showSide(Side side) {
     const auto& entries = catalogue_.entries(side);
-    QStringList titles;
-    titles.reserve(static_cast<qsizetype>(entries.size()));
     std::vector<char> ticks(entries.size(), 0);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        titles.append(Show(entries[i].title));
-        ticks[i] = entries[i].ticked ? 1 : 0;
-    }
+    for (std::size_t i = 0; i < entries.size(); ++i) ticks[i] = entries[i].ticked ? 1 : 0;
     TCheckListBox* l = list(side);
     const QSignalBlocker block(l);
-    l->setTitles(std::move(titles), std::move(ticks));
+    l->setTitles(
+        static_cast<int>(entries.size()), [&](int row) { return Show(entries[static_cast<std::size_t>(row)].title); },
+        std::move(ticks));
 }
 
 void Thead::showAllSides() {

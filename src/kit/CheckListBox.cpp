@@ -44,15 +44,20 @@ QString PlainToolTip(const QStringList& lines) {
 }  // namespace
 
 int CheckListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(titles_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QString CheckListModel::title(int row) const {
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    return pool_.mid(r.start, r.length);
 }
 
 QVariant CheckListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= titles_.size()) return {};
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return titles_[index.row()];
+        return title(index.row());
     case Qt::CheckStateRole:
         return ticked(index.row()) ? Qt::Checked : Qt::Unchecked;
     default:
@@ -61,7 +66,7 @@ QVariant CheckListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool CheckListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.row() >= titles_.size()) return false;
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= rows_.size()) return false;
     if (role == Qt::CheckStateRole) {
         setTicked(index.row(), static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
         return true;
@@ -78,42 +83,73 @@ Qt::ItemFlags CheckListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }
 
+CheckListModel::Row CheckListModel::rowFor(const QString& title) {
+    const Row row{pool_.size(), static_cast<int>(title.size()), false};
+    pool_.append(title);
+    return row;
+}
+
+void CheckListModel::dropText(const Row& row) {
+    unused_ += row.length;
+    if (unused_ < 4096 || unused_ < pool_.size() / 2) return;
+    QString kept;
+    kept.reserve(pool_.size() - unused_);
+    for (Row& r : rows_) {
+        const qsizetype start = kept.size();
+        kept.append(QStringView(pool_).mid(r.start, r.length));
+        r.start = start;
+    }
+    pool_ = std::move(kept);
+    unused_ = 0;
+}
+
 void CheckListModel::append(const QString& title) {
-    const int row = static_cast<int>(titles_.size());
+    const int row = static_cast<int>(rows_.size());
     beginInsertRows(QModelIndex(), row, row);
-    titles_.append(title);
-    ticks_.push_back(0);
+    rows_.push_back(rowFor(title));
     endInsertRows();
 }
 
-void CheckListModel::reset(QStringList titles, std::vector<char> ticks) {
+void CheckListModel::reset(int count, const std::function<QString(int row)>& titleOf, std::vector<char> ticks) {
     beginResetModel();
-    titles_ = std::move(titles);
-    ticks_ = std::move(ticks);
-    ticks_.resize(static_cast<std::size_t>(titles_.size()), 0);
+    pool_.clear();
+    unused_ = 0;
+    rows_.clear();
+    rows_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        rows_.push_back(rowFor(titleOf(i)));
+        rows_.back().ticked = static_cast<std::size_t>(i) < ticks.size() && ticks[static_cast<std::size_t>(i)] != 0;
+    }
+    pool_.squeeze();
     rowData_.clear();
     endResetModel();
 }
 
 void CheckListModel::remove(int row) {
     beginRemoveRows(QModelIndex(), row, row);
-    titles_.removeAt(row);
-    ticks_.erase(ticks_.begin() + row);
+    const Row gone = rows_[static_cast<std::size_t>(row)];
+    rows_.erase(rows_.begin() + row);
     if (static_cast<std::size_t>(row) < rowData_.size()) rowData_.erase(rowData_.begin() + row);
+    dropText(gone);
     endRemoveRows();
 }
 
 void CheckListModel::setTitle(int row, const QString& title) {
-    if (titles_[row] == title) return;
-    titles_[row] = title;
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    if (QStringView(pool_).mid(r.start, r.length) == title) return;
+    const Row old = r;
+    const Row fresh = rowFor(title);
+    r.start = fresh.start;
+    r.length = fresh.length;
+    dropText(old);
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
 }
 
 void CheckListModel::setTicked(int row, bool on) {
-    char& tick = ticks_[static_cast<std::size_t>(row)];
-    if ((tick != 0) == on) return;
-    tick = on ? 1 : 0;
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.ticked == on) return;
+    r.ticked = on;
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {Qt::CheckStateRole});
 }
@@ -178,8 +214,12 @@ int TCheckListBox::count() const { return model_->rowCount(); }
 
 void TCheckListBox::addTitle(const QString& title) { model_->append(title); }
 
-void TCheckListBox::setTitles(QStringList titles, std::vector<char> ticks) {
-    model_->reset(std::move(titles), std::move(ticks));
+void TCheckListBox::setTitles(const QStringList& titles, std::vector<char> ticks) {
+    model_->reset(static_cast<int>(titles.size()), [&](int row) { return titles[row]; }, std::move(ticks));
+}
+
+void TCheckListBox::setTitles(int count, const std::function<QString(int row)>& titleOf, std::vector<char> ticks) {
+    model_->reset(count, titleOf, std::move(ticks));
 }
 
 QString TCheckListBox::title(int i) const { return model_->title(i); }
@@ -188,7 +228,7 @@ void TCheckListBox::setTitle(int i, const QString& title) { model_->setTitle(i, 
 
 void TCheckListBox::removeRow(int i) { model_->remove(i); }
 
-void TCheckListBox::clear() { model_->reset({}, {}); }
+void TCheckListBox::clear() { model_->reset(0, {}, {}); }
 
 bool TCheckListBox::ticked(int i) const { return model_->ticked(i); }
 

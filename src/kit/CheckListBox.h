@@ -12,7 +12,9 @@
 
 namespace quavette {
 
-// The titles, ticks and any data a row carries for its owner.
+// The titles, ticks and any data a row carries for its owner. The titles stand one after the
+// other in one string, not one string each: a side of 100,000 entries then costs a few
+// megabytes and no allocation per entry.
 class CheckListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -24,20 +26,30 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void append(const QString& title);
-    // Every row at once, in place of the present ones (ticks may be empty: none ticked).
-    void reset(QStringList titles, std::vector<char> ticks);
+    // Every row at once, in place of the present ones (ticks may be shorter: the rest unticked).
+    void reset(int count, const std::function<QString(int row)>& titleOf, std::vector<char> ticks);
     void remove(int row);
 
-    const QString& title(int row) const { return titles_[row]; }
+    QString title(int row) const;
     void setTitle(int row, const QString& title);
-    bool ticked(int row) const { return ticks_[static_cast<std::size_t>(row)] != 0; }
+    bool ticked(int row) const { return rows_[static_cast<std::size_t>(row)].ticked; }
     void setTicked(int row, bool on);
     QVariant rowData(int row) const;
     void setRowData(int row, const QVariant& data);
 
 private:
-    QStringList titles_;
-    std::vector<char> ticks_;
+    struct Row {
+        qsizetype start;  // in pool_
+        int length;
+        bool ticked;
+    };
+    Row rowFor(const QString& title);
+    // Titles replaced or removed leave their text behind in the pool until it is mostly that.
+    void dropText(const Row& row);
+
+    QString pool_;
+    qsizetype unused_ = 0;  // characters of the pool that no row shows
+    std::vector<Row> rows_;
     std::vector<QVariant> rowData_;  // only as long as the last row given any
 };
 
@@ -50,7 +62,10 @@ public:
     void addTitle(const QString& title);  // appended unticked
     // Shows these titles in place of the present ones, ticked where ticks says so (ticks may
     // be shorter than titles). One change for the whole side: no signal per row.
-    void setTitles(QStringList titles, std::vector<char> ticks = {});
+    void setTitles(const QStringList& titles, std::vector<char> ticks = {});
+    // The same with each title asked for in turn, so that a large side never stands in the
+    // memory twice as separate strings.
+    void setTitles(int count, const std::function<QString(int row)>& titleOf, std::vector<char> ticks = {});
     QString title(int i) const;
     void setTitle(int i, const QString& title);
     void removeRow(int i);

@@ -2,6 +2,7 @@
 
 #include "settings/IniText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -242,18 +243,22 @@ const Section* Content::FindSection(std::string_view section) const {
 
 void Content::BuildIndex(const Section& s) const {
     const std::string_view text = bytes_;
-    std::vector<std::uint32_t> offsets;
+    struct KeyAt {
+        std::uint32_t offset;
+        std::uint32_t hash;
+        std::string_view key;
+    };
+    std::vector<KeyAt> keys;
     ForEachLine(text, s.begin, s.end, [&](std::string_view line, std::size_t offset) {
-        if (AsKeyLine(line)) offsets.push_back(static_cast<std::uint32_t>(offset));
+        if (auto k = AsKeyLine(line)) keys.push_back({static_cast<std::uint32_t>(offset), FoldedHash(k->key), k->key});
     });
     std::size_t size = 8;
-    while (size < offsets.size() * 2) size *= 2;
+    while (size < keys.size() * 2) size *= 2;
     auto& slots = const_cast<Section&>(s).slots;
     slots.assign(size, 0);
     const std::size_t mask = size - 1;
-    for (std::uint32_t offset : offsets) {
-        const std::string_view key = KeyLineAt(text, offset)->key;
-        for (std::size_t i = FoldedHash(key) & mask;; i = (i + 1) & mask) {
+    for (const auto& [offset, hash, key] : keys) {
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             if (slots[i] == 0) {
                 slots[i] = offset + 1;
                 break;
@@ -313,6 +318,8 @@ std::vector<std::string> Content::SectionValues(std::string_view section) const 
         return lines;
     }
     const std::string_view text = bytes_;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(s->begin),
+                                                      text.begin() + static_cast<std::ptrdiff_t>(s->end), '\n')));
     ForEachLine(text, s->begin, s->end, [&](std::string_view line, std::size_t offset) {
         const auto k = AsKeyLine(line);
         if (!k) return;

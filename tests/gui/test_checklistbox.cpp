@@ -26,6 +26,7 @@ private slots:
     void aClickOnTheBoxTicksItsRowAndSaysWhich();
     void typingATitlesStartHighlightsIt();
     void rowsKeepTheirTicksAndDataWhenOneGoes();
+    void titlesStayRightThroughManyEdits();
 };
 
 namespace {
@@ -264,6 +265,46 @@ void CheckListBoxTest::rowsKeepTheirTicksAndDataWhenOneGoes() {
     QCOMPARE(list.model()->index(1, 0).data().toString(), QString("C"));
     list.clear();
     QCOMPARE(list.count(), 0);
+}
+
+// Titles replaced and rows removed, enough for the list to tidy up what it keeps of them more
+// than once: every row still shows its own title, tick and data.
+void CheckListBoxTest::titlesStayRightThroughManyEdits() {
+    TCheckListBox list;
+    QStringList expected;
+    QList<bool> ticks;
+    for (int i = 0; i < 300; ++i) {
+        expected << QStringLiteral("Album number %1 of the box").arg(i);
+        ticks << (i % 4 == 0);
+    }
+    std::vector<char> given;
+    for (bool t : ticks) given.push_back(t ? 1 : 0);
+    list.setTitles(static_cast<int>(expected.size()), [&](int row) { return expected[row]; }, given);
+    list.setRowData(7, 7);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < expected.size(); ++i) {
+            expected[i] = QStringLiteral("Retitled %1 in round %2").arg(i).arg(round);
+            list.setTitle(i, expected[i]);
+        }
+        // Rows after the one with data, then the first row: the data moves up with its row.
+        for (int i = static_cast<int>(expected.size()) - 1; i > 7; i -= 5) {
+            list.removeRow(i);
+            expected.removeAt(i);
+            ticks.removeAt(i);
+        }
+        list.removeRow(0);
+        expected.removeAt(0);
+        ticks.removeAt(0);
+        list.addTitle(QStringLiteral("Added in round %1").arg(round));
+        expected << QStringLiteral("Added in round %1").arg(round);
+        ticks << false;
+    }
+    QCOMPARE(list.count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < list.count(); ++i) {
+        QCOMPARE(list.title(i), expected[i]);
+        QCOMPARE(list.ticked(i), ticks[i]);
+    }
+    QCOMPARE(list.rowData(4).toInt(), 7);
 }
 
 QTEST_MAIN(CheckListBoxTest)
