@@ -241,36 +241,47 @@ const Section* Content::FindSection(std::string_view section) const {
     return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
-void Content::BuildIndex(const Section& s) const {
+void Content::BuildIndex(const Section& s, const KeyVisit& visit) const {
     const std::string_view text = bytes_;
-    struct KeyAt {
-        std::uint32_t offset;
-        std::uint32_t hash;
-        std::string_view key;
-    };
-    std::vector<KeyAt> keys;
-    ForEachLine(text, s.begin, s.end, [&](std::string_view line, std::size_t offset) {
-        if (auto k = AsKeyLine(line)) keys.push_back({static_cast<std::uint32_t>(offset), FoldedHash(k->key), k->key});
-    });
-    std::size_t size = 8;
-    while (size < keys.size() * 2) size *= 2;
     auto& slots = const_cast<Section&>(s).slots;
+    // Room for every line at half load; the table grows should lone CRs make more lines.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(s.begin),
+                                                            text.begin() + static_cast<std::ptrdiff_t>(s.end), '\n'));
+    std::size_t size = 8;
+    while (size < lines * 2 + 2) size *= 2;
     slots.assign(size, 0);
-    const std::size_t mask = size - 1;
-    for (const auto& [offset, hash, key] : keys) {
+    std::size_t used = 0;
+    // The slot holding the key, or the free one where it goes.
+    auto slotFor = [&](std::string_view key, std::uint32_t hash) -> std::uint32_t& {
+        const std::size_t mask = slots.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            if (slots[i] == 0) {
-                slots[i] = offset + 1;
-                break;
-            }
-            // The first line of a key is the one that counts.
-            if (SameFolded(KeyLineAt(text, slots[i] - 1)->key, key)) break;
+            if (slots[i] == 0 || SameFolded(KeyLineAt(text, slots[i] - 1)->key, key)) return slots[i];
         }
-    }
+    };
+    ForEachLine(text, s.begin, s.end, [&](std::string_view line, std::size_t offset) {
+        const auto k = AsKeyLine(line);
+        if (!k) return;
+        if ((used + 1) * 2 > slots.size()) {
+            std::vector<std::uint32_t> old(slots.size() * 2, 0);
+            old.swap(slots);
+            for (std::uint32_t held : old) {
+                if (held == 0) continue;
+                const std::string_view key = KeyLineAt(text, held - 1)->key;
+                slotFor(key, FoldedHash(key)) = held;
+            }
+        }
+        std::uint32_t& slot = slotFor(k->key, FoldedHash(k->key));
+        // The first line of a key is the one that counts.
+        if (slot == 0) {
+            slot = static_cast<std::uint32_t>(offset) + 1;
+            ++used;
+        }
+        if (visit) visit(k->key, slot - 1 == offset ? k->value : KeyLineAt(text, slot - 1)->value);
+    });
 }
 
 std::size_t Content::FindLine(const Section& s, std::string_view key) const {
-    if (s.slots.empty()) BuildIndex(s);
+    if (s.slots.empty()) BuildIndex(s, nullptr);
     key = TrimBlanks(key);
     const std::string_view text = bytes_;
     const std::size_t mask = s.slots.size() - 1;
@@ -317,9 +328,13 @@ std::vector<std::string> Content::SectionValues(std::string_view section) const 
         }
         return lines;
     }
+    // One pass reads the section and indexes it; a key standing twice reads the value of its
+    // first line, as above.
+    if (s->slots.empty()) {
+        BuildIndex(*s, add);
+        return lines;
+    }
     const std::string_view text = bytes_;
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(s->begin),
-                                                      text.begin() + static_cast<std::ptrdiff_t>(s->end), '\n')));
     ForEachLine(text, s->begin, s->end, [&](std::string_view line, std::size_t offset) {
         const auto k = AsKeyLine(line);
         if (!k) return;

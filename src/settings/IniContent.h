@@ -10,6 +10,7 @@
 // changes it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,7 +81,10 @@ private:
     Section& SectionForWriting(std::string_view section);
     // The offset of the section's first line holding the (trimmed, any case) key, or npos.
     std::size_t FindLine(const Section& s, std::string_view key) const;
-    void BuildIndex(const Section& s) const;
+    // Fills the section's line index; visit(key, value of the key's first line), when given,
+    // is called for every key line in file order on the way.
+    using KeyVisit = std::function<void(std::string_view key, std::string_view value)>;
+    void BuildIndex(const Section& s, const KeyVisit& visit) const;
     void SplitIntoLines(Section& s) const;
     void Reindex();
 

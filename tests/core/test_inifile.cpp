@@ -438,6 +438,44 @@ INSTANTIATE_TEST_SUITE_P(Ways, DeferredRefusalTest,
 
 // --- Whole data ----------------------------------------------------------------------------
 
+// A section is read in place until it is written to; whichever comes first, a listing or a
+// lookup, and whether or not the section has been edited, a key standing twice reads the value
+// of its first line, and lines ended by a lone CR count as lines.
+TEST_F(IniFileTest, RepeatedKeysReadTheirFirstLineWhateverTheOrderOfReads) {
+    std::string text = "[s]\r\nK=first\r\nk=second\r\n  k  =third\r\nx=1\r\n[cr]\r";
+    std::vector<std::string> crLines;
+    for (int i = 0; i < 50; ++i) {
+        text += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\r";
+        crLines.push_back("k" + std::to_string(i) + "=v" + std::to_string(i));
+    }
+    text += "k7=again\r";
+    crLines.push_back("k7=v7");
+    const std::vector<std::string> sLines{"K=first", "k=first", "k=first", "x=1"};
+    const char* ways[] = {"ListFirst", "LookUpFirst", "Edited"};
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(ways[way]);
+        const std::string path = (dir_ / (std::string(ways[way]) + ".ini")).string();
+        PutBytes(path, text);
+        TIniFile ini(path);
+        std::vector<std::string> lines;
+        if (way == 2) {
+            ini.WriteString("s", "y", "2");
+            ini.WriteString("cr", "y", "2");
+        }
+        if (way != 1) ini.ReadSectionValues("s", lines);
+        EXPECT_EQ(ini.ReadString("s", "K", ""), "first");
+        EXPECT_EQ(ini.ReadString("cr", "k49", ""), "v49");
+        EXPECT_EQ(ini.ReadString("cr", "K7", ""), "v7");
+        ini.ReadSectionValues("s", lines);
+        if (way == 2) lines.pop_back();
+        EXPECT_EQ(lines, sLines);
+        ini.ReadSectionValues("cr", lines);
+        if (way == 2) lines.pop_back();
+        EXPECT_EQ(lines, crLines);
+        ini.Release();
+    }
+}
+
 TEST_F(IniFileTest, LargeSectionAndLongValueComeBackWhole) {
     const std::string longFolder = "/" + std::string(4090, 'p') + "/x/";
     {
