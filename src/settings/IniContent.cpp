@@ -331,6 +331,8 @@ std::vector<std::string> Content::SectionValues(std::string_view section) const 
     // One pass reads the section and indexes it; a key standing twice reads the value of its
     // first line, as above.
     if (s->slots.empty()) {
+        lines.reserve(static_cast<std::size_t>(std::count(bytes_.begin() + static_cast<std::ptrdiff_t>(s->begin),
+                                                          bytes_.begin() + static_cast<std::ptrdiff_t>(s->end), '\n')));
         BuildIndex(*s, add);
         return lines;
     }
