@@ -221,17 +221,20 @@ bool Content::OnlyLeavesOutLines() const {
         const Stretch& p = parsedSections_[b++];
         if (!s.edited) continue;
         if (!p.plainEnds) return false;
-        std::string lines;
+        // Compared piece by piece: a scan asks this every tenth of a second of a section that
+        // may hold a hundred thousand lines.
+        std::string_view rest = text.substr(p.begin, p.end - p.begin);
+        auto take = [&](std::string_view piece) {
+            if (!rest.starts_with(piece)) return false;
+            rest.remove_prefix(piece.size());
+            return true;
+        };
         for (const Line& line : s.body) {
-            lines.append(line.head);
-            if (line.isKey) {
-                lines.push_back('=');
-                lines.append(line.value);
-            }
-            lines.append("\r\n");
+            if (!take(line.head) || (line.isKey && (!take("=") || !take(line.value))) || !take("\r\n")) return false;
         }
-        for (const std::string& line : s.tail) AppendLine(lines, line);
-        if (!text.substr(p.begin, p.end - p.begin).starts_with(lines)) return false;
+        for (const std::string& line : s.tail) {
+            if (!take(line) || !take("\r\n")) return false;
+        }
     }
     return true;
 }

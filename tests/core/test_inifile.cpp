@@ -765,6 +765,65 @@ TEST_P(NetChangeTest, FileIsReplacedOnlyWhenItsBytesChange) {
     EXPECT_EQ(FileBytes(), c.after.value_or(before));
 }
 
+struct DueCase {
+    const char* name;
+    std::function<void(TIniFile&)> edit;
+    bool writtenWhenDue;  // whether a due deferred release writes the file
+    std::string afterRelease;
+};
+
+class DueWriteTest : public IniFileTest, public ::testing::WithParamInterface<DueCase> {};
+
+// A due deferred release writes the file unless the file already holds all the document holds:
+// the document is the file with sections, or lines at the end of sections, left out. The
+// release that ends the burst writes it whatever it is.
+TEST_P(DueWriteTest, ADueReleaseLeavesAFileThatHoldsEverything) {
+    const DueCase& c = GetParam();
+    PutFromOutside("[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\n");
+    fs::last_write_time(path_, fs::last_write_time(path_) - 1h);
+    const auto stamp = fs::last_write_time(path_);
+    TIniFile ini(path_);
+    c.edit(ini);
+    EXPECT_EQ(ini.ReleaseWithin(0ms), c.writtenWhenDue);
+    EXPECT_EQ(fs::last_write_time(path_) != stamp, c.writtenWhenDue);
+    ini.Release();
+    EXPECT_EQ(FileBytes(), c.afterRelease);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, DueWriteTest,
+    ::testing::Values(
+        DueCase{"SectionErased", [](TIniFile& f) { f.EraseSection("Common"); }, false, "[Options]\r\nMP3=1\r\n"},
+        DueCase{"SectionWrittenAgainInPart",
+                [](TIniFile& f) {
+                    f.EraseSection("Common");
+                    f.WriteString("Common", "l0", "/m/a/");
+                },
+                false, "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\n"},
+        DueCase{"SectionWrittenAgainOtherwise",
+                [](TIniFile& f) {
+                    f.EraseSection("Common");
+                    f.WriteString("Common", "l0", "/m/x/");
+                },
+                true, "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/x/\r\n"},
+        DueCase{"SectionWrittenAgainAndLonger",
+                [](TIniFile& f) {
+                    f.EraseSection("Common");
+                    f.WriteString("Common", "l0", "/m/a/");
+                    f.WriteString("Common", "l1", "/m/b/");
+                    f.WriteString("Common", "l2", "/m/c/");
+                },
+                true, "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\nl2=/m/c/\r\n"},
+        DueCase{"SectionsInAnotherOrder",
+                [](TIniFile& f) {
+                    f.EraseSection("Options");
+                    f.WriteString("Options", "MP3", "1");
+                },
+                true, "[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\n[Options]\r\nMP3=1\r\n"},
+        DueCase{"ValueChanged", [](TIniFile& f) { f.WriteString("Options", "MP3", "0"); }, true,
+                "[Options]\r\nMP3=0\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 void WriteScanned(TIniFile& f, const char* second) {
     f.WriteString("Common", "l0", "/m/a/");
     f.WriteString("CommonTitles", "l1", "a");
