@@ -120,7 +120,6 @@ void CheckListModel::reset(int count, const std::function<QString(int row)>& tit
         rows_.push_back(rowFor(titleOf(i)));
         rows_.back().ticked = static_cast<std::size_t>(i) < ticks.size() && ticks[static_cast<std::size_t>(i)] != 0;
     }
-    pool_.squeeze();
     rowData_.clear();
     endResetModel();
 }
