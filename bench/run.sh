@@ -46,6 +46,7 @@ mapfile -t sizes < <(printf '%s\n' "${sizes[@]}" | sort -n -u)
 small=${sizes[0]}
 large=${sizes[${#sizes[@]}-1]}
 entries=10000  # catalogue entries per side for the start-up and Delete selected rows
+big=100000     # catalogue entries per side for the large start-up row
 
 # --- tools -------------------------------------------------------------------------------------
 packages=(cmake ninja-build g++ qt6-base-dev libbenchmark-dev hyperfine time findutils xvfb)
@@ -121,7 +122,7 @@ for n in "${firsts[@]}"; do
   printf 'cp %q %q\nfind %q -name PlayList.m3u -delete\n' "$work/first$n/set.ini.fresh" \
     "$work/first$n/set.ini" "$work/lib$n" >"$work/first$n/prepare.sh"
 done
-for n in 0 "$entries"; do
+for n in 0 "$entries" "$big"; do
   mkdir "$work/start$n"
   "$bin/make_catalogue" "$work/start$n/set.ini" "$n" "$n" "$n"
 done
@@ -176,6 +177,7 @@ comparisons+=("find$large=$(find_cmd "$work/lib$large")" "window$large=$bin/wind
 comparisons+=("wstart$large=$bin/window_bench start $work/exe$large")
 comparisons+=("start0=$bin/window_bench start $work/start0" "start$entries=$bin/window_bench start $work/start$entries")
 comparisons+=("xstart0=$on_x $bin/window_bench start $work/start0" "xstart$entries=$on_x $bin/window_bench start $work/start$entries")
+comparisons+=("xstart$big=$on_x $bin/window_bench start $work/start$big")
 
 echo "Measuring: 1 warm-up round and $runs measured rounds ..."
 round "${comparisons[@]}"
@@ -219,6 +221,12 @@ playlists >"$work/after-rescan"
 read -r first_n first_b < <(changed "$work/before" "$work/after-first")
 read -r re_n re_b < <(changed "$work/after-first" "$work/after-rescan")
 all_n=$(wc -l <"$work/after-first")
+bigpeaks=()
+for ((r = 1; r <= runs; r++)); do
+  bigpeaks+=("$(/usr/bin/time -v $on_x "$bin/window_bench" start "$work/start$big" 2>&1 >/dev/null |
+                awk -F': ' '/Maximum resident set size/ { print $2 }')")
+done
+bigpeak_kib=$(printf '%s\n' "${bigpeaks[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
 deletes=()
 for ((r = 1; r <= runs; r++)); do
   rm -rf "$work/del" "$work/delfolders"
@@ -239,6 +247,7 @@ first=$(median "first$large"); ref_cpu=$(median "ref$large" "$cpu"); first_cpu=$
 sc_cpu=$(median "scan$large" "$cpu")
 wst=$(median "wstart$large"); wscan=$(awk -v a="$win" -v b="$wst" 'BEGIN { print a - b }')
 st0=$(median start0); stn=$(median "start$entries"); xst0=$(median xstart0); xstn=$(median "xstart$entries")
+xstbig=$(median "xstart$big"); bigini_mb=$(awk -v b="$(stat -c %s "$work/start$big/set.ini")" 'BEGIN { printf "%.0f", b / 1e6 }')
 
 echo
 echo "Quavette performance suite, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo unknown)"
@@ -278,6 +287,10 @@ row "scan through the window (offscreen), $large albums: press to final message 
 row "the same, whole run: start-up $(s "$wst") and scan" "$(s "$win")" "headless scan $(s "$sc")" "$(ratio "$win" "$sc")" "" ""
 row "window start-up to its first paint on an X server (Xvfb), 3 × $entries entries" "$(s "$xstn")" "empty catalogue $(s "$xst0")" "$(ratio "$xstn" "$xst0")" "≤ 1.50×" "$(verdict "$xstn" "$xst0" 1.50)"
 row "the same start-up offscreen (no window system)" "$(s "$stn")" "empty catalogue $(s "$st0")" "$(ratio "$stn" "$st0")" "" ""
+row "window start-up on Xvfb, 3 × $big entries (a $bigini_mb MB set.ini)" "$(s "$xstbig")" "empty catalogue $(s "$xst0")" "$(ratio "$xstbig" "$xst0")" "≤ 1.000 s" \
+    "$(awk -v a="$xstbig" 'BEGIN { print (a <= 1.0 ? "met" : "missed") }')"
+row "peak memory, the same start-up" "$(awk -v k="$bigpeak_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "" "" "≤ 128 MiB" \
+    "$(awk -v k="$bigpeak_kib" 'BEGIN { print (k <= 128 * 1024 ? "met" : "missed") }')"
 row "Delete selected, $entries entries, half ticked" "$delete_ms ms" "" "" "" ""
 row "peak memory, headless scan of $large albums" "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "" "" "≤ 32 MiB" \
     "$(awk -v k="$peak_kib" 'BEGIN { print (k <= 32 * 1024 ? "met" : "missed") }')"

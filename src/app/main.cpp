@@ -110,8 +110,7 @@ void Thead::buildControls() {
             return row >= 0 && static_cast<std::size_t>(row) < entries.size() ? Show(entries[static_cast<std::size_t>(row)].folder)
                                                                                : QString();
         });
-        connect(list, &QListWidget::itemChanged, this,
-                Guarded([this, side, list](QListWidgetItem* item) { onItemChanged(side, list->row(item)); }));
+        connect(list, &TCheckListBox::tickChanged, this, Guarded([this, side](int row) { onItemChanged(side, row); }));
     }
     GroupBox1 = frames_[0];
     GroupBox2 = frames_[1];
@@ -224,19 +223,20 @@ std::size_t Thead::add(Side side, const std::string& folder, const std::string& 
 
 void Thead::retitle(Side side, std::size_t i, const std::string& title) {
     catalogue_.entries(side).at(i).title = title;
-    if (QListWidgetItem* item = list(side)->item(static_cast<int>(i))) item->setText(Show(title));
+    if (static_cast<int>(i) < list(side)->count()) list(side)->setTitle(static_cast<int>(i), Show(title));
 }
 
 QString Thead::caption(Side side) const { return frame(side)->title(); }
 
 void Thead::showSide(Side side) {
+    const auto& entries = catalogue_.entries(side);
+    std::vector<char> ticks(entries.size(), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) ticks[i] = entries[i].ticked ? 1 : 0;
     TCheckListBox* l = list(side);
     const QSignalBlocker block(l);
-    l->clear();
-    for (const Entry& e : catalogue_.entries(side)) {
-        l->addTitle(Show(e.title));
-        if (e.ticked) l->setTicked(l->count() - 1, true);
-    }
+    l->setTitles(
+        static_cast<int>(entries.size()), [&](int row) { return Show(entries[static_cast<std::size_t>(row)].title); },
+        std::move(ticks));
 }
 
 void Thead::showAllSides() {

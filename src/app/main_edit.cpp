@@ -80,7 +80,7 @@ void Thead::CLB3KeyDown(QKeyEvent* event) {
     // of its side during a scan, and every other entry keeps its tick on screen.
     {
         const QSignalBlocker block(CLB3);
-        delete CLB3->takeItem(i);
+        CLB3->removeRow(i);
     }
     {
         const QSignalBlocker block(list(to));

@@ -77,6 +77,9 @@ int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& si
         // The signature is taken before reading: a change made while we read then shows as a
         // changed file the next time we compare, never as an unchanged one.
         signature = posix::SignatureOf(st);
+        // Room for the whole file at once: a large set.ini grown chunk by chunk is copied over
+        // and over and briefly held twice.
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
         std::vector<char> buf(1 << 16);
         for (;;) {
             ssize_t n = ::read(fd, buf.data(), buf.size());

@@ -128,10 +128,14 @@ ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patter
     if (Reserve() == Outcome::Busy) return Outcome::Busy;
 
     try {
-        TIniFile ini(iniPath_);
-        ini.EraseSection("Common");
-        ini.EraseSection("CommonTitles");
-        ini.Release();
+        auto ini = std::make_unique<TIniFile>(iniPath_);
+        ini->EraseSection("Common");
+        ini->EraseSection("CommonTitles");
+        // Written at once unless the file holds the sections: they then stay there while the
+        // scan writes them again as they were, and a rescan that finds what the last one found
+        // leaves set.ini untouched. The end of the run releases it, whatever it finds.
+        ini->ReleaseWithin(std::chrono::milliseconds(0));
+        ini_ = std::move(ini);
     } catch (...) {
         // Refused before anything changed: the file keeps both sections.
         lock_.Release();

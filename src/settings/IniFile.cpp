@@ -71,7 +71,7 @@ TIniFile::~TIniFile() {
 // Values come back whole: the classic cut at 2,047 characters would silently shorten long
 // folder paths (up to 4,096 bytes here), and a shortened folder is a different folder.
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-    const std::string* stored = doc_->Read().Find(section, key);
+    const auto stored = doc_->Read().Find(section, key);
     return std::string(stored ? ini_detail::CleanValue(*stored) : def);
 }
 

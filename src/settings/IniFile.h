@@ -9,7 +9,8 @@
 // once (every reader in the program sees them) and reach the disk by writing a temporary file and
 // renaming it over set.ini, so a crash leaves either the old or the new file, whole. Writes go
 // to the disk only from a release or FlushAllIniFiles(), never from a write itself: a handler
-// that erases sections and writes them again shows on disk as one change. Each release says
+// that erases sections and writes them again shows on disk as one change, and none at all when
+// the bytes come out as the file has them (its inode and time stay). Each release says
 // when: Release() now, ReleaseWithin() once the oldest unwritten change has waited long
 // enough (a long burst of small writes, such as a scan, which then catches up on its own). When
 // set.ini is a symbolic link, the file it points to is replaced and the link stays a link.
@@ -76,6 +77,9 @@ public:
     void Release();
     // The same once the oldest write not yet in the file is at least `delay` old; until then
     // the file may trail the document, and a later release or FlushAllIniFiles() writes it.
+    // Nor is it written while the document is the file with lines left out (whole sections, or
+    // lines at the end of sections): a long burst that erases a section and writes it again
+    // leaves the file alone while what it writes agrees with what the file holds.
     // Returns whether the file holds every write now. Throws as Release().
     bool ReleaseWithin(std::chrono::milliseconds delay);
 

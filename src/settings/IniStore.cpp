@@ -74,11 +74,12 @@ void Document::Load() {
     int error = platform::ReadWholeFile(path_, bytes, signature);
     const bool missing = error == ENOENT || error == ENOTDIR;
     unreadable_ = error != 0 && !missing;
-    content_ = error == 0 ? Content::Parse(bytes) : Content{};
     if (error == 0) {
         Remember(signature, bytes, lookedAt);
+        content_ = Content::Parse(std::move(bytes));
     } else {
         Remember({}, {}, lookedAt);
+        content_ = Content{};
     }
     for (const PendingChange& change : pending_) Replay(content_, change);
     stale_ = false;
@@ -116,16 +117,32 @@ void Document::Flush() {
     // Another program wrote the file since we last did: take its version and put ours on top.
     if (!DiskUnchanged()) Load();
     if (unreadable_) throw EIniWriteError(path_);
-    const std::string bytes = content_.Serialize();
+    std::string bytes = content_.Serialize();
+    // The changes may add up to none (a section erased and written again as it was, as a
+    // rescan of an unchanged library does): the file then stays as it is, inode and time
+    // included, so that nothing that syncs or backs up the folder sees a change.
+    if (disk_.exists && bytes == content_.Parsed()) {
+        pending_.clear();
+        return;
+    }
     const auto lookedAt = std::chrono::system_clock::now();
     platform::WriteOutcome outcome = platform::WriteFileAtomically(path_, bytes);
     if (outcome.error != 0) throw EIniWriteError(path_);
     Remember(outcome.signature, bytes, lookedAt);
     pending_.clear();
+    // The file as written becomes the base: edited sections go back to being plain stretches of
+    // it, and the next flush compares against what the disk now holds.
+    content_ = Content::Parse(std::move(bytes));
 }
 
 void Document::FlushIfOlderThan(Clock::duration age) {
-    if (Dirty() && Clock::now() - dirtySince_ >= age) Flush();
+    if (!Dirty() || Clock::now() - dirtySince_ < age) return;
+    if (!DiskUnchanged()) Load();
+    // A side erased and being written again, unchanged so far, as a rescan of an unchanged
+    // library writes it: the file holds all of it already, and more. Writing it now would only
+    // take entries away that come back before the release that ends the burst.
+    if (disk_.exists && !unreadable_ && content_.OnlyLeavesOutLines()) return;
+    Flush();
 }
 
 std::shared_ptr<Document> DocumentFor(const std::string& path) {

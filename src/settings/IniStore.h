@@ -52,7 +52,8 @@ public:
     // Writes the document when it holds changes; throws EIniWriteError when refused, keeping
     // the changes pending for a later try.
     void Flush();
-    // Flush() once the oldest pending change has waited `age`.
+    // Flush() once the oldest pending change has waited `age`, unless the file holds
+    // everything the document holds (and more: the document only leaves lines out).
     void FlushIfOlderThan(Clock::duration age);
 
 private:

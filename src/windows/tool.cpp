@@ -176,7 +176,7 @@ void TTools::buildControls() {
     drivesGroup->setGeometry(8, 8, 145, 177);
     DriveList = new TCheckListBox(drivesGroup);
     DriveList->setGeometry(8, 16, 129, 153);
-    connect(DriveList, &QListWidget::itemChanged, this, Guarded([this] { DriveListClick(); }));
+    connect(DriveList, &TCheckListBox::tickChanged, this, Guarded([this] { DriveListClick(); }));
 
     // Colours
     Colors = new QGroupBox(QStringLiteral("Color"), this);
@@ -473,7 +473,7 @@ std::array<bool, 8> TTools::KindTicks() const {
 std::vector<std::string> TTools::DriveRoots() const {
     std::vector<std::string> roots;
     for (int i = 0; i < DriveList->count(); ++i) {
-        const QByteArray b = DriveList->item(i)->data(kBytesRole).toByteArray();
+        const QByteArray b = DriveList->rowData(i).toByteArray();
         roots.emplace_back(b.constData(), static_cast<std::size_t>(b.size()));
     }
     return roots;
@@ -506,8 +506,7 @@ void TTools::FillFromSettings() {
         const QSignalBlocker block(DriveList);
         for (const std::string& root : DriveSource()) {
             DriveList->addTitle(Show(root));
-            DriveList->item(DriveList->count() - 1)
-                ->setData(kBytesRole, QByteArray(root.data(), static_cast<qsizetype>(root.size())));
+            DriveList->setRowData(DriveList->count() - 1, QByteArray(root.data(), static_cast<qsizetype>(root.size())));
         }
     }
 

@@ -438,6 +438,44 @@ INSTANTIATE_TEST_SUITE_P(Ways, DeferredRefusalTest,
 
 // --- Whole data ----------------------------------------------------------------------------
 
+// A section is read in place until it is written to; whichever comes first, a listing or a
+// lookup, and whether or not the section has been edited, a key standing twice reads the value
+// of its first line, and lines ended by a lone CR count as lines.
+TEST_F(IniFileTest, RepeatedKeysReadTheirFirstLineWhateverTheOrderOfReads) {
+    std::string text = "[s]\r\nK=first\r\nk=second\r\n  k  =third\r\nx=1\r\n[cr]\r";
+    std::vector<std::string> crLines;
+    for (int i = 0; i < 50; ++i) {
+        text += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\r";
+        crLines.push_back("k" + std::to_string(i) + "=v" + std::to_string(i));
+    }
+    text += "k7=again\r";
+    crLines.push_back("k7=v7");
+    const std::vector<std::string> sLines{"K=first", "k=first", "k=first", "x=1"};
+    const char* ways[] = {"ListFirst", "LookUpFirst", "Edited"};
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(ways[way]);
+        const std::string path = (dir_ / (std::string(ways[way]) + ".ini")).string();
+        PutBytes(path, text);
+        TIniFile ini(path);
+        std::vector<std::string> lines;
+        if (way == 2) {
+            ini.WriteString("s", "y", "2");
+            ini.WriteString("cr", "y", "2");
+        }
+        if (way != 1) ini.ReadSectionValues("s", lines);
+        EXPECT_EQ(ini.ReadString("s", "K", ""), "first");
+        EXPECT_EQ(ini.ReadString("cr", "k49", ""), "v49");
+        EXPECT_EQ(ini.ReadString("cr", "K7", ""), "v7");
+        ini.ReadSectionValues("s", lines);
+        if (way == 2) lines.pop_back();
+        EXPECT_EQ(lines, sLines);
+        ini.ReadSectionValues("cr", lines);
+        if (way == 2) lines.pop_back();
+        EXPECT_EQ(lines, crLines);
+        ini.Release();
+    }
+}
+
 TEST_F(IniFileTest, LargeSectionAndLongValueComeBackWhole) {
     const std::string longFolder = "/" + std::string(4090, 'p') + "/x/";
     {
@@ -692,6 +730,141 @@ TEST_F(IniFileTest, DestructorWritesWhatNoCallReleased) {
     { TIniFile(path_).WriteString("Options", "Minim", "1"); }
     EXPECT_EQ(FileBytes(), "[Options]\r\nMinim=1\r\n");
 }
+
+// --- Changes that add up to nothing ------------------------------------------------------
+
+struct NetChangeCase {
+    const char* name;
+    std::function<void(TIniFile&)> edit;
+    std::optional<std::string> after;  // nullopt: the file is left as it was
+};
+
+class NetChangeTest : public IniFileTest, public ::testing::WithParamInterface<NetChangeCase> {};
+
+// A rescan of an unchanged library erases its two sections and writes them again as they were:
+// the file must then keep its inode and modification time, so that whatever syncs or backs up
+// the folder sees nothing to do.
+TEST_P(NetChangeTest, FileIsReplacedOnlyWhenItsBytesChange) {
+    const NetChangeCase& c = GetParam();
+    const std::string before = "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\n[CommonTitles]\r\nl1=a\r\nl2=b\r\n";
+    PutFromOutside(before);
+    // An hour old: a rewrite, even within the same clock tick, shows in the time.
+    fs::last_write_time(path_, fs::last_write_time(path_) - 1h);
+    struct stat old{};
+    ASSERT_EQ(::stat(path_.c_str(), &old), 0);
+    {
+        TIniFile ini(path_);
+        c.edit(ini);
+        ini.Release();
+    }
+    struct stat now{};
+    ASSERT_EQ(::stat(path_.c_str(), &now), 0);
+    const bool left = now.st_ino == old.st_ino && now.st_mtim.tv_sec == old.st_mtim.tv_sec &&
+                      now.st_mtim.tv_nsec == old.st_mtim.tv_nsec;
+    EXPECT_EQ(left, !c.after.has_value());
+    EXPECT_EQ(FileBytes(), c.after.value_or(before));
+}
+
+struct DueCase {
+    const char* name;
+    std::function<void(TIniFile&)> edit;
+    bool writtenWhenDue;  // whether a due deferred release writes the file
+    std::string afterRelease;
+};
+
+class DueWriteTest : public IniFileTest, public ::testing::WithParamInterface<DueCase> {};
+
+// A due deferred release writes the file unless the file already holds all the document holds:
+// the document is the file with sections, or lines at the end of sections, left out. The
+// release that ends the burst writes it whatever it is.
+TEST_P(DueWriteTest, ADueReleaseLeavesAFileThatHoldsEverything) {
+    const DueCase& c = GetParam();
+    PutFromOutside("[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\n");
+    fs::last_write_time(path_, fs::last_write_time(path_) - 1h);
+    const auto stamp = fs::last_write_time(path_);
+    TIniFile ini(path_);
+    c.edit(ini);
+    EXPECT_EQ(ini.ReleaseWithin(0ms), c.writtenWhenDue);
+    EXPECT_EQ(fs::last_write_time(path_) != stamp, c.writtenWhenDue);
+    ini.Release();
+    EXPECT_EQ(FileBytes(), c.afterRelease);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, DueWriteTest,
+    ::testing::Values(
+        DueCase{"SectionErased", [](TIniFile& f) { f.EraseSection("Common"); }, false, "[Options]\r\nMP3=1\r\n"},
+        DueCase{"SectionWrittenAgainInPart",
+                [](TIniFile& f) {
+                    f.EraseSection("Common");
+                    f.WriteString("Common", "l0", "/m/a/");
+                },
+                false, "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\n"},
+        DueCase{"SectionWrittenAgainOtherwise",
+                [](TIniFile& f) {
+                    f.EraseSection("Common");
+                    f.WriteString("Common", "l0", "/m/x/");
+                },
+                true, "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/x/\r\n"},
+        DueCase{"SectionWrittenAgainAndLonger",
+                [](TIniFile& f) {
+                    f.EraseSection("Common");
+                    f.WriteString("Common", "l0", "/m/a/");
+                    f.WriteString("Common", "l1", "/m/b/");
+                    f.WriteString("Common", "l2", "/m/c/");
+                },
+                true, "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\nl2=/m/c/\r\n"},
+        DueCase{"SectionsInAnotherOrder",
+                [](TIniFile& f) {
+                    f.EraseSection("Options");
+                    f.WriteString("Options", "MP3", "1");
+                },
+                true, "[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\n[Options]\r\nMP3=1\r\n"},
+        DueCase{"ValueChanged", [](TIniFile& f) { f.WriteString("Options", "MP3", "0"); }, true,
+                "[Options]\r\nMP3=0\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void WriteScanned(TIniFile& f, const char* second) {
+    f.WriteString("Common", "l0", "/m/a/");
+    f.WriteString("CommonTitles", "l1", "a");
+    f.WriteString("Common", "l1", second);
+    f.WriteString("CommonTitles", "l2", "b");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, NetChangeTest,
+    ::testing::Values(
+        NetChangeCase{"ErasedAndWrittenAgainAsBefore",
+                      [](TIniFile& f) {
+                          f.EraseSection("Common");
+                          f.EraseSection("CommonTitles");
+                          WriteScanned(f, "/m/b/");
+                      },
+                      std::nullopt},
+        NetChangeCase{"SameAcrossADeferredRelease",
+                      [](TIniFile& f) {
+                          f.EraseSection("Common");
+                          f.EraseSection("CommonTitles");
+                          EXPECT_FALSE(f.ReleaseWithin(1h));
+                          WriteScanned(f, "/m/b/");
+                      },
+                      std::nullopt},
+        NetChangeCase{"ChangedAndChangedBack",
+                      [](TIniFile& f) {
+                          f.WriteString("Options", "MP3", "0");
+                          f.WriteString("Options", "MP3", "1");
+                      },
+                      std::nullopt},
+        NetChangeCase{"ErasedAndWrittenWithOneFolderOther",
+                      [](TIniFile& f) {
+                          f.EraseSection("Common");
+                          f.EraseSection("CommonTitles");
+                          WriteScanned(f, "/m/c/");
+                      },
+                      "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/c/\r\n[CommonTitles]\r\nl1=a\r\nl2=b\r\n"},
+        NetChangeCase{"ErasedOnly", [](TIniFile& f) { f.EraseSection("CommonTitles"); },
+                      "[Options]\r\nMP3=1\r\n[Common]\r\nl0=/m/a/\r\nl1=/m/b/\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Files on disk -------------------------------------------------------------------------
 

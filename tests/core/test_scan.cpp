@@ -304,6 +304,42 @@ TEST_F(ScanTest, OldScannedPlaylistsGoUnlessWrittenAgainOrHeldElsewhere) {
     }
 }
 
+// Users who sync or back up their music folders see no churn: a rescan that finds what the last
+// one found leaves set.ini as it was, inode and time, whether or not other sections come before
+// its own. A rescan that finds less does write it.
+TEST_F(ScanTest, ARescanThatFindsTheSameLeavesSetIniAlone) {
+    for (const char* f : {"A", "B", "C"}) touch(std::string(f) + "/01.mp3");
+    for (const bool optionsFirst : {false, true}) {
+        SCOPED_TRACE(optionsFirst);
+        ASSERT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
+        finished = false;
+        ASSERT_FALSE(error);
+        if (optionsFirst) dir.write("set.ini", "[Options]\r\nMP3=1\r\n" + dir.read("set.ini"));
+        const std::string before = dir.read("set.ini");
+        // An hour old, so that a rewrite shows in the time even within one tick of the clock.
+        std::filesystem::last_write_time(dir.file("set.ini"),
+                                         std::filesystem::last_write_time(dir.file("set.ini")) - std::chrono::hours(1));
+        struct stat old{};
+        ASSERT_EQ(::stat(dir.file("set.ini").c_str(), &old), 0);
+
+        ASSERT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
+        finished = false;
+        struct stat now{};
+        ASSERT_EQ(::stat(dir.file("set.ini").c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, old.st_ino);
+        EXPECT_EQ(now.st_mtim.tv_sec, old.st_mtim.tv_sec);
+        EXPECT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+        EXPECT_EQ(dir.read("set.ini"), before);
+        EXPECT_EQ(scanned().size(), 3u);
+    }
+    std::filesystem::remove_all(music("B"));
+    ASSERT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
+    TIniFile ini(dir.file("set.ini"));
+    std::vector<std::string> lines;
+    ini.ReadSectionValues("Common", lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"l0=" + music("A") + "/", "l1=" + music("C") + "/"}));
+}
+
 // A scanned folder that someone later replaced by a link to another folder: the clean-up of the
 // old Scanned playlists deletes through the folder the catalogue names, never through the link,
 // so the playlist of the folder the link points to (held on the Left side) stays. A read-only

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolTip>
 #include <QtTest>
 
@@ -22,6 +23,10 @@ private slots:
     void scrollBarsKeepTheirOwnColours();
     void focusOutlineStandsOutFromTheList_data();
     void focusOutlineStandsOutFromTheList();
+    void aClickOnTheBoxTicksItsRowAndSaysWhich();
+    void typingATitlesStartHighlightsIt();
+    void rowsKeepTheirTicksAndDataWhenOneGoes();
+    void titlesStayRightThroughManyEdits();
 };
 
 namespace {
@@ -92,7 +97,7 @@ void CheckListBoxTest::aLongTitleIsCutOffInsideTheList() {
     QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
     QVERIFY(!list.horizontalScrollBar()->isVisible());
     for (int i = 0; i < list.count(); ++i) {
-        const QRect row = list.visualItemRect(list.item(i));
+        const QRect row = list.visualRect(list.model()->index(i, 0));
         QVERIFY2(row.left() >= 0 && row.right() < list.viewport()->width(), qPrintable(QString::number(i)));
     }
     // The cut-off title is the one whose tooltip repeats it whole.
@@ -116,7 +121,7 @@ void CheckListBoxTest::tooltipShowsTheFolderAndACutOffTitle() {
     QCOMPARE(list.toolTipLines(3), QStringList());
 
     // The pointer resting on the second entry shows its folder.
-    const QPoint at = list.visualItemRect(list.item(1)).center();
+    const QPoint at = list.visualRect(list.model()->index(1, 0)).center();
     QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
     QApplication::sendEvent(list.viewport(), &help);
     QTRY_VERIFY(QToolTip::isVisible());
@@ -132,7 +137,7 @@ void CheckListBoxTest::tooltipTakesFoldersAsPlainText() {
     list.resize(185, 345);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    const QPoint at = list.visualItemRect(list.item(0)).center();
+    const QPoint at = list.visualRect(list.model()->index(0, 0)).center();
     QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
     QApplication::sendEvent(list.viewport(), &help);
     QTRY_VERIFY(QToolTip::isVisible());
@@ -201,6 +206,105 @@ void CheckListBoxTest::focusOutlineStandsOutFromTheList() {
         if (distance > 100) ++outlinePixels;
     }
     QVERIFY2(outlinePixels > image.width() / 4, qPrintable(QString::number(outlinePixels)));
+}
+
+void CheckListBoxTest::aClickOnTheBoxTicksItsRowAndSaysWhich() {
+    TCheckListBox list;
+    giveSideLook(list);
+    list.setTitles({"Jazz", "Rock", "Soul"}, {0, 0, 1});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy ticks(&list, &TCheckListBox::tickChanged);
+    QSignalSpy doubles(&list, &TCheckListBox::dblClick);
+    const QRect row = list.visualRect(list.model()->index(1, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(row.left() + 10, row.center().y()));
+    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(ticks.at(0).at(0).toInt(), 1);
+    QCOMPARE((QList<bool>{list.ticked(0), list.ticked(1), list.ticked(2)}), (QList<bool>{false, true, true}));
+    // A click on the title itself highlights the row and leaves its tick.
+    const QPoint onTitle(row.right() - 20, row.center().y());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onTitle);
+    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(list.highlighted(), 1);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, onTitle);
+    QCOMPARE(doubles.count(), 1);
+    QVERIFY(list.ticked(1));
+    // Ticks the program sets say so too, once per change.
+    list.setTicked(2, false);
+    list.setTicked(2, false);
+    QCOMPARE(ticks.count(), 2);
+    QCOMPARE(ticks.at(1).at(0).toInt(), 2);
+}
+
+void CheckListBoxTest::typingATitlesStartHighlightsIt() {
+    TCheckListBox list;
+    list.setTitles({"Jazz", "Rock", "Reggae", "Soul"});
+    list.resize(185, 345);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.setFocus();
+    QTest::keyClicks(&list, "re");
+    QCOMPARE(list.currentRow(), 2);
+    QCOMPARE(list.highlighted(), 2);
+    list.clearHighlight();
+    QCOMPARE(list.highlighted(), -1);
+}
+
+void CheckListBoxTest::rowsKeepTheirTicksAndDataWhenOneGoes() {
+    TCheckListBox list;
+    list.setTitles({"a", "b", "c"}, {0, 1});
+    list.setRowData(2, QByteArray("/c/"));
+    list.addTitle("d");
+    list.removeRow(0);
+    QCOMPARE(list.count(), 3);
+    QCOMPARE((QStringList{list.title(0), list.title(1), list.title(2)}), (QStringList{"b", "c", "d"}));
+    QCOMPARE((QList<bool>{list.ticked(0), list.ticked(1), list.ticked(2)}), (QList<bool>{true, false, false}));
+    QCOMPARE(list.rowData(1).toByteArray(), QByteArray("/c/"));
+    QVERIFY(!list.rowData(2).isValid());
+    list.setTitle(1, "C");
+    QCOMPARE(list.model()->index(1, 0).data().toString(), QString("C"));
+    list.clear();
+    QCOMPARE(list.count(), 0);
+}
+
+// Titles replaced and rows removed, enough for the list to tidy up what it keeps of them more
+// than once: every row still shows its own title, tick and data.
+void CheckListBoxTest::titlesStayRightThroughManyEdits() {
+    TCheckListBox list;
+    QStringList expected;
+    QList<bool> ticks;
+    for (int i = 0; i < 300; ++i) {
+        expected << QStringLiteral("Album number %1 of the box").arg(i);
+        ticks << (i % 4 == 0);
+    }
+    std::vector<char> given;
+    for (bool t : ticks) given.push_back(t ? 1 : 0);
+    list.setTitles(static_cast<int>(expected.size()), [&](int row) { return expected[row]; }, given);
+    list.setRowData(7, 7);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < expected.size(); ++i) {
+            expected[i] = QStringLiteral("Retitled %1 in round %2").arg(i).arg(round);
+            list.setTitle(i, expected[i]);
+        }
+        // Rows after the one with data, then the first row: the data moves up with its row.
+        for (int i = static_cast<int>(expected.size()) - 1; i > 7; i -= 5) {
+            list.removeRow(i);
+            expected.removeAt(i);
+            ticks.removeAt(i);
+        }
+        list.removeRow(0);
+        expected.removeAt(0);
+        ticks.removeAt(0);
+        list.addTitle(QStringLiteral("Added in round %1").arg(round));
+        expected << QStringLiteral("Added in round %1").arg(round);
+        ticks << false;
+    }
+    QCOMPARE(list.count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < list.count(); ++i) {
+        QCOMPARE(list.title(i), expected[i]);
+        QCOMPARE(list.ticked(i), ticks[i]);
+    }
+    QCOMPARE(list.rowData(4).toInt(), 7);
 }
 
 QTEST_MAIN(CheckListBoxTest)

@@ -48,7 +48,7 @@ struct Library {
 
 QStringList titles(const TCheckListBox* list) {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i) out << list->title(i);
     return out;
 }
 
@@ -65,7 +65,7 @@ bool listShowsModel(Thead& w, Side side) {
     if (static_cast<std::size_t>(list->count()) != entries.size()) return false;
     for (int i = 0; i < list->count(); ++i) {
         const Entry& e = entries[static_cast<std::size_t>(i)];
-        if (list->item(i)->text() != QString::fromStdString(e.title) || list->ticked(i) != e.ticked) return false;
+        if (list->title(i) != QString::fromStdString(e.title) || list->ticked(i) != e.ticked) return false;
     }
     return true;
 }
@@ -82,7 +82,7 @@ void focusOn(QWidget* widget) {
 }
 
 void doubleClick(TCheckListBox* list) {
-    const QPoint at = list->count() > 0 ? list->visualItemRect(list->item(0)).center() : QPoint(20, 20);
+    const QPoint at = list->count() > 0 ? list->visualRect(list->model()->index(0, 0)).center() : QPoint(20, 20);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
@@ -174,13 +174,13 @@ void EditingTest::doubleClickTicksAndUnticksTheWholeList() {
     }
 
     // A tick taken off by hand does not change the state: the next double click unticks all.
-    list->item(1)->setCheckState(Qt::Unchecked);
+    list->setTicked(1, false);
     doubleClick(list);
     QCOMPARE(ticks(list), QList<bool>({false, false, false}));
     QVERIFY(listShowsModel(w, side));
 
     // Ticks set by hand are overruled the same way.
-    list->item(2)->setCheckState(Qt::Checked);
+    list->setTicked(2, true);
     doubleClick(list);
     QCOMPARE(ticks(list), QList<bool>({true, true, true}));
     QVERIFY(listShowsModel(w, side));
@@ -223,7 +223,7 @@ void EditingTest::selectAllLeavesTheScannedSideAlone() {
     Library lib;
     Thead w(lib.dir.dir());
     activate(w);
-    List(w, Side::Scanned)->item(1)->setCheckState(Qt::Checked);
+    List(w, Side::Scanned)->setTicked(1, true);
     focusOn(List(w, Side::Right));
 
     press(List(w, Side::Right), Key::CtrlA);
@@ -246,8 +246,8 @@ void EditingTest::deleteSelectedPaintsTheWaitWindowBeforeItWorks() {
     Thead w(lib.dir.dir());
     activate(w);
     const std::string before = lib.ini();
-    List(w, Side::Left)->item(1)->setCheckState(Qt::Checked);
-    List(w, Side::Scanned)->item(0)->setCheckState(Qt::Checked);
+    List(w, Side::Left)->setTicked(1, true);
+    List(w, Side::Scanned)->setTicked(0, true);
     WaitWatcher watcher(lib.dir.file("set.ini"));
 
     Action(w, "N6")->trigger();
@@ -346,7 +346,10 @@ void EditingTest::scannedListKeysMoveTheHighlightedEntry() {
     activate(w);
     focusOn(List(w, Side::Scanned));
     List(w, Side::Scanned)->clearSelection();
-    if (highlight >= 0) List(w, Side::Scanned)->item(highlight)->setSelected(true);
+    if (highlight >= 0) {
+        TCheckListBox* scanned = List(w, Side::Scanned);
+        scanned->selectionModel()->select(scanned->model()->index(highlight, 0), QItemSelectionModel::Select);
+    }
     const std::string before = lib.ini();
 
     QTest::keyClick(List(w, Side::Scanned), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
@@ -388,10 +391,10 @@ void EditingTest::keyAMovesOnlyTheHighlightedEntry() {
     Library lib;
     Thead w(lib.dir.dir());
     activate(w);
-    List(w, Side::Left)->item(0)->setCheckState(Qt::Checked);
-    List(w, Side::Right)->item(1)->setCheckState(Qt::Checked);
-    List(w, Side::Scanned)->item(0)->setCheckState(Qt::Checked);
-    List(w, Side::Scanned)->item(2)->setCheckState(Qt::Checked);
+    List(w, Side::Left)->setTicked(0, true);
+    List(w, Side::Right)->setTicked(1, true);
+    List(w, Side::Scanned)->setTicked(0, true);
+    List(w, Side::Scanned)->setTicked(2, true);
     focusOn(List(w, Side::Scanned));
     List(w, Side::Scanned)->setCurrentRow(highlight);
     const QString moved = QString("S%1").arg(highlight);
@@ -539,7 +542,7 @@ void EditingTest::shortcutsWorkWhereverTheFocusIs() {
     focusOn(target);
     // A highlighted scanned entry: were Ctrl+A to reach CLB3 as a plain A it would move.
     List(w, Side::Scanned)->setCurrentRow(0);
-    List(w, Side::Right)->item(0)->setCheckState(Qt::Checked);
+    List(w, Side::Right)->setTicked(0, true);
 
     press(target, key);
 
@@ -581,7 +584,7 @@ void EditingTest::disabledMenuTakesItsShortcutsAlongButNotTheKeys() {
     } else {
         Menu(w, "N1")->setEnabled(false);
     }
-    List(w, Side::Left)->item(0)->setCheckState(Qt::Checked);
+    List(w, Side::Left)->setTicked(0, true);
     focusOn(List(w, Side::Left));
     const std::string before = lib.ini();
     for (Key key : {Key::Del, Key::CtrlA, Key::ShiftDel}) press(List(w, Side::Left), key);

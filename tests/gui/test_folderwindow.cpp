@@ -564,11 +564,11 @@ void FolderWindowTest::theWholeWayFromCreateToAStoredEntry() {
     QVERIFY(bot.isNull());
     QVERIFY(form.isNull());
     QCOMPARE(List(p.head, Side::Right)->count(), 1);
-    QCOMPARE(List(p.head, Side::Right)->item(0)->text(), QString("Jazz"));
+    QCOMPARE(List(p.head, Side::Right)->title(0), QString("Jazz"));
     QCOMPARE(p.head.entries(Side::Right)[0].folder, music.file("Jazz") + "/");
     Thead again(exe.dir());
     QCOMPARE(List(again, Side::Right)->count(), 1);
-    QCOMPARE(List(again, Side::Right)->item(0)->text(), QString("Jazz"));
+    QCOMPARE(List(again, Side::Right)->title(0), QString("Jazz"));
     QCOMPARE(again.entries(Side::Right)[0].folder, music.file("Jazz") + "/");
 }
 

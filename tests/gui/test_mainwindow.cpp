@@ -64,11 +64,11 @@ void MainWindowTest::showsStoredSidesAndLook() {
               "FontHeightLeft=14\r\nFontColorRight=16777215\r\nFontLeft=DejaVu Serif\r\n");
     Thead w(dir.dir());
     QCOMPARE(List(w, Side::Left)->count(), 2);
-    QCOMPARE(List(w, Side::Left)->item(0)->text(), QString("Jazz"));
-    QCOMPARE(List(w, Side::Left)->item(1)->text(), QString("Rock"));
+    QCOMPARE(List(w, Side::Left)->title(0), QString("Jazz"));
+    QCOMPARE(List(w, Side::Left)->title(1), QString("Rock"));
     QVERIFY(!List(w, Side::Left)->ticked(0) && !List(w, Side::Left)->ticked(1));
     QCOMPARE(w.entries(Side::Left)[1].folder, std::string("/m/rock/"));
-    QCOMPARE(List(w, Side::Scanned)->item(0)->text(), QString("s"));
+    QCOMPARE(List(w, Side::Scanned)->title(0), QString("s"));
     QCOMPARE(Frame(w, Side::Left)->title(), QString("My music"));
     QCOMPARE(Frame(w, Side::Scanned)->title(), QString("List of the scanned songs"));
     QCOMPARE(List(w, Side::Left)->palette().color(QPalette::Base), QColor(Qt::red));
@@ -188,10 +188,10 @@ void MainWindowTest::ticksReachTheCatalogue() {
     TempDir dir;
     dir.write("set.ini", "[list3]\r\nl0=/a/\r\nl1=/b/\r\n");
     Thead w(dir.dir());
-    List(w, Side::Right)->item(1)->setCheckState(Qt::Checked);
+    List(w, Side::Right)->setTicked(1, true);
     QVERIFY(!w.entries(Side::Right)[0].ticked);
     QVERIFY(w.entries(Side::Right)[1].ticked);
-    List(w, Side::Right)->item(1)->setCheckState(Qt::Unchecked);
+    List(w, Side::Right)->setTicked(1, false);
     QVERIFY(!w.entries(Side::Right)[1].ticked);
 }
 

@@ -45,7 +45,7 @@ Tbot* NameWindowFor(Thead& head, const std::string& folder) {
 
 QStringList Titles(const TCheckListBox* list) {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i) out << list->title(i);
     return out;
 }
 

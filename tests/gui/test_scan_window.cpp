@@ -77,8 +77,8 @@ void ScanWindowTest::scansTheFoldersThroughTheWindow() {
     QCOMPARE(box.shown[0].text, QString("Searching complete!"));
     QVERIFY(box.shown[0].icon == MsgIcon::Information);
     QCOMPARE(List(w.head, Side::Scanned)->count(), 2);
-    QCOMPARE(List(w.head, Side::Scanned)->item(0)->text(), QString("A"));
-    QCOMPARE(List(w.head, Side::Scanned)->item(1)->text(), QString("B"));
+    QCOMPARE(List(w.head, Side::Scanned)->title(0), QString("A"));
+    QCOMPARE(List(w.head, Side::Scanned)->title(1), QString("B"));
     QCOMPARE(QString::fromStdString(dir.read("music/A/PlayList.m3u")),
              QString::fromStdString(dir.file("music/A/01.mp3") + "\r\n" + dir.file("music/A/02.wav") + "\r\n"));
     QVERIFY(QString::fromStdString(dir.read("set.ini")).contains("[CommonTitles]\r\nl1=A\r\nl2=B\r\n"));
@@ -127,7 +127,7 @@ void ScanWindowTest::refusalsKeepTheControlsEnabled() {
     QVERIFY(Button(w.head, "btnScan")->isEnabled());
     QVERIFY(Action(w.head, "N6")->isEnabled());
     QCOMPARE(List(w.head, Side::Scanned)->count(), 1);
-    QCOMPARE(List(w.head, Side::Scanned)->item(0)->text(), QString("old"));
+    QCOMPARE(List(w.head, Side::Scanned)->title(0), QString("old"));
     QCOMPARE(List(w.head, Side::Scanned)->currentRow(), 0);
     QCOMPARE(QString::fromStdString(dir.read("old/PlayList.m3u")), QString("old"));
     FlushAllIniFiles();
@@ -305,7 +305,7 @@ void ScanWindowTest::cancelStopsAfterTheFolderAtHand() {
     for (std::size_t i = 0; i < written; ++i) {
         const Entry& e = stored.entries(Side::Scanned)[i];
         QCOMPARE(e.folder, w.head.entries(Side::Scanned)[i].folder);
-        QCOMPARE(QString::fromStdString(e.title), List(w.head, Side::Scanned)->item(static_cast<int>(i))->text());
+        QCOMPARE(QString::fromStdString(e.title), List(w.head, Side::Scanned)->title(static_cast<int>(i)));
         QCOMPARE(QString::fromStdString(dir.read(e.folder.substr(dir.dir().size()) + "PlayList.m3u")),
                  QString::fromStdString(e.folder + "1.mp3\r\n" + e.folder + "2.mp3\r\n"));
     }

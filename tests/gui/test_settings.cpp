@@ -64,6 +64,12 @@ std::string stored(const TempDir& dir, const char* section, const std::string& k
 
 std::string entryFile(const TempDir& dir) { return dir.file("autostart/Quavette.desktop"); }
 
+QStringList titles(const TCheckListBox* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->title(i);
+    return out;
+}
+
 QStringList texts(const QListWidget* list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
@@ -392,7 +398,7 @@ void SettingsTest::fillingShowsTheStoredChoices() {
               "[Dirs]\r\nDir0=/music/a\r\nDir1=/with=equals\r\nDir2=/caf\xe9\r\n");
     Program p(dir);
     QCOMPARE(p.tools->KindTicks(), (std::array<bool, 8>{true, false, false, false, true, false, false, true}));
-    QCOMPARE(texts(p.tools->DriveList), (QStringList{"/", "/home", "/srv"}));
+    QCOMPARE(titles(p.tools->DriveList), (QStringList{"/", "/home", "/srv"}));
     QCOMPARE(p.tools->DriveTicks(), (std::vector<bool>{false, true, false}));
     QCOMPARE(p.tools->DriveRoots(), kDrives);
     QCOMPARE(p.tools->DirList->count(), 3);
@@ -512,7 +518,7 @@ void SettingsTest::driveListClickWritesEveryDriveKey() {
     Program p(dir);
     p.tools->show();
     TCheckListBox* list = p.tools->DriveList;
-    const QRect row = list->visualItemRect(list->item(2));
+    const QRect row = list->visualRect(list->model()->index(2, 0));
     // A click on the tick box of the third drive.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 10, row.center().y()));
     QVERIFY(list->ticked(2));
