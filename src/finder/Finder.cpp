@@ -87,6 +87,7 @@ TCustomFileFinder::~TCustomFileFinder() {
         destroying_ = true;
         if (manager_) manager_->StopAll();
     }
+    // The scan, if any, goes with the last of its threads (see "How a scan ends").
     threads_.WaitAndJoinAll();
 }
 
@@ -131,6 +132,7 @@ void TCustomFileFinder::Start(bool Wait) {
     scan.reset();
     if (Wait) moments->ended.WaitServing(handOver_);
 }
+
 bool TCustomFileFinder::Busy() const {
     std::lock_guard<std::mutex> g(managerLock_);
     return manager_ != nullptr;

@@ -220,21 +220,24 @@ protected:
     void SetOnEndScan(TEndScanEvent handler);
 
 private:
-    // How a scan ends. The finder owns every search thread it starts (threads_, all joined before
-    // its members go) and holds the scan's manager while it is busy (manager_); the body of each
-    // search thread holds the manager too, and the manager owns its TFileFinderThread objects.
-    // A search thread with no folder left hands over all its reports and waits until the main
-    // thread has handled them, so every report comes before the end; then it leaves the
-    // manager's thread list. The one whose leaving empties the list is the scan's last (Run
-    // returns true, once per scan) and its body calls EndScan, as Start does when no thread
-    // could be started at all: the end
-    // figures are set, the finder lets its hold go and is idle (Start and the setters work again,
-    // also from OnEndScan), OnEndScan is raised in that thread unless the finder is being
-    // destroyed, and `ended` is set. When the body returns, its hold goes with it: the last hold
-    // destroys the manager and its thread objects, with none of their methods on any stack, and
-    // only then does the thread count as exited. The destructor stops the scan and waits for
-    // every thread, so it leaves no scan behind; the manager reaches the finder only through
-    // the ScanSetup that Start gives it.
+    // How a scan ends, in this order and nowhere else.
+    // Owners: the finder owns every search thread it starts (threads_, all joined before its
+    // members go) and holds the scan's manager while busy (manager_); the body of each search
+    // thread, made by Start, holds the manager too; the manager owns its TFileFinderThread objects.
+    //  1. A search thread with no folder left hands over all its reports and waits until the
+    //     main thread has handled them, so every report comes before the end.
+    //  2. It leaves the manager's thread list (ThreadDone). The one whose leaving empties it is
+    //     the scan's last: its Run returns true, once per scan. When no thread could be started
+    //     at all, Start itself is the last.
+    //  3. The last calls EndScan: the end figures are set, the finder lets its hold go and is
+    //     idle (Start and the setters work again, also from OnEndScan), OnEndScan is raised in
+    //     that thread unless the finder is being destroyed, and `ended` is set.
+    //  4. Each body returns and drops its hold; the last hold destroys the manager and its
+    //     thread objects, none of whose methods is then on any stack. Only after that does the
+    //     thread count as exited, so the destructor, which stops the scan and waits for every
+    //     thread, leaves no scan behind.
+    // The manager reaches the finder only through the ScanSetup that Start gives it: settings by
+    // value, the thread limit shared, and functions that stay valid while a search thread runs.
     void EndScan(TThreadManager& scan);
     // Main thread, handed over by a search thread.
     void ReportDir(const std::string& dir);
@@ -253,7 +256,7 @@ private:
     TStringList dirs_;       // see Dirs()
     TStringList wildcards_;  // see Wildcards()
 
-    // Read by search threads while a scan runs; written only while idle (under managerLock_).
+    // Copied into each scan as it starts; written only while idle (under managerLock_).
     std::atomic<bool> recurse_{true};
     std::atomic<std::uint8_t> attributes_{TFileAttributes{TFileAttribute::faArchive, TFileAttribute::faReadOnly}.Bits()};
     // Shared with each scan, which reads it whenever it may start a thread.

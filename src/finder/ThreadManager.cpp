@@ -146,8 +146,6 @@ bool TThreadManager::FinishQueuing() {
     queuing_ = false;
     StartThreadsLocked();
     if (!threads_.empty()) return false;
-    // Nobody is left to end the scan: a thread with no folder of its own does it, so that
-    // OnEndScan runs in a search thread as always.
     return SpawnLocked(std::string()) == nullptr;
 }
 

@@ -9,7 +9,7 @@
 // and handling overlap, and waits only when it is far ahead (see TFileFinderThread).
 //
 // The manager knows nothing of the finder but what ScanSetup gives it; the finder owns the
-// std::threads and ends the scan (see "How a scan ends" in Finder.cpp).
+// std::threads and ends the scan (see "How a scan ends" in Finder.h).
 //
 // Locks: threadsLock_ guards the thread list, queueLock_ the queue; when both are needed the
 // thread list's is taken first. The finder's managerLock_ comes before both; the finder's
@@ -84,8 +84,8 @@ struct ScanSetup {
     TFileAttributes attributes;
     bool readFileStatus = true;
     std::shared_ptr<const std::atomic<std::uint32_t>> maxThreads;  // 0: no limit
-    std::shared_ptr<ScanSignals> moments;
-    IHandOver* handOver = nullptr;
+    std::shared_ptr<ScanSignals> moments;  // set as the scan ends
+    IHandOver* handOver = nullptr;         // carries the reports to the main thread
     // Main thread: one folder entered, one file that passed the filters.
     std::function<void(const std::string& dir)> reportFolder;
     std::function<void(TFileInfo& info)> reportFile;
@@ -113,10 +113,10 @@ public:
     // Thread of Start: queues the roots that ScanDirs names; threads start as they are queued,
     // but none can end the scan before FinishQueuing.
     void QueueRoots();
-    // Thread of Start, after QueueRoots: from here the last search thread to leave ends the
-    // scan. With no thread running (nothing queued, or all done already) a search thread with
-    // no folder is started to end it. Returns true when no thread could be started at all:
-    // then no thread will end the scan and the caller is its last.
+    // Thread of Start, after QueueRoots: from here the last search thread to leave is the
+    // scan's last. With no thread running (nothing queued, or all done already) a search
+    // thread with no folder is started to be it, so that OnEndScan runs in a search thread as
+    // always. Returns true when no thread could be started at all: the caller is then the last.
     bool FinishQueuing();
 
     // Any thread: queues one folder for the thread serving its host key, or for a new one.
@@ -142,8 +142,8 @@ public:
 private:
     // Both locks held.
     void StartThreadsLocked();
-    // threadsLock_ held: starts a new thread object, owned here, in the thread list; on
-    // refusal nothing is left of it and it returns null.
+    // Both locks held: starts a new thread object, owned here, in the thread list; on refusal
+    // nothing is left of it and it returns null.
     TFileFinderThread* SpawnLocked(const std::string& key);
     // Both locks held: true when a record belongs to `thread` or to no thread.
     bool WorkWaitingLocked(const TFileFinderThread& thread) const;
