@@ -15,12 +15,15 @@ void WorkerThreads::Spawn(std::function<void()> body) {
     auto exited = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard<std::mutex> g(lock_);
     workers_.reserve(workers_.size() + 1);  // so push_back below cannot throw after the start
-    std::thread thread([this, exited, body = std::move(body)] {
+    std::thread thread([this, exited, body = std::move(body)]() mutable {
         try {
             body();
         } catch (...) {
             // Nothing may leave a search thread; the body reports its own failures.
         }
+        // What the body holds goes before the thread counts as exited, so that whoever waits
+        // for the exit never sees it still destroying anything.
+        body = nullptr;
         {
             std::lock_guard<std::mutex> lg(lock_);
             exited->store(true);
@@ -84,14 +87,13 @@ TCustomFileFinder::~TCustomFileFinder() {
         destroying_ = true;
         if (manager_) manager_->StopAll();
     }
-    // The last search thread releases the manager (EndScan) before it exits, so once every
-    // thread is gone the manager has been released, exactly once.
+    // The scan, if any, goes with the last of its threads (see "How a scan ends").
     threads_.WaitAndJoinAll();
 }
 
 void TCustomFileFinder::Start(bool Wait) {
-    std::shared_ptr<ScanSignals> signals;
-    TThreadManager* manager = nullptr;
+    std::shared_ptr<TThreadManager> scan;
+    std::shared_ptr<ScanSignals> moments;
     {
         std::lock_guard<std::mutex> g(managerLock_);
         if (manager_ || destroying_) throw EFileFinderError(kScanInProgress);
@@ -101,17 +103,34 @@ void TCustomFileFinder::Start(bool Wait) {
         filesFound_.store(0);
         dirsScanned_.store(0);
         const platform::DriveSource& source = drives_ ? *drives_ : platform::SystemDrives();
-        signals = std::make_shared<ScanSignals>(&handOver_);
-        // Busy from here, before any search thread can run EndScan.
-        manager_ = std::make_unique<TThreadManager>(*this, scanDirs_, dirs_, wildcards_, source.Read(), signals);
-        manager = manager_.get();
-        manager->QueueRoots();
+        moments = std::make_shared<ScanSignals>(&handOver_);
+        ScanSetup setup;
+        setup.scanDirs = scanDirs_;
+        setup.dirs = dirs_;
+        setup.wildcards = wildcards_;
+        setup.drives = source.Read();
+        setup.recurse = recurse_.load();
+        setup.attributes = Attributes();
+        setup.readFileStatus = readFileStatus_.load();
+        setup.maxThreads = maxThreads_;
+        setup.moments = moments;
+        setup.handOver = &handOver_;
+        setup.reportFolder = [this](const std::string& dir) { ReportDir(dir); };
+        setup.reportFile = [this](TFileInfo& info) { ReportFile(info); };
+        setup.startThread = [this](std::shared_ptr<TThreadManager> owner, TFileFinderThread& thread) {
+            threads_.Spawn([this, owner = std::move(owner), &thread] {
+                if (thread.Run()) EndScan(*owner);
+            });
+        };
+        // Busy from here, before any search thread can end the scan.
+        manager_ = std::make_shared<TThreadManager>(std::move(setup));
+        scan = manager_;
+        scan->QueueRoots();
     }
-    // Outside managerLock_: when no thread is left to end the scan, FinishQueuing ends it here
-    // and EndScan needs that lock. Until FinishQueuing no thread can end the scan, so the
-    // manager is still in place.
-    manager->FinishQueuing();
-    if (Wait) signals->ended.WaitServing(handOver_);
+    // Outside managerLock_, which EndScan takes.
+    if (scan->FinishQueuing()) EndScan(*scan);
+    scan.reset();
+    if (Wait) moments->ended.WaitServing(handOver_);
 }
 
 bool TCustomFileFinder::Busy() const {
@@ -129,10 +148,10 @@ void TCustomFileFinder::SetDriveSource(std::shared_ptr<const platform::DriveSour
     drives_ = std::move(source);
 }
 
-void TCustomFileFinder::EndScan(TThreadManager& manager) {
-    const bool terminated = manager.Stopping();
-    const std::shared_ptr<ScanSignals> signals = manager.Signals();
-    std::unique_ptr<TThreadManager> released;
+void TCustomFileFinder::EndScan(TThreadManager& scan) {
+    const bool terminated = scan.Stopping();
+    const std::shared_ptr<ScanSignals> moments = scan.Moments();
+    std::shared_ptr<TThreadManager> released;
     bool raise = false;
     {
         std::lock_guard<std::mutex> g(managerLock_);
@@ -144,11 +163,13 @@ void TCustomFileFinder::EndScan(TThreadManager& manager) {
         released = std::move(manager_);
         raise = !destroying_;
     }
-    released.reset();  // idle: Start and the setters work again, also from OnEndScan
+    // Idle: Start and the setters work again, also from OnEndScan. The caller's hold keeps the
+    // scan itself until its body returns.
+    released.reset();
     struct SetEnded {
         ScanSignals& s;
         ~SetEnded() { s.ended.Set(); }
-    } setEnded{*signals};
+    } setEnded{*moments};
     if (raise) {
         if (TEndScanEvent handler = OnEndScan()) handler(*this, terminated);
     }

@@ -1,9 +1,9 @@
 #pragma once
 // The file finder: a non-visual component that walks folders in background search threads and
 // reports every folder it enters and every matching file through events, then the end of the
-// scan. The walk itself, the queue of folders and the search threads are the thread manager's
-// (ThreadManager.h); the finder holds the settings, the events, the figures of the last scan,
-// and one thread manager while a scan runs.
+// scan. The walk itself and the queue of folders are the thread manager's (ThreadManager.h); the
+// finder holds the settings, the events, the figures of the last scan, every search thread it
+// started, and the thread manager of the scan that runs (see "How a scan ends" below).
 //
 // Threads. The settings and Start are used from the main thread, and Start also from an
 // OnEndScan handler (a search thread). OnScanDirectory and OnFindFile run on the main thread,
@@ -101,7 +101,6 @@ inline constexpr const char* kCannotChangeWhileScanning = "Scaning in progress. 
 
 class TCustomFileFinder;
 class TThreadManager;
-struct ScanSignals;
 
 using TFindFileEvent = std::function<void(TCustomFileFinder& Sender, TFileInfo& FileInfo)>;
 using TScanDirEvent = std::function<void(TCustomFileFinder& Sender, const std::string& Dir)>;
@@ -114,7 +113,8 @@ namespace finder_detail {
 class WorkerThreads {
 public:
     explicit WorkerThreads(IHandOver& wake) : wake_(wake) {}
-    // Any thread: starts `body` on a new thread; throws std::system_error when refused.
+    // Any thread: starts `body` on a new thread; throws std::system_error when refused. The
+    // body, with all it holds, is destroyed before the thread counts as exited.
     void Spawn(std::function<void()> body);
     // Any thread: joins the threads whose body has returned (never the calling thread).
     void JoinFinished();
@@ -210,8 +210,8 @@ protected:
     bool ReadFileStatus() const { return readFileStatus_.load(); }
     void SetReadFileStatus(bool value);
     // 0 means no limit. Allowed while busy: governs every later decision to start a thread.
-    std::uint32_t MaxThreads() const { return maxThreads_.load(); }
-    void SetMaxThreads(std::uint32_t value) { maxThreads_.store(value); }
+    std::uint32_t MaxThreads() const { return maxThreads_->load(); }
+    void SetMaxThreads(std::uint32_t value) { maxThreads_->store(value); }
     TFindFileEvent OnFindFile() const;
     void SetOnFindFile(TFindFileEvent handler);
     TScanDirEvent OnScanDirectory() const;
@@ -220,22 +220,35 @@ protected:
     void SetOnEndScan(TEndScanEvent handler);
 
 private:
-    friend class TThreadManager;
-    friend class TFileFinderThread;
-
+    // How a scan ends, in this order and nowhere else.
+    // Owners: the finder owns every search thread it starts (threads_, all joined before its
+    // members go) and holds the scan's manager while busy (manager_); the body of each search
+    // thread, made by Start, holds the manager too; the manager owns its TFileFinderThread objects.
+    //  1. A search thread with no folder left hands over all its reports and waits until the
+    //     main thread has handled them, so every report comes before the end.
+    //  2. It leaves the manager's thread list (ThreadDone). The one whose leaving empties it is
+    //     the scan's last: its Run returns true, once per scan. When no thread could be started
+    //     at all, Start itself is the last.
+    //  3. The last calls EndScan: the end figures are set, the finder lets its hold go and is
+    //     idle (Start and the setters work again, also from OnEndScan), OnEndScan is raised in
+    //     that thread unless the finder is being destroyed, and `ended` is set.
+    //  4. Each body returns and drops its hold; the last hold destroys the manager and its
+    //     thread objects, none of whose methods is then on any stack. Only after that does the
+    //     thread count as exited, so the destructor, which stops the scan and waits for every
+    //     thread, leaves no scan behind.
+    // The manager reaches the finder only through the ScanSetup that Start gives it: settings by
+    // value, the thread limit shared, and functions that stay valid while a search thread runs.
+    void EndScan(TThreadManager& scan);
     // Main thread, handed over by a search thread.
     void ReportDir(const std::string& dir);
     void ReportFile(TFileInfo& info);
-    // The last search thread of a scan, after the end signal: releases the manager, sets the
-    // end figures, raises OnEndScan.
-    void EndScan(TThreadManager& manager);
     // Throws kCannotChangeWhileScanning when busy; managerLock_ held by the caller.
     void CheckIdleLocked() const;
 
     IHandOver& handOver_;
 
     mutable std::mutex managerLock_;
-    std::unique_ptr<TThreadManager> manager_;  // guarded by managerLock_; busy while set
+    std::shared_ptr<TThreadManager> manager_;  // guarded by managerLock_; busy while set
     bool destroying_ = false;                  // guarded by managerLock_
     TScanDirs scanDirs_ = TScanDirs::sdFixedDrives;  // guarded by managerLock_
     std::shared_ptr<const platform::DriveSource> drives_;  // guarded by managerLock_
@@ -243,10 +256,11 @@ private:
     TStringList dirs_;       // see Dirs()
     TStringList wildcards_;  // see Wildcards()
 
-    // Read by search threads while a scan runs; written only while idle (under managerLock_).
+    // Copied into each scan as it starts; written only while idle (under managerLock_).
     std::atomic<bool> recurse_{true};
     std::atomic<std::uint8_t> attributes_{TFileAttributes{TFileAttribute::faArchive, TFileAttribute::faReadOnly}.Bits()};
-    std::atomic<std::uint32_t> maxThreads_{10};
+    // Shared with each scan, which reads it whenever it may start a thread.
+    const std::shared_ptr<std::atomic<std::uint32_t>> maxThreads_ = std::make_shared<std::atomic<std::uint32_t>>(10);
     std::atomic<bool> readFileStatus_{true};
 
     mutable std::mutex handlersLock_;

@@ -82,27 +82,35 @@ std::string CanonicalDir(const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 // TThreadManager
 
-TThreadManager::TThreadManager(TCustomFileFinder& finder, TScanDirs scanDirs, const TStringList& dirs,
-                               const TStringList& wildcards, std::shared_ptr<const platform::DriveTable> drives,
-                               std::shared_ptr<ScanSignals> signals)
-    : finder_(finder),
-      scanDirs_(scanDirs),
-      dirs_(dirs),
-      masks_(UsableMasks(wildcards)),
-      drives_(std::move(drives)),
-      signals_(std::move(signals)) {}
+TThreadManager::TThreadManager(ScanSetup setup) : setup_(std::move(setup)), masks_(UsableMasks(setup_.wildcards)) {}
 
-TThreadManager::~TThreadManager() {
-    StopAll();
-    WaitForEnd();
+TThreadManager::~TThreadManager() = default;
+
+TFileFinderThread* TThreadManager::SpawnLocked(const std::string& key) {
+    const std::size_t owned = owned_.size();
+    const std::size_t running = threads_.size();
+    try {
+        owned_.push_back(std::make_unique<TFileFinderThread>(*this));
+        TFileFinderThread* thread = owned_.back().get();
+        thread->Key = key;
+        threads_.push_back(thread);
+        // The new thread's first step, NextDir, waits for the locks our caller holds: it
+        // starts "suspended" until this queuing step is over.
+        setup_.startThread(shared_from_this(), *thread);
+        return thread;
+    } catch (...) {
+        threads_.resize(running);
+        owned_.resize(owned);
+        return nullptr;
+    }
 }
 
 void TThreadManager::QueueRoots() {
-    switch (scanDirs_) {
+    switch (setup_.scanDirs) {
         case TScanDirs::sdOther:
             // Only the last entry is a root; callers keep placeholders before it.
-            if (!dirs_.empty()) {
-                std::string root = CanonicalDir(dirs_.back());
+            if (!setup_.dirs.empty()) {
+                std::string root = CanonicalDir(setup_.dirs.back());
                 if (!root.empty()) AddDir(root);
             }
             break;
@@ -114,7 +122,7 @@ void TThreadManager::QueueRoots() {
         case TScanDirs::sdCurrentDrive: {
             std::string cwd = platform::CurrentDir();
             if (cwd.empty()) break;
-            const std::string root = drives_->RootOf(cwd);
+            const std::string root = setup_.drives->RootOf(cwd);
             AddDir(root.empty() ? cwd : root);
             break;
         }
@@ -123,44 +131,26 @@ void TThreadManager::QueueRoots() {
             break;
         case TScanDirs::sdFixedDrives:
         case TScanDirs::sdAllDrives: {
-            const auto roots = scanDirs_ == TScanDirs::sdFixedDrives ? platform::FixedDrives(*drives_)
-                                                                     : platform::AllDrives(*drives_);
+            const platform::DriveTable& drives = *setup_.drives;
+            const auto roots = setup_.scanDirs == TScanDirs::sdFixedDrives ? platform::FixedDrives(drives)
+                                                                           : platform::AllDrives(drives);
             for (const std::string& root : roots) AddDir(root);
             break;
         }
     }
 }
 
-void TThreadManager::FinishQueuing() {
-    bool endHere = false;
-    {
-        std::lock_guard<std::mutex> t(threadsLock_);
-        std::lock_guard<std::mutex> q(queueLock_);
-        queuing_ = false;
-        StartThreadsLocked();
-        if (threads_.empty()) {
-            // Nobody is left to end the scan: a thread with no folder of its own does it, so
-            // OnEndScan runs in a search thread as always.
-            auto* closer = new TFileFinderThread(*this);
-            threads_.push_back(closer);
-            try {
-                finder_.threads_.Spawn([closer] { closer->Run(); });
-            } catch (...) {
-                threads_.pop_back();
-                delete closer;
-                endHere = true;
-            }
-        }
-    }
-    if (endHere) {
-        // No thread could be started at all: end the scan in this thread instead.
-        signals_->done.Set();
-        finder_.EndScan(*this);
-    }
+bool TThreadManager::FinishQueuing() {
+    std::lock_guard<std::mutex> t(threadsLock_);
+    std::lock_guard<std::mutex> q(queueLock_);
+    queuing_ = false;
+    StartThreadsLocked();
+    if (!threads_.empty()) return false;
+    return SpawnLocked(std::string()) == nullptr;
 }
 
 void TThreadManager::AddDir(const std::string& path) {
-    std::string key = HostKey(path, *drives_);
+    std::string key = HostKey(path, *setup_.drives);
     {
         // Both locks, so that no thread can decide to end (ThreadDone) between our choosing
         // it and our queuing the record for it, nor change its Key while we read it.
@@ -187,27 +177,14 @@ void TThreadManager::StartThreads() {
 void TThreadManager::StartThreadsLocked() {
     for (;;) {
         if (stopping_.load()) return;
-        const std::uint32_t limit = finder_.MaxThreads();
+        const std::uint32_t limit = setup_.maxThreads->load();
         if (limit != 0 && threads_.size() >= limit) return;
         auto free = std::find_if(queue_.begin(), queue_.end(), [](const TQueueRecord& r) { return !r.Thread; });
         if (free == queue_.end()) return;
-        auto* thread = new TFileFinderThread(*this);
-        thread->Key = free->Key;
+        TFileFinderThread* thread = SpawnLocked(free->Key);
+        if (!thread) return;  // the records stay free for a later attempt
         for (TQueueRecord& r : queue_) {
             if (!r.Thread && r.Key == thread->Key) r.Thread = thread;
-        }
-        threads_.push_back(thread);
-        try {
-            // The new thread's first step, NextDir, waits for the locks we hold: it starts
-            // "suspended" until this queuing step is over.
-            finder_.threads_.Spawn([thread] { thread->Run(); });
-        } catch (...) {
-            threads_.pop_back();
-            for (TQueueRecord& r : queue_) {
-                if (r.Thread == thread) r.Thread = nullptr;
-            }
-            delete thread;
-            return;
         }
     }
 }
@@ -237,22 +214,15 @@ bool TThreadManager::WorkWaitingLocked(const TFileFinderThread& thread) const {
                        [&](const TQueueRecord& r) { return r.Thread == &thread || !r.Thread; });
 }
 
-bool TThreadManager::ThreadDone(TFileFinderThread& thread, bool mayContinue) {
-    bool last = false;
-    {
-        std::lock_guard<std::mutex> t(threadsLock_);
-        std::lock_guard<std::mutex> q(queueLock_);
-        if (mayContinue && !stopping_.load() && !thread.Terminated() && WorkWaitingLocked(thread)) return false;
-        threads_.erase(std::remove(threads_.begin(), threads_.end(), &thread), threads_.end());
-        // Folders left for this thread (it ended early) are walked by nobody.
-        std::erase_if(queue_, [&](const TQueueRecord& r) { return r.Thread == &thread; });
-        StartThreadsLocked();
-        last = threads_.empty() && !queuing_;
-    }
-    if (last) {
-        signals_->done.Set();
-        finder_.EndScan(*this);  // releases this manager: nothing of it may be touched after
-    }
+bool TThreadManager::ThreadDone(TFileFinderThread& thread, bool mayContinue, bool& last) {
+    std::lock_guard<std::mutex> t(threadsLock_);
+    std::lock_guard<std::mutex> q(queueLock_);
+    if (mayContinue && !stopping_.load() && !thread.Terminated() && WorkWaitingLocked(thread)) return false;
+    threads_.erase(std::remove(threads_.begin(), threads_.end(), &thread), threads_.end());
+    // Folders left for this thread (it ended early) are walked by nobody.
+    std::erase_if(queue_, [&](const TQueueRecord& r) { return r.Thread == &thread; });
+    StartThreadsLocked();
+    last = threads_.empty() && !queuing_;
     return true;
 }
 
@@ -261,8 +231,6 @@ void TThreadManager::StopAll() {
     stopping_.store(true);
     for (TFileFinderThread* th : threads_) th->Terminate();
 }
-
-void TThreadManager::WaitForEnd() { signals_->done.WaitServing(finder_.HandOver()); }
 
 // ---------------------------------------------------------------------------------------------
 // TFileFinderThread
@@ -289,9 +257,7 @@ TFileFinderThread::TFileFinderThread(TThreadManager& manager) : manager_(manager
     if (manager.Stopping()) terminated_.store(true);
 }
 
-void TFileFinderThread::Run() {
-    // The thread body owns this object; it goes when the body returns.
-    std::unique_ptr<TFileFinderThread> self(this);
+bool TFileFinderThread::Run() noexcept {
     bool mayContinue = true;
     for (;;) {
         try {
@@ -302,11 +268,8 @@ void TFileFinderThread::Run() {
             SettleHandOver();
             mayContinue = false;
         }
-        try {
-            if (manager_.ThreadDone(*this, mayContinue)) return;
-        } catch (...) {
-            return;  // OnEndScan threw: the scan is over all the same
-        }
+        bool last = false;
+        if (manager_.ThreadDone(*this, mayContinue, last)) return last;
     }
 }
 
@@ -358,18 +321,18 @@ void TFileFinderThread::ScanDir(const std::string& root) {
 bool TFileFinderThread::VisitFolder(const std::string& dir, const platform::FolderHandle& handle,
                                     std::vector<std::string>& subfolders) {
     if (Terminated()) return false;
-    TCustomFileFinder& finder = manager_.Finder();
+    const ScanSetup& setup = manager_.Setup();
     const bool network = platform::IsNetworkRoot(dir);
-    const bool recurse = finder.Recurse();
+    const bool recurse = setup.recurse;
     bool listed = false;
-    const TFileAttributes wanted = finder.Attributes();
+    const TFileAttributes wanted = setup.attributes;
     if (!network && handle.IsOpen() && (recurse || !manager_.Masks().empty())) {
         // Every handle of the walk is opened for its one listing.
         unsigned flags = platform::kUnreadHandle;
         if (recurse) flags |= platform::kListFolders;
         // Every regular file has the archive attribute, so with it wanted the filter needs no
         // status either.
-        if (!finder.ReadFileStatus() && wanted.Contains(TFileAttribute::faArchive)) flags |= platform::kNoFileStatus;
+        if (!setup.readFileStatus && wanted.Contains(TFileAttribute::faArchive)) flags |= platform::kNoFileStatus;
         listed = platform::ListFolder(handle, manager_.Masks(), listing_, flags);
     }
     gathering_.dirs.push_back(dir);
@@ -423,7 +386,7 @@ void TFileFinderThread::HandOverGathered(bool all) {
     inFlight_ = true;
     g.unlock();
     auto reports = std::make_shared<Reports>(std::exchange(gathering_, Reports{}));
-    manager_.Finder().HandOver().Post([this, reports] {
+    manager_.Setup().handOver->Post([this, reports] {
         std::exception_ptr error;
         try {
             Report(*reports);
@@ -460,13 +423,13 @@ void TFileFinderThread::SettleHandOver() noexcept {
 }
 
 void TFileFinderThread::Report(Reports& reports) {
-    TCustomFileFinder& finder = manager_.Finder();
+    const ScanSetup& setup = manager_.Setup();
     std::size_t file = 0;
     for (std::size_t i = 0; i < reports.dirs.size(); ++i) {
         // A stop is honoured between folders only: the files of a folder are reported whole.
         if (Terminated()) return;
-        finder.ReportDir(reports.dirs[i]);
-        for (; file < reports.fileEnds[i]; ++file) finder.ReportFile(reports.files[file]);
+        setup.reportFolder(reports.dirs[i]);
+        for (; file < reports.fileEnds[i]; ++file) setup.reportFile(reports.files[file]);
     }
 }
 

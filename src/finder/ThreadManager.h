@@ -8,6 +8,9 @@
 // it goes on walking while the main thread handles what it handed over last, so that listing
 // and handling overlap, and waits only when it is far ahead (see TFileFinderThread).
 //
+// The manager knows nothing of the finder but what ScanSetup gives it; the finder owns the
+// std::threads and ends the scan (see "How a scan ends" in Finder.h).
+//
 // Locks: threadsLock_ guards the thread list, queueLock_ the queue; when both are needed the
 // thread list's is taken first. The finder's managerLock_ comes before both; the finder's
 // worker registry and the hand-over's lock come after them.
@@ -16,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,10 +51,10 @@ private:
     std::condition_variable cv_;  // signalled under lock_ when set_ becomes true
 };
 
-// The two moments of a scan that waiters need; shared so a waiter may outlive the manager.
+// The moment of a scan that Start(Wait = true) waits for; shared, as that waiter may outlive
+// the manager.
 struct ScanSignals {
-    explicit ScanSignals(IHandOver* wake) : done(wake), ended(wake) {}
-    ManualEvent done;   // the last search thread has left the thread list
+    explicit ScanSignals(IHandOver* wake) : ended(wake) {}
     ManualEvent ended;  // OnEndScan has returned (or was not raised)
 };
 
@@ -65,6 +69,30 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 std::string CanonicalDir(const std::string& path);
 
 class TFileFinderThread;
+class TThreadManager;
+
+// All that a scan is given by the finder that starts it; the scan keeps no way back to the
+// finder itself. The settings come by value (the finder refuses to change them while busy), the
+// thread limit is shared (it may change while the scan runs), and the functions reach only what
+// the finder keeps until its last search thread has returned.
+struct ScanSetup {
+    TScanDirs scanDirs = TScanDirs::sdFixedDrives;
+    TStringList dirs;
+    TStringList wildcards;
+    std::shared_ptr<const platform::DriveTable> drives;
+    bool recurse = true;
+    TFileAttributes attributes;
+    bool readFileStatus = true;
+    std::shared_ptr<const std::atomic<std::uint32_t>> maxThreads;  // 0: no limit
+    std::shared_ptr<ScanSignals> moments;  // set as the scan ends
+    IHandOver* handOver = nullptr;         // carries the reports to the main thread
+    // Main thread: one folder entered, one file that passed the filters.
+    std::function<void(const std::string& dir)> reportFolder;
+    std::function<void(TFileInfo& info)> reportFile;
+    // Any thread: runs thread.Run() on a new search thread whose body holds `scan` until it
+    // returns; throws std::system_error when refused.
+    std::function<void(std::shared_ptr<TThreadManager> scan, TFileFinderThread& thread)> startThread;
+};
 
 struct TQueueRecord {
     std::string Path;                    // the folder to walk
@@ -72,14 +100,12 @@ struct TQueueRecord {
     std::string Key;                     // HostKey(Path), worked out once when queued
 };
 
-class TThreadManager {
+class TThreadManager : public std::enable_shared_from_this<TThreadManager> {
 public:
-    // Thread of Start. Copies the usable wildcards; queues nothing yet.
-    TThreadManager(TCustomFileFinder& finder, TScanDirs scanDirs, const TStringList& dirs,
-                   const TStringList& wildcards, std::shared_ptr<const platform::DriveTable> drives,
-                   std::shared_ptr<ScanSignals> signals);
-    // Thread of EndScan (the last search thread) or of the finder's destruction. Every search
-    // thread has left the thread list by then.
+    // Thread of Start. Copies the usable wildcards; queues nothing yet. Made only as a
+    // shared_ptr: the finder holds it while busy, each search thread's body until it returns.
+    explicit TThreadManager(ScanSetup setup);
+    // Whichever holder lets it go last, once every search thread of the scan has returned.
     ~TThreadManager();
     TThreadManager(const TThreadManager&) = delete;
     TThreadManager& operator=(const TThreadManager&) = delete;
@@ -87,10 +113,11 @@ public:
     // Thread of Start: queues the roots that ScanDirs names; threads start as they are queued,
     // but none can end the scan before FinishQueuing.
     void QueueRoots();
-    // Thread of Start, after QueueRoots: from here the last search thread to leave ends the
-    // scan. With no thread running (nothing queued, or all done already) a search thread with
-    // no folder is started to end it. The manager may be gone when this returns.
-    void FinishQueuing();
+    // Thread of Start, after QueueRoots: from here the last search thread to leave is the
+    // scan's last. With no thread running (nothing queued, or all done already) a search
+    // thread with no folder is started to be it, so that OnEndScan runs in a search thread as
+    // always. Returns true when no thread could be started at all: the caller is then the last.
+    bool FinishQueuing();
 
     // Any thread: queues one folder for the thread serving its host key, or for a new one.
     void AddDir(const std::string& path);
@@ -99,40 +126,38 @@ public:
     // A search thread: its next folder, or empty when it has none.
     std::string NextDir(TFileFinderThread& thread);
     // A search thread, ending: leaves the thread list and returns true, unless `mayContinue`
-    // and work for it arrived since its NextDir came back empty (then false: it goes on). The
-    // thread whose leaving empties the list sets the end signal and runs the finder's EndScan,
-    // which releases this manager.
-    bool ThreadDone(TFileFinderThread& thread, bool mayContinue);
-    // Main thread (the finder's destruction) or the manager's own release: no thread is started
-    // after this, and every search thread is told to stop.
+    // and work for it arrived since its NextDir came back empty (then false: it goes on).
+    // `last` is set for the thread whose leaving empties the list, once per scan.
+    bool ThreadDone(TFileFinderThread& thread, bool mayContinue, bool& last);
+    // Any thread: no thread is started after this, and every search thread is told to stop.
     void StopAll();
-    // Waits for the end signal, serving hand-overs when on the main thread.
-    void WaitForEnd();
 
     // Any thread.
     bool Stopping() const { return stopping_.load(); }
     const std::vector<std::string>& Masks() const { return masks_; }
-    const platform::DriveTable& Drives() const { return *drives_; }
-    TCustomFileFinder& Finder() const { return finder_; }
-    const std::shared_ptr<ScanSignals>& Signals() const { return signals_; }
+    const platform::DriveTable& Drives() const { return *setup_.drives; }
+    const ScanSetup& Setup() const { return setup_; }
+    const std::shared_ptr<ScanSignals>& Moments() const { return setup_.moments; }
 
 private:
     // Both locks held.
     void StartThreadsLocked();
+    // Both locks held: starts a new thread object, owned here, in the thread list; on refusal
+    // nothing is left of it and it returns null.
+    TFileFinderThread* SpawnLocked(const std::string& key);
     // Both locks held: true when a record belongs to `thread` or to no thread.
     bool WorkWaitingLocked(const TFileFinderThread& thread) const;
 
-    TCustomFileFinder& finder_;
-    const TScanDirs scanDirs_;
-    const TStringList dirs_;
+    const ScanSetup setup_;
     const std::vector<std::string> masks_;
-    const std::shared_ptr<const platform::DriveTable> drives_;
-    const std::shared_ptr<ScanSignals> signals_;
 
     std::atomic<bool> stopping_{false};  // set once, by StopAll
 
     std::mutex threadsLock_;
     std::vector<TFileFinderThread*> threads_;  // guarded by threadsLock_: running search threads
+    // Guarded by threadsLock_: every thread object of this scan. One still runs for a while
+    // after it has left threads_, so all are kept until the manager goes.
+    std::vector<std::unique_ptr<TFileFinderThread>> owned_;
     bool queuing_ = true;                      // guarded by threadsLock_: roots still being queued
 
     std::mutex queueLock_;
@@ -144,9 +169,10 @@ public:
     // The thread that calls StartThreads, with both manager locks held.
     explicit TFileFinderThread(TThreadManager& manager);
 
-    // The search thread: takes folders from NextDir and walks them, then ends through
-    // ThreadDone. Catches everything; never throws.
-    void Run();
+    // The search thread's body: takes folders from NextDir and walks them, then leaves
+    // through ThreadDone. Returns true when it was the last thread of the scan, which the
+    // caller then ends. Catches everything; never throws.
+    bool Run() noexcept;
 
     // Any thread.
     void Terminate() { terminated_.store(true); }

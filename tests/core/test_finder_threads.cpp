@@ -233,10 +233,13 @@ TEST(NetworkScan, RecurseFalseStillListsServersAndShares) {
 // A hand-over that lets the test hold reports back, to see how many search threads wait at once.
 class GatedHandOver : public TaskQueueHandOver {
 public:
-    // Main thread: waits, serving nothing, until `n` reports wait to be served.
+    // Main thread: waits, serving nothing, until `n` reports wait to be served and the count
+    // has reached MaxPending. A report is queued before TaskQueued sees it, so the queue alone
+    // may show `n` while the last TaskQueued is still to come; served meanwhile, that one would
+    // see a shorter queue.
     void WaitForPending(std::size_t n) {
         std::unique_lock<std::mutex> g(lock_);
-        cv_.wait(g, [&] { return Pending() >= n; });
+        cv_.wait(g, [&] { return Pending() >= n && maxPending_.load() >= n; });
     }
     std::size_t MaxPending() const { return maxPending_.load(); }
 
