@@ -71,7 +71,15 @@ Thead::~Thead() {
     // logic while it stops, so that logic and the lists must still be there.
     closing_ = true;
     FileFinder1.reset();
-    if (deletion_) endDeleteSelected();
+    // A Delete selected still going on is finished rather than dropped: its job may have
+    // rewritten part of the catalogue in the settings document, which goes to the disk anyway.
+    if (deletion_) {
+        try {
+            deleteSelectedSlice(true);
+        } catch (...) {
+            // Nobody is left to tell.
+        }
+    }
     if (MainWindowWidget() == this) SetMainWindowWidget(nullptr);
 }
 
@@ -282,11 +290,7 @@ void Thead::closeEvent(QCloseEvent* event) {
     try {
         // A Delete selected still going on is finished first (its input is blocked, but the
         // program may be asked to end all the same), so the catalogue saved is the one it leaves.
-        if (deletion_) {
-            while (!deletion_->RunSlice(std::chrono::steady_clock::time_point::max())) {
-            }
-            deleteSelectedSlice();
-        }
+        if (deletion_) deleteSelectedSlice(true);
         TIniFile ini(SettingsPath());
         catalogue_.saveAtClose(ini);
         ini.Release();

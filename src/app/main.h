@@ -90,8 +90,9 @@ private:
     void Timer1Timer();
     void Button1Click();  // Create
     void N6Click();
-    // Delete selected goes on in turns of the event loop: one slice per turn.
-    void deleteSelectedSlice();
+    // Delete selected goes on in turns of the event loop: one slice per turn, or all that is
+    // left with toTheEnd.
+    void deleteSelectedSlice(bool toTheEnd = false);
     // Ends the running Delete selected: its wait window and the wait cursor go.
     void endDeleteSelected();
     void selectClick();

@@ -61,11 +61,12 @@ void Thead::N6Click() {
     deleteSelectedSlice();
 }
 
-void Thead::deleteSelectedSlice() {
+void Thead::deleteSelectedSlice(bool toTheEnd) {
     if (!deletion_) return;
     bool over = false;
     try {
-        over = deletion_->RunSlice(std::chrono::steady_clock::now() + deleteSliceBudget_);
+        over = deletion_->RunSlice(toTheEnd ? std::chrono::steady_clock::time_point::max()
+                                            : std::chrono::steady_clock::now() + deleteSliceBudget_);
     } catch (...) {
         endDeleteSelected();
         throw;

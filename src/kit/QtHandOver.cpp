@@ -31,7 +31,12 @@ void QtHandOver::TaskQueued() {
 }
 
 void QtHandOver::Serve() {
-    if (RunUntil(std::chrono::steady_clock::now() + budget_)) turn_->start();
+    if (serving_) return;
+    serving_ = true;
+    // Nothing escapes: each task's outcome goes to its caller or is dropped.
+    const bool more = RunUntil(std::chrono::steady_clock::now() + budget_);
+    serving_ = false;
+    if (more) turn_->start();
 }
 
 }  // namespace quavette

@@ -42,6 +42,10 @@ private:
     void Serve();
 
     QTimer* turn_ = nullptr;
+    // Set while a turn runs: a handler that opens a box of its own runs an event loop inside
+    // it, whose turns must not run further parts of the work the handler belongs to. The turn
+    // that is running serves what is left once the handler returns.
+    bool serving_ = false;
     std::chrono::steady_clock::duration budget_ = kTurnBudget;
     // Set while a prompt is on its way to the GUI thread, so a busy search thread does not
     // flood the event loop with prompts that would keep it from ever reaching its timers.

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -28,6 +29,7 @@ private slots:
     void finderReportsArriveInTheGuiThread();
     void longWorkLeavesTheEventLoopItsTurns();
     void finderHandsOverOneFolderPerStep();
+    void aPartThatRunsAnEventLoopIsNotEnteredAgain();
 };
 
 void HandOverTest::callFromAnotherThreadRunsInTheGuiThread() {
@@ -204,6 +206,37 @@ void HandOverTest::finderHandsOverOneFolderPerStep() {
     QTRY_VERIFY_WITH_TIMEOUT(ended.load(), 5000);
     QCOMPARE(folderTicks.size(), 4);  // the root and its three albums
     for (int i = 1; i < folderTicks.size(); ++i) QVERIFY2(folderTicks[i] > folderTicks[i - 1], qPrintable(QString::number(i)));
+}
+
+// A part whose handler runs an event loop of its own (a message box) is not entered again from
+// that loop's turns, and the work goes on once it returns.
+void HandOverTest::aPartThatRunsAnEventLoopIsNotEnteredAgain() {
+    QtHandOver ho;
+    ho.setTurnBudget(std::chrono::steady_clock::duration::zero());
+    int depth = 0, deepest = 0, parts = 0;
+    std::thread worker([&] {
+        ho.PostSteps([&] {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            if (++parts == 1) {
+                // Turns of a loop inside the part: timers fire and posted events arrive.
+                QEventLoop loop;
+                int turns = 0;
+                QTimer ticker;
+                ticker.setInterval(0);
+                QObject::connect(&ticker, &QTimer::timeout, [&] {
+                    if (++turns == 20) loop.quit();
+                });
+                ticker.start();
+                loop.exec();
+            }
+            --depth;
+            return parts == 3;
+        });
+    });
+    worker.join();
+    QTRY_COMPARE_WITH_TIMEOUT(parts, 3, 5000);
+    QCOMPARE(deepest, 1);
 }
 
 QTEST_MAIN(HandOverTest)
