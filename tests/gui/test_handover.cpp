@@ -213,7 +213,7 @@ void HandOverTest::finderHandsOverOneFolderPerStep() {
 void HandOverTest::aPartThatRunsAnEventLoopIsNotEnteredAgain() {
     QtHandOver ho;
     ho.setTurnBudget(std::chrono::steady_clock::duration::zero());
-    int depth = 0, deepest = 0, parts = 0;
+    int depth = 0, deepest = 0, parts = 0, later = 0;
     std::thread worker([&] {
         ho.PostSteps([&] {
             ++depth;
@@ -225,7 +225,9 @@ void HandOverTest::aPartThatRunsAnEventLoopIsNotEnteredAgain() {
                 QTimer ticker;
                 ticker.setInterval(0);
                 QObject::connect(&ticker, &QTimer::timeout, [&] {
-                    if (++turns == 20) loop.quit();
+                    // More work arrives meanwhile, and with it a prompt to serve the queue.
+                    if (++turns == 5) std::thread([&] { ho.Post([&] { ++later; }); }).join();
+                    if (turns == 20) loop.quit();
                 });
                 ticker.start();
                 loop.exec();
@@ -235,7 +237,8 @@ void HandOverTest::aPartThatRunsAnEventLoopIsNotEnteredAgain() {
         });
     });
     worker.join();
-    QTRY_COMPARE_WITH_TIMEOUT(parts, 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(later, 1, 5000);
+    QCOMPARE(parts, 3);
     QCOMPARE(deepest, 1);
 }
 
