@@ -45,7 +45,7 @@ public:
 
     // How long each turn of the event loop works on Delete selected before the loop goes on
     // (tests shorten it to follow the command across turns).
-    static constexpr std::chrono::milliseconds kDeleteSliceBudget{8};
+    static constexpr std::chrono::milliseconds kDeleteSliceBudget{5};
     void setDeleteSliceBudget(std::chrono::steady_clock::duration budget) { deleteSliceBudget_ = budget; }
 
     Look look() const override;
@@ -90,9 +90,9 @@ private:
     void Timer1Timer();
     void Button1Click();  // Create
     void N6Click();
-    // Delete selected goes on in turns of the event loop: one slice per turn, or all that is
-    // left with toTheEnd.
-    void deleteSelectedSlice(bool toTheEnd = false);
+    // Delete selected goes on in turns of the event loop: one slice per turn (at least
+    // minimumParts of the command), or all that is left with toTheEnd.
+    void deleteSelectedSlice(bool toTheEnd = false, std::size_t minimumParts = 1);
     // Ends the running Delete selected: its wait window and the wait cursor go.
     void endDeleteSelected();
     void selectClick();

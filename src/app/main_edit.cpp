@@ -58,15 +58,18 @@ void Thead::N6Click() {
     deletionWait_ = std::make_unique<TWaitDlg>(this, TWaitDlg::Input::Blocked);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     deletion_ = std::make_unique<DeleteSelectedJob>(catalogue_, SettingsPath());
-    deleteSelectedSlice();
+    // The first slice does enough for a small catalogue to be over at once, as the user expects
+    // of a few entries; the later ones keep to the budget alone.
+    deleteSelectedSlice(false, DeleteSelectedJob::kMinimumSlice);
 }
 
-void Thead::deleteSelectedSlice(bool toTheEnd) {
+void Thead::deleteSelectedSlice(bool toTheEnd, std::size_t minimumParts) {
     if (!deletion_) return;
     bool over = false;
     try {
         over = deletion_->RunSlice(toTheEnd ? std::chrono::steady_clock::time_point::max()
-                                            : std::chrono::steady_clock::now() + deleteSliceBudget_);
+                                            : std::chrono::steady_clock::now() + deleteSliceBudget_,
+                                   minimumParts);
     } catch (...) {
         endDeleteSelected();
         throw;

@@ -23,7 +23,7 @@ class QtHandOver : public QObject, public TaskQueueHandOver {
     Q_OBJECT
 public:
     // How long one turn of the event loop runs handed-over work before it lets the loop go on.
-    static constexpr std::chrono::milliseconds kTurnBudget{8};
+    static constexpr std::chrono::milliseconds kTurnBudget{5};
 
     // GUI thread: the constructing thread becomes the main thread. Must outlive every finder
     // that uses it.
