@@ -227,14 +227,30 @@ for ((r = 1; r <= runs; r++)); do
                 awk -F': ' '/Maximum resident set size/ { print $2 }')")
 done
 bigpeak_kib=$(printf '%s\n' "${bigpeaks[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-deletes=()
+gap_of() {  # longest|p99 OUTPUT: the figure of window_bench's gap line
+  sed -n 's/.*longest gap between turns \([0-9.]*\) ms, 99th percentile \([0-9.]*\) ms.*/\1 \2/p' <<<"$2" |
+    awk -v w="$1" '{ print (w == "longest" ? $1 : $2) }'
+}
+deletes=() delete_gaps=() delete_p99s=()
 for ((r = 1; r <= runs; r++)); do
   rm -rf "$work/del" "$work/delfolders"
   mkdir "$work/del"
   "$bin/make_catalogue" "$work/del/set.ini" 0 0 "$entries" "$work/delfolders"
-  deletes+=("$("$bin/window_bench" delete "$work/del" | awk '/Delete selected:/ { print $3 }')")
+  out=$("$bin/window_bench" delete "$work/del")
+  deletes+=("$(awk '/^Delete selected: [0-9.]+ ms/ { print $3 }' <<<"$out")")
+  delete_gaps+=("$(gap_of longest "$out")")
+  delete_p99s+=("$(gap_of p99 "$out")")
 done
-delete_ms=$(printf '%s\n' "${deletes[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+mid() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+delete_ms=$(mid "${deletes[@]}")
+
+echo "Measuring the event loop's longest gaps during a scan through the window ..."
+scan_gaps=() scan_p99s=()
+for ((r = 1; r <= runs; r++)); do
+  out=$("$bin/window_bench" scan "$work/exe$large")
+  scan_gaps+=("$(gap_of longest "$out")")
+  scan_p99s+=("$(gap_of p99 "$out")")
+done
 
 # --- the table ---------------------------------------------------------------------------------
 s() { awk -v v="$1" 'BEGIN { printf "%.3f s", v }'; }
@@ -292,6 +308,15 @@ row "window start-up on Xvfb, 3 × $big entries (a $bigini_mb MB set.ini)" "$(s 
 row "peak memory, the same start-up" "$(awk -v k="$bigpeak_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "" "" "≤ 128 MiB" \
     "$(awk -v k="$bigpeak_kib" 'BEGIN { print (k <= 128 * 1024 ? "met" : "missed") }')"
 row "Delete selected, $entries entries, half ticked" "$delete_ms ms" "" "" "" ""
+gap_row() {  # what, longest gaps, then 99th percentiles (one per round)
+  local what=$1 n=$(( ($# - 1) / 2 )); shift
+  local longest p99
+  longest=$(mid "${@:1:n}"); p99=$(mid "${@:n+1:n}")
+  row "$what: longest gap between turns of the event loop (99th percentile of the gaps)" "$longest ms ($p99 ms)" "" "" "≤ 50 ms" \
+      "$(awk -v g="$longest" 'BEGIN { print (g <= 50 ? "met" : "missed") }')"
+}
+gap_row "window never stalls, scan of $large albums" "${scan_gaps[@]}" "${scan_p99s[@]}"
+gap_row "window never stalls, Delete selected of $entries entries, half ticked" "${delete_gaps[@]}" "${delete_p99s[@]}"
 row "peak memory, headless scan of $large albums" "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "" "" "≤ 32 MiB" \
     "$(awk -v k="$peak_kib" 'BEGIN { print (k <= 32 * 1024 ? "met" : "missed") }')"
 if [ -n "$scale_peak_kib" ]; then

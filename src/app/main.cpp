@@ -10,6 +10,7 @@
 #include "finder/HandOver.h"
 #include "scan/ScanCommand.h"
 #include "kit/wait.h"
+#include "catalogue/Editing.h"
 #include "platform/Platform.h"
 #include "settings/Appearance.h"
 #include "settings/IniFile.h"
@@ -70,6 +71,15 @@ Thead::~Thead() {
     // logic while it stops, so that logic and the lists must still be there.
     closing_ = true;
     FileFinder1.reset();
+    // A Delete selected still going on is finished rather than dropped: its job may have
+    // rewritten part of the catalogue in the settings document, which goes to the disk anyway.
+    if (deletion_) {
+        try {
+            deleteSelectedSlice(true);
+        } catch (...) {
+            // Nobody is left to tell.
+        }
+    }
     if (MainWindowWidget() == this) SetMainWindowWidget(nullptr);
 }
 
@@ -278,6 +288,9 @@ void Thead::FormShow() {
 
 void Thead::closeEvent(QCloseEvent* event) {
     try {
+        // A Delete selected still going on is finished first (its input is blocked, but the
+        // program may be asked to end all the same), so the catalogue saved is the one it leaves.
+        if (deletion_) deleteSelectedSlice(true);
         TIniFile ini(SettingsPath());
         catalogue_.saveAtClose(ini);
         ini.Release();

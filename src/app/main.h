@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -41,6 +42,11 @@ public:
     // the About window. Both must outlive this window's use of them.
     void setTools(TTools* tools) { Tools = tools; }
     void setAbout(TAbout* about) { About = about; }
+
+    // How long each turn of the event loop works on Delete selected before the loop goes on
+    // (tests shorten it to follow the command across turns).
+    static constexpr std::chrono::milliseconds kDeleteSliceBudget{5};
+    void setDeleteSliceBudget(std::chrono::steady_clock::duration budget) { deleteSliceBudget_ = budget; }
 
     Look look() const override;
     void setLook(const Look& look) override;
@@ -84,6 +90,11 @@ private:
     void Timer1Timer();
     void Button1Click();  // Create
     void N6Click();
+    // Delete selected goes on in turns of the event loop: one slice per turn (at least
+    // minimumParts of the command), or all that is left with toTheEnd.
+    void deleteSelectedSlice(bool toTheEnd = false, std::size_t minimumParts = 1);
+    // Ends the running Delete selected: its wait window and the wait cursor go.
+    void endDeleteSelected();
     void selectClick();
     void renClick();
     void CLB1DblClick();
@@ -147,6 +158,13 @@ private:
     std::unique_ptr<class TWaitDlg> scanWait_;
     // Scan: set while the window is destroyed; a scan whose end is served then shows nothing.
     bool closing_ = false;
+
+    // Delete selected while it runs: the command, its wait window (which keeps the user's
+    // input away until the end) and the timer that brings its next slice.
+    std::unique_ptr<class DeleteSelectedJob> deletion_;
+    std::unique_ptr<class TWaitDlg> deletionWait_;
+    QTimer* deletionTurn_ = nullptr;
+    std::chrono::steady_clock::duration deleteSliceBudget_ = kDeleteSliceBudget;
 
     // Scan: the Scanned list catches up with the catalogue a few times a second rather than at
     // every folder, as each addition makes the list lay out all its items again.

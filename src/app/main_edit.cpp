@@ -8,8 +8,14 @@
 #include "catalogue/Editing.h"
 #include "kit/wait.h"
 
+#include "kit/ErrorReport.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
+
+#include <chrono>
 
 namespace quavette {
 
@@ -40,8 +46,47 @@ void Thead::selectClick() {
 }
 
 void Thead::N6Click() {
-    const TWaitDlg wait(this);
-    if (DeleteSelected(catalogue_, SettingsPath())) showAllSides();
+    if (deletion_) return;
+    if (!deletionTurn_) {
+        deletionTurn_ = new QTimer(this);
+        deletionTurn_->setSingleShot(true);
+        deletionTurn_->setInterval(0);
+        connect(deletionTurn_, &QTimer::timeout, this, Guarded([this] { deleteSelectedSlice(); }));
+    }
+    // Ten thousand entries take longer than a user waits for the window to answer, so the
+    // command goes on in slices, and the wait window keeps every other input away until it ends.
+    deletionWait_ = std::make_unique<TWaitDlg>(this, TWaitDlg::Input::Blocked);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    deletion_ = std::make_unique<DeleteSelectedJob>(catalogue_, SettingsPath());
+    // The first slice does enough for a small catalogue to be over at once, as the user expects
+    // of a few entries; the later ones keep to the budget alone.
+    deleteSelectedSlice(false, DeleteSelectedJob::kMinimumSlice);
+}
+
+void Thead::deleteSelectedSlice(bool toTheEnd, std::size_t minimumParts) {
+    if (!deletion_) return;
+    bool over = false;
+    try {
+        over = deletion_->RunSlice(toTheEnd ? std::chrono::steady_clock::time_point::max()
+                                            : std::chrono::steady_clock::now() + deleteSliceBudget_,
+                                   minimumParts);
+    } catch (...) {
+        endDeleteSelected();
+        throw;
+    }
+    if (!over) {
+        deletionTurn_->start();
+        return;
+    }
+    if (deletion_->AnyTicked()) showAllSides();
+    endDeleteSelected();
+}
+
+void Thead::endDeleteSelected() {
+    if (deletionTurn_) deletionTurn_->stop();
+    deletion_.reset();
+    deletionWait_.reset();
+    QApplication::restoreOverrideCursor();
 }
 
 void Thead::renClick() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quavette {
@@ -29,10 +30,7 @@ std::vector<Stored>& at(Sides& sides, Side side) { return sides[static_cast<std:
 // instead of a search of every side, which at ten thousand entries took over a second.
 class Holders {
 public:
-    explicit Holders(const Sides& sides) {
-        for (const std::vector<Stored>& side : sides)
-            for (const Stored& e : side) ++count_[FolderIdentity(e.folder)];
-    }
+    void Add(std::string_view folder) { ++count_[FolderIdentity(folder)]; }
     void Remove(std::string_view folder) { --count_[FolderIdentity(folder)]; }
     bool Held(std::string_view folder) const {
         const auto it = count_.find(FolderIdentity(folder));
@@ -57,17 +55,6 @@ void EraseCatalogueSections(TIniFile& ini, bool& touched) {
     }
 }
 
-void WriteSides(TIniFile& ini, const Sides& sides) {
-    for (Side side : kAllSides) {
-        const SideSections sections = SectionsOf(side);
-        const std::vector<Stored>& list = sides[static_cast<std::size_t>(side)];
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            ini.WriteString(sections.folders, FolderKeyName(i), list[i].folder);
-            ini.WriteString(sections.titles, TitleKeyName(i), list[i].title);
-        }
-    }
-}
-
 void ReloadAll(Catalogue& catalogue, const TIniFile& ini) {
     for (Side side : kAllSides) catalogue.clear(side);
     catalogue.load(ini);
@@ -89,76 +76,210 @@ void TickLeftAndRight(Catalogue& catalogue, bool on) {
 }
 
 bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
+    DeleteSelectedJob job(catalogue, settingsPath);
+    while (!job.RunSlice(std::chrono::steady_clock::time_point::max())) {
+    }
+    return job.AnyTicked();
+}
+
+// The command as a sequence of phases, each a run of small parts; `side` and `at` say where a
+// phase that walks the sides or a list has got to.
+struct DeleteSelectedJob::State {
+    enum class Phase { Open, Read, Count, Select, Doom, Erase, Write, Release, DeletePlaylists, Reload, Over };
+
+    State(Catalogue& c, std::string path) : catalogue(c), settingsPath(std::move(path)) {}
+
+    Catalogue& catalogue;
+    const std::string settingsPath;
+    Phase phase = Phase::Open;
+    std::size_t side = 0;
+    std::size_t at = 0;
+
+    std::unique_ptr<TIniFile> ini;
+    Sides sides;                         // as they will be written
+    std::unique_ptr<Holders> holders;
+    std::vector<Stored> remaining;       // of the side being selected
+    std::vector<std::string> removed;    // of the side being selected
+    std::unordered_set<std::string> doomed;
+    std::vector<std::string> playlists;  // the folders whose playlist goes once set.ini is written
     bool anyTicked = false;
-    std::vector<std::string> playlists;  // the folders whose playlist goes once the new catalogue is in the file
-    {
-        TIniFile ini(settingsPath);
+    bool touched = false;                // the store's document has changed
 
-        // The sides as they will be written: each position's folder from the model and its
-        // title from the file, read before anything is erased.
-        Sides sides;
-        for (Side side : kAllSides) {
-            const std::string_view titles = SectionsOf(side).titles;
-            for (std::size_t i = 0; i < catalogue.count(side); ++i)
-                at(sides, side).push_back({catalogue.entries(side)[i].folder, ini.ReadString(titles, TitleKeyName(i), "")});
+    Side CurrentSide() const { return kAllSides[side]; }
+    // Moves on to the next side, or to `after` past the last one.
+    void NextSide(Phase within, Phase after) {
+        at = 0;
+        if (++side < kAllSides.size()) {
+            phase = within;
+        } else {
+            side = 0;
+            phase = after;
         }
+    }
+};
 
-        // Side by side, Left, Right, Scanned: the ticked entries go, and a removed folder's
-        // playlist is doomed when no entry that remains at that moment holds it. The sides
-        // after this one still count with their ticked entries, so a folder ticked on two
-        // sides keeps its playlist until its last entry goes. The side's own remaining entries
-        // count too: another entry of the same folder on the same side still needs the file.
-        Holders holders(sides);
-        std::unordered_set<std::string> doomed;
-        for (Side side : kAllSides) {
-            const auto& entries = catalogue.entries(side);
-            if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ticked; })) continue;
-            anyTicked = true;
-            std::vector<Stored> remaining;
-            std::vector<std::string> removed;
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                if (entries[i].ticked) {
-                    removed.push_back(entries[i].folder);
-                    holders.Remove(at(sides, side)[i].folder);
-                } else {
-                    remaining.push_back(std::move(at(sides, side)[i]));
-                }
-            }
-            at(sides, side) = std::move(remaining);
-            for (const std::string& folder : removed) {
-                if (holders.Held(folder) || !NamesAFolder(folder)) continue;
-                if (doomed.insert(folder).second) playlists.push_back(folder);
-            }
-        }
+DeleteSelectedJob::DeleteSelectedJob(Catalogue& catalogue, std::string settingsPath)
+    : state_(std::make_unique<State>(catalogue, std::move(settingsPath))) {}
 
-        // All six sections change in the one document and reach the disk together at Release,
-        // as one whole file: there is no moment at which set.ini lacks the remaining entries.
-        bool touched = false;
+DeleteSelectedJob::~DeleteSelectedJob() = default;
+
+bool DeleteSelectedJob::Over() const { return state_->phase == State::Phase::Over; }
+
+bool DeleteSelectedJob::AnyTicked() const { return state_->anyTicked; }
+
+bool DeleteSelectedJob::RunSlice(std::chrono::steady_clock::time_point deadline, std::size_t minimum) {
+    for (std::size_t done = 0; !Over(); ++done) {
+        if (done >= minimum && std::chrono::steady_clock::now() >= deadline) return false;
         try {
-            EraseCatalogueSections(ini, touched);
-            WriteSides(ini, sides);
-            ini.Release();
+            RunPart();
         } catch (...) {
-            // The first erase refuses before anything changes, and then the model stays as it is.
-            // A later failure leaves the new catalogue in the store, pending for the next write;
-            // the model follows it so that the lists show what set.ini is going to hold.
-            if (touched && anyTicked) ReloadAll(catalogue, ini);
+            State& st = *state_;
+            // Writing the document may have begun: a refused first erase changes nothing and
+            // the model stays as it is; a later failure leaves the new catalogue in the store,
+            // pending for the next write, and the model follows it so that the lists show what
+            // set.ini is going to hold.
+            if (st.ini && st.touched && st.anyTicked) ReloadAll(st.catalogue, *st.ini);
+            st.ini.reset();
+            st.phase = State::Phase::Over;
             throw;
         }
     }
+    return true;
+}
 
-    // The Release above wrote set.ini now, together with whatever a scan had left pending: the
-    // removed entries have left the file on disk before their playlists go, or a crash would
-    // keep entries without them. Each goes through the folder the catalogue names, never through
-    // a link someone put in its place; a read-only playlist stays. Failures are ignored.
-    for (const std::string& folder : playlists) platform::DeleteFileInFolder(folder, std::string(kPlaylistName));
+void DeleteSelectedJob::RunPart() {
+    using Phase = State::Phase;
+    State& st = *state_;
+    Catalogue& catalogue = st.catalogue;
+    switch (st.phase) {
+    case Phase::Open:
+        st.ini = std::make_unique<TIniFile>(st.settingsPath);
+        st.phase = Phase::Read;
+        return;
 
-    if (anyTicked) {
-        TIniFile ini(settingsPath);
-        ReloadAll(catalogue, ini);
-        ini.Release();
+    case Phase::Read: {
+        // The sides as they will be written: each position's folder from the model and its
+        // title from the file, read before anything is erased.
+        const Side side = st.CurrentSide();
+        if (st.at < catalogue.count(side)) {
+            at(st.sides, side).push_back(
+                {catalogue.entries(side)[st.at].folder, st.ini->ReadString(SectionsOf(side).titles, TitleKeyName(st.at), "")});
+            ++st.at;
+            return;
+        }
+        st.NextSide(Phase::Read, Phase::Count);
+        if (st.phase == Phase::Count) st.holders = std::make_unique<Holders>();
+        return;
     }
-    return anyTicked;
+
+    case Phase::Count: {
+        const std::vector<Stored>& list = at(st.sides, st.CurrentSide());
+        if (st.at < list.size()) {
+            st.holders->Add(list[st.at++].folder);
+            return;
+        }
+        st.NextSide(Phase::Count, Phase::Select);
+        return;
+    }
+
+    // Side by side, Left, Right, Scanned: the ticked entries go, and a removed folder's
+    // playlist is doomed when no entry that remains at that moment holds it. The sides after
+    // this one still count with their ticked entries, so a folder ticked on two sides keeps
+    // its playlist until its last entry goes. The side's own remaining entries count too:
+    // another entry of the same folder on the same side still needs the file.
+    case Phase::Select: {
+        const Side side = st.CurrentSide();
+        const std::vector<Entry>& entries = catalogue.entries(side);
+        if (st.at == 0 && std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ticked; })) {
+            st.NextSide(Phase::Select, Phase::Erase);
+            return;
+        }
+        st.anyTicked = true;
+        if (st.at < entries.size()) {
+            const std::size_t i = st.at++;
+            if (entries[i].ticked) {
+                st.removed.push_back(entries[i].folder);
+                st.holders->Remove(at(st.sides, side)[i].folder);
+            } else {
+                st.remaining.push_back(std::move(at(st.sides, side)[i]));
+            }
+            return;
+        }
+        at(st.sides, side) = std::exchange(st.remaining, {});
+        st.at = 0;
+        st.phase = Phase::Doom;
+        return;
+    }
+
+    case Phase::Doom: {
+        if (st.at < st.removed.size()) {
+            const std::string& folder = st.removed[st.at++];
+            if (!st.holders->Held(folder) && NamesAFolder(folder) && st.doomed.insert(folder).second)
+                st.playlists.push_back(folder);
+            return;
+        }
+        st.removed.clear();
+        st.NextSide(Phase::Select, Phase::Erase);
+        return;
+    }
+
+    // All six sections change in the one document and reach the disk together at Release, as
+    // one whole file: there is no moment at which set.ini lacks the remaining entries. Nothing
+    // writes the document between the parts (the caller sees to that).
+    case Phase::Erase:
+        st.holders.reset();
+        st.doomed.clear();
+        EraseCatalogueSections(*st.ini, st.touched);
+        st.phase = Phase::Write;
+        return;
+
+    case Phase::Write: {
+        const Side side = st.CurrentSide();
+        const std::vector<Stored>& list = at(st.sides, side);
+        if (st.at < list.size()) {
+            const SideSections sections = SectionsOf(side);
+            st.ini->WriteString(sections.folders, FolderKeyName(st.at), list[st.at].folder);
+            st.ini->WriteString(sections.titles, TitleKeyName(st.at), list[st.at].title);
+            ++st.at;
+            return;
+        }
+        st.NextSide(Phase::Write, Phase::Release);
+        return;
+    }
+
+    // This writes set.ini now, together with whatever a scan had left pending: the removed
+    // entries have left the file on disk before their playlists go, or a crash would keep
+    // entries without them.
+    case Phase::Release:
+        st.ini->Release();
+        st.ini.reset();
+        st.sides = {};
+        st.phase = Phase::DeletePlaylists;
+        return;
+
+    // Each goes through the folder the catalogue names, never through a link someone put in
+    // its place; a read-only playlist stays. Failures are ignored.
+    case Phase::DeletePlaylists:
+        if (st.at < st.playlists.size()) {
+            platform::DeleteFileInFolder(st.playlists[st.at++], std::string(kPlaylistName));
+            return;
+        }
+        st.playlists.clear();
+        st.phase = Phase::Reload;
+        return;
+
+    case Phase::Reload:
+        if (st.anyTicked) {
+            TIniFile ini(st.settingsPath);
+            ReloadAll(catalogue, ini);
+            ini.Release();
+        }
+        st.phase = Phase::Over;
+        return;
+
+    case Phase::Over:
+        return;
+    }
 }
 
 void DeleteAll(Catalogue& catalogue, const std::string& settingsPath) {

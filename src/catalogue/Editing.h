@@ -13,7 +13,9 @@
 // after it (and land at the new end). Either way no entry and no key is lost or written twice.
 #include "catalogue/Catalogue.h"
 
+#include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,37 @@ void TickLeftAndRight(Catalogue& catalogue, bool on);
 // catalogue or the new one. Playlists are deleted only once the new catalogue is written, so a
 // refused write leaves every playlist (and the model) in place.
 bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath);
+
+// Delete selected cut into small parts, for a window that must keep answering its user while
+// ten thousand entries go: the same command with the same outcome, failures included, run by
+// RunSlice in turns of the window's event loop. Between two slices nothing else may change the
+// catalogue (ticks included) or set.ini; the window keeps its input away meanwhile. set.ini
+// still changes on disk in one write, and playlists go only after it.
+class DeleteSelectedJob {
+public:
+    // A slice runs at least this many parts, so a small catalogue's command is over in the
+    // first one (each part is an entry read or written, a playlist deleted, or a step such as
+    // the write of set.ini).
+    static constexpr std::size_t kMinimumSlice = 256;
+
+    DeleteSelectedJob(Catalogue& catalogue, std::string settingsPath);
+    ~DeleteSelectedJob();
+    DeleteSelectedJob(const DeleteSelectedJob&) = delete;
+    DeleteSelectedJob& operator=(const DeleteSelectedJob&) = delete;
+
+    // Runs at least `minimum` parts (unless the command ends first), then more until `deadline`
+    // has passed. Returns whether the command is over. Throws what DeleteSelected throws, and
+    // the command is then over.
+    bool RunSlice(std::chrono::steady_clock::time_point deadline, std::size_t minimum = kMinimumSlice);
+    bool Over() const;
+    // Once over: whether any entry was ticked (DeleteSelected's result).
+    bool AnyTicked() const;
+
+private:
+    struct State;
+    void RunPart();
+    std::unique_ptr<State> state_;
+};
 
 // Delete all (after the user said Yes): erases "edit1", "edit2", "list2" and "list3" and then
 // empties the Left and Right sides. The Scanned side, its sections and every playlist stay.

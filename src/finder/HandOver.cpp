@@ -7,7 +7,7 @@ TaskQueueHandOver::TaskQueueHandOver() : main_(std::this_thread::get_id()) {}
 TaskQueueHandOver::~TaskQueueHandOver() {
     // Posted tasks nobody served: nobody waits for them either.
     for (Item* item : queue_) {
-        if (item->posted) delete item;
+        if (item->posted || item->steps) delete item;
     }
 }
 
@@ -43,6 +43,21 @@ void TaskQueueHandOver::Post(std::function<void()> task) {
     auto* item = new Item{};
     item->posted = std::move(task);
     item->task = &item->posted;
+    Queue(item);
+}
+
+void TaskQueueHandOver::PostSteps(std::function<bool()> step) {
+    auto* item = new Item{};
+    item->steps = std::move(step);
+    if (OnMainThread()) {
+        while (!RunStep(*item)) {
+        }
+        return;
+    }
+    Queue(item);
+}
+
+void TaskQueueHandOver::Queue(Item* item) {
     {
         std::lock_guard<std::mutex> g(lock_);
         queue_.push_back(item);
@@ -51,7 +66,23 @@ void TaskQueueHandOver::Post(std::function<void()> task) {
     TaskQueued();
 }
 
+bool TaskQueueHandOver::RunStep(Item& item) {
+    bool over = true;
+    try {
+        over = item.steps();
+    } catch (...) {
+        // Dropped, and the work with it: work posted in steps reports its own outcome.
+    }
+    if (over) delete &item;
+    return over;
+}
+
 void TaskQueueHandOver::RunItem(Item& item) {
+    if (item.steps) {
+        while (!RunStep(item)) {
+        }
+        return;
+    }
     if (item.posted) {
         try {
             item.posted();
@@ -93,6 +124,30 @@ std::size_t TaskQueueHandOver::RunPending() {
         RunItem(*item);
     }
     return ran;
+}
+
+bool TaskQueueHandOver::RunUntil(std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        Item* item = nullptr;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            if (queue_.empty()) return false;
+            item = queue_.front();
+            if (!item->steps) queue_.pop_front();
+        }
+        if (item->steps) {
+            // Stays first in the queue while it has parts left, so nothing queued after it
+            // overtakes it; nobody but this thread takes items off the queue.
+            const bool over = RunStep(*item);
+            if (over) {
+                std::lock_guard<std::mutex> g(lock_);
+                queue_.pop_front();
+            }
+        } else {
+            RunItem(*item);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return Pending() > 0;
+    }
 }
 
 void TaskQueueHandOver::ServeUntil(const std::function<bool()>& done) {

@@ -3,6 +3,7 @@
 // it hands the call to the main thread and waits until the handler there has returned. The core
 // defines the contract; the windows implement it on the Qt event loop (kit/QtHandOver), tests
 // and programs without windows use TaskQueueHandOver and let their main thread serve it.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -25,6 +26,13 @@ public:
     // uses and tells its caller itself when it is done. It must not throw (what it throws is
     // dropped). Called on the main thread, runs `task` at once.
     virtual void Post(std::function<void()> task) = 0;
+
+    // Any thread. Like Post, for work that comes in parts: the main thread calls `step` until it
+    // returns true, one part per call, and may run other handed-over tasks and its own events
+    // between two calls (never a later part of the same work before an earlier one). What
+    // `step` throws ends the work and is dropped. Called on the main thread, runs every part
+    // at once.
+    virtual void PostSteps(std::function<bool()> step) = 0;
 
     // Main thread only. Blocks until `done()` is true, meanwhile running the tasks other threads
     // hand over, and nothing else (no input, no painting, no timers). `done` is evaluated on the
@@ -51,6 +59,7 @@ public:
 
     void Call(const std::function<void()>& task) override;
     void Post(std::function<void()> task) override;
+    void PostSteps(std::function<bool()> step) override;
     void ServeUntil(const std::function<bool()>& done) override;
     void Wake() override;
     bool OnMainThread() const override;
@@ -58,6 +67,10 @@ public:
     // Main thread: runs every task queued so far, in order (not those queued meanwhile);
     // returns how many ran.
     std::size_t RunPending();
+    // Main thread: runs queued tasks, and parts of work posted in steps, until the queue is empty
+    // or `deadline` has passed (checked after each task or part, so at least one runs); work
+    // left half done stays first in the queue. Returns whether anything is left queued.
+    bool RunUntil(std::chrono::steady_clock::time_point deadline);
     // Any thread: the number of tasks queued and not yet started.
     std::size_t Pending() const;
 
@@ -73,9 +86,15 @@ private:
         std::condition_variable done;  // signalled under lock_ when finished
         // A posted task: owned here, and the item with it (nobody waits for it).
         std::function<void()> posted;
+        // Work posted in steps: owned here like a posted task; runs until it returns true.
+        std::function<bool()> steps;
     };
     // Main thread: runs one item outside the lock and tells its caller.
     void RunItem(Item& item);
+    // Main thread: one part of an item posted in steps; true once its work is over (the item
+    // is then gone).
+    bool RunStep(Item& item);
+    void Queue(Item* item);
 
     const std::thread::id main_;
     mutable std::mutex lock_;

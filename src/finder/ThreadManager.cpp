@@ -386,10 +386,12 @@ void TFileFinderThread::HandOverGathered(bool all) {
     inFlight_ = true;
     g.unlock();
     auto reports = std::make_shared<Reports>(std::exchange(gathering_, Reports{}));
-    manager_.Setup().handOver->Post([this, reports] {
+    // One folder per step, so that a window's main thread can answer its user between two
+    // folders of a long hand-over.
+    manager_.Setup().handOver->PostSteps([this, reports, next = std::size_t{0}]() mutable {
         std::exception_ptr error;
         try {
-            Report(*reports);
+            if (!ReportNext(*reports, next)) return false;
         } catch (...) {
             error = std::current_exception();
         }
@@ -398,6 +400,7 @@ void TFileFinderThread::HandOverGathered(bool all) {
         handlerError_ = error;
         // Notified under the lock: once it sees inFlight_ clear the thread may end and go.
         delivered_.notify_one();
+        return true;
     });
 }
 
@@ -422,15 +425,15 @@ void TFileFinderThread::SettleHandOver() noexcept {
     gathering_ = Reports{};
 }
 
-void TFileFinderThread::Report(Reports& reports) {
+bool TFileFinderThread::ReportNext(Reports& reports, std::size_t& next) {
+    // A stop is honoured between folders only: the files of a folder are reported whole.
+    if (next >= reports.dirs.size() || Terminated()) return true;
     const ScanSetup& setup = manager_.Setup();
-    std::size_t file = 0;
-    for (std::size_t i = 0; i < reports.dirs.size(); ++i) {
-        // A stop is honoured between folders only: the files of a folder are reported whole.
-        if (Terminated()) return;
-        setup.reportFolder(reports.dirs[i]);
-        for (; file < reports.fileEnds[i]; ++file) setup.reportFile(reports.files[file]);
-    }
+    const std::size_t i = next++;
+    setup.reportFolder(reports.dirs[i]);
+    for (std::size_t file = i == 0 ? 0 : reports.fileEnds[i - 1]; file < reports.fileEnds[i]; ++file)
+        setup.reportFile(reports.files[file]);
+    return next >= reports.dirs.size();
 }
 
 void TFileFinderThread::ScanNetworkRoot(const std::string& dir) {

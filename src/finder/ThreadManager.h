@@ -213,8 +213,10 @@ private:
     void HandOverAll();
     // Waits for the reports handed over to be handled and drops whatever else is left.
     void SettleHandOver() noexcept;
-    // Main thread: the handlers of the reports, in order; a stop is honoured between folders.
-    void Report(Reports& reports);
+    // Main thread: the handlers of folder `next` of the reports and its files, and `next` moves
+    // on; true once every folder is reported, or a stop ends the reports there (honoured
+    // between folders only).
+    bool ReportNext(Reports& reports, std::size_t& next);
 
     TThreadManager& manager_;
     std::atomic<bool> terminated_{false};

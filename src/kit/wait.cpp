@@ -1,5 +1,6 @@
 #include "kit/wait.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -27,9 +28,9 @@ const char* const kWidestCount = "Folders searched: 8888888    Playlists written
 constexpr qint64 kExposeWaitMs = 1000;
 }  // namespace
 
-TWaitDlg::TWaitDlg(QWidget* owner)
+TWaitDlg::TWaitDlg(QWidget* owner, Input input)
     : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
-    build(owner);
+    build(owner, input);
 }
 
 TWaitDlg::TWaitDlg(QWidget* owner, std::function<QString()> count, std::function<void()> cancel)
@@ -39,8 +40,12 @@ TWaitDlg::TWaitDlg(QWidget* owner, std::function<QString()> count, std::function
     build(owner);
 }
 
-void TWaitDlg::build(QWidget* owner) {
+void TWaitDlg::build(QWidget* owner, Input input) {
     setObjectName(QStringLiteral("WaitDlg"));
+    if (input == Input::Blocked) {
+        setWindowModality(Qt::ApplicationModal);
+        qApp->installEventFilter(this);
+    }
     setWindowTitle(QStringLiteral("Dialog"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(kWidth, kHeight);
@@ -108,6 +113,23 @@ void TWaitDlg::build(QWidget* owner) {
 TWaitDlg::~TWaitDlg() {
     delete escape_;
     if (isActiveWindow() && parentWidget()) parentWidget()->window()->activateWindow();
+}
+
+bool TWaitDlg::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TWaitDlg::updateCount() {

@@ -27,7 +27,15 @@ class TWaitDlg final : public QWidget {
 public:
     // owner: the main window. The box stays above it, is centred on it and never takes the
     // focus from it, so the main window stays usable behind it.
-    explicit TWaitDlg(QWidget* owner);
+    //
+    // input: whether the user's input reaches the program's windows while the box is up. A
+    // command that goes on in later turns of the event loop blocks it, so that no second
+    // command starts on top of it (and nothing the command works on changes meanwhile): the box
+    // is then modal to the whole program, and keys, clicks and shortcuts meant for any window
+    // are dropped until it goes (a window that keeps the focus behind a box that never takes
+    // it would otherwise still get its shortcuts).
+    enum class Input { Passes, Blocked };
+    explicit TWaitDlg(QWidget* owner, Input input = Input::Passes);
     // The same box, grown to show `count()` beneath the text (asked a few times a second while
     // the event loop runs) and a Cancel button: its press, or Esc in the owner or the box,
     // calls `cancel` once and disables the button.
@@ -42,8 +50,11 @@ public:
     // How often the count is brought up to date.
     static constexpr int kCountIntervalMs = 250;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void build(QWidget* owner);
+    void build(QWidget* owner, Input input = Input::Passes);
     void updateCount();
     void cancelNow();
     void paintNow();

@@ -348,6 +348,106 @@ TEST(DeleteSelected, RefusedWriteKeepsThePlaylistsAndTheLists) {
     EXPECT_EQ(shown(c, Side::Scanned), (SideList{{a, "S", true}}));
 }
 
+// Delete selected in slices, one part at a time: between two parts set.ini on disk holds either
+// the old catalogue or the new one, no playlist goes before the new one is on disk, and the end
+// is the one the command reaches in one go (model, ticks, set.ini and playlists).
+TEST(DeleteSelectedJob, PartByPartEndsAsTheWholeCommandDoes) {
+    const auto setUp = [](TempDir& dir, Catalogue& c) {
+        const std::string a = musicFolder(dir, "A"), b = musicFolder(dir, "B"), d = musicFolder(dir, "D"),
+                          e = musicFolder(dir, "E");
+        const SideList left{{a, "A", true}, {b, "B", false}}, right{{e, "E", true}},
+                       scanned{{d, "D", false}, {a, "A2", true}, {e, "E2", false}, {b, "B2", true}};
+        dir.write("set.ini", iniText(left, right, scanned));
+        put(c, Side::Left, left);
+        put(c, Side::Right, right);
+        put(c, Side::Scanned, scanned);
+    };
+    TempDir whole;
+    Catalogue wholeCatalogue;
+    setUp(whole, wholeCatalogue);
+    ASSERT_TRUE(DeleteSelected(wholeCatalogue, whole.file("set.ini")));
+
+    TempDir dir;
+    Catalogue c;
+    setUp(dir, c);
+    const std::string before = dir.read("set.ini");
+    std::string after = whole.read("set.ini");  // with this test's folders
+    for (std::size_t at = after.find(whole.dir()); at != std::string::npos; at = after.find(whole.dir(), at + dir.dir().size()))
+        after.replace(at, whole.dir().size(), dir.dir());
+    ASSERT_NE(before, after);
+    DeleteSelectedJob job(c, dir.file("set.ini"));
+    const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    int slices = 0;
+    bool written = false;
+    while (!job.RunSlice(past, 1)) {
+        ++slices;
+        const std::string now = dir.read("set.ini");
+        ASSERT_TRUE(now == before || now == after) << "after part " << slices;
+        if (now == before) {
+            ASSERT_FALSE(written) << "set.ini went back, part " << slices;
+            for (const char* name : {"A", "B", "D", "E"}) ASSERT_TRUE(hasPlaylist(dir.dir() + name + "/")) << name;
+        }
+        written = now == after;
+    }
+    EXPECT_TRUE(job.Over());
+    EXPECT_TRUE(job.AnyTicked());
+    // One part at a time: at least one per entry read, counted, selected and written.
+    EXPECT_GT(slices, 4 * 7);
+    EXPECT_EQ(dir.read("set.ini"), after);
+    for (Side side : kAllSides) {
+        SideList expected = shown(wholeCatalogue, side);
+        for (Shown& s : expected) s.folder.replace(0, whole.dir().size(), dir.dir());
+        EXPECT_EQ(shown(c, side), expected);
+    }
+    for (const char* name : {"A", "B", "D", "E"})
+        EXPECT_EQ(hasPlaylist(dir.dir() + name + "/"), hasPlaylist(whole.dir() + name + "/")) << name;
+    // A gone (ticked on both sides), B kept (ticked on Scanned, held by Left), E kept (held by
+    // Scanned), D untouched.
+    EXPECT_FALSE(hasPlaylist(dir.dir() + "A/"));
+    EXPECT_TRUE(hasPlaylist(dir.dir() + "B/"));
+}
+
+// A small catalogue's command is over in its first slice, however late it is: the window then
+// finishes it in the handler of the press, as before.
+TEST(DeleteSelectedJob, ASmallCatalogueIsOverInOneSlice) {
+    TempDir dir;
+    Catalogue c;
+    SideList scanned;
+    for (int i = 0; i < 20; ++i) scanned.push_back({musicFolder(dir, "S" + std::to_string(i)), "S", i % 2 == 0});
+    dir.write("set.ini", iniText({}, {}, scanned));
+    put(c, Side::Scanned, scanned);
+    DeleteSelectedJob job(c, dir.file("set.ini"));
+    EXPECT_TRUE(job.RunSlice(std::chrono::steady_clock::now() - std::chrono::seconds(1)));
+    EXPECT_EQ(c.count(Side::Scanned), 10u);
+    EXPECT_FALSE(hasPlaylist(scanned[0].folder));
+}
+
+// A refused write part-way through the slices ends the command there: the playlists stay and
+// the lists are whole, as with the command in one go.
+TEST(DeleteSelectedJob, RefusedWriteEndsTheCommandAndKeepsThePlaylists) {
+    TempDir dir;
+    const std::string a = musicFolder(dir, "A");
+    dir.write("exe", "not a folder");
+    Catalogue c;
+    put(c, Side::Left, {{a, "A", true}});
+    put(c, Side::Scanned, {{a, "S", true}});
+    DeleteSelectedJob job(c, dir.file("exe") + "/set.ini");
+    const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    bool threw = false;
+    for (int part = 0; part < 100 && !job.Over(); ++part) {
+        try {
+            job.RunSlice(past, 1);
+        } catch (const EIniWriteError&) {
+            threw = true;
+        }
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_TRUE(job.Over());
+    EXPECT_TRUE(hasPlaylist(a));
+    EXPECT_EQ(shown(c, Side::Left), (SideList{{a, "A", true}}));
+    EXPECT_EQ(shown(c, Side::Scanned), (SideList{{a, "S", true}}));
+}
+
 // --- Delete all ---------------------------------------------------------------------------------
 
 TEST(DeleteAll, EmptiesLeftAndRightAndKeepsScannedAndEveryPlaylist) {

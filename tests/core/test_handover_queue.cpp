@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <mutex>
@@ -194,6 +195,69 @@ TEST(TaskQueueHandOverTest, UnservedPostedTasksGoWithTheHandOver) {
     }
     EXPECT_EQ(token.use_count(), 1);
     EXPECT_EQ(*token, 0);
+}
+
+// Work posted in steps: where a deadline has passed, each serving runs one part and the work
+// stays first in the queue, so a task posted after it waits for its last part; a part that
+// throws ends the work; with time to spare, or on the main thread, it runs whole.
+TEST(TaskQueueHandOverTest, StepsRunPartByPartAheadOfLaterTasks) {
+    TaskQueueHandOver ho;
+    std::vector<std::string> order;  // touched on the main thread only
+    const auto post = [&] {
+        std::thread th([&] {
+            ho.PostSteps([&, part = 0]() mutable {
+                order.push_back("part " + std::to_string(++part));
+                return part == 3;
+            });
+            ho.PostSteps([&, part = 0]() mutable -> bool {
+                order.push_back("throw " + std::to_string(++part));
+                throw std::runtime_error("ends the work");
+            });
+            ho.Post([&] { order.push_back("post"); });
+        });
+        th.join();
+    };
+    post();
+    const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    const std::vector<std::string> expected{"part 1", "part 2", "part 3", "throw 1", "post"};
+    for (std::size_t served = 1; served <= expected.size(); ++served) {
+        EXPECT_EQ(ho.RunUntil(past), served < expected.size()) << served;
+        EXPECT_EQ(order, std::vector<std::string>(expected.begin(), expected.begin() + static_cast<long>(served)));
+    }
+    EXPECT_FALSE(ho.RunUntil(past));
+    EXPECT_EQ(order.size(), expected.size());
+
+    order.clear();
+    post();
+    EXPECT_FALSE(ho.RunUntil(std::chrono::steady_clock::time_point::max()));
+    EXPECT_EQ(order, expected);
+
+    order.clear();
+    post();
+    EXPECT_EQ(ho.RunPending(), 3u);
+    EXPECT_EQ(order, expected);
+
+    order.clear();
+    ho.PostSteps([&, part = 0]() mutable {
+        order.push_back("part " + std::to_string(++part));
+        return part == 3;
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"part 1", "part 2", "part 3"}));
+}
+
+// Work posted in steps that nobody finished is released with the hand-over.
+TEST(TaskQueueHandOverTest, UnfinishedStepsGoWithTheHandOver) {
+    auto token = std::make_shared<int>(0);
+    {
+        TaskQueueHandOver ho;
+        std::thread th([&] { ho.PostSteps([token] { return ++*token == 2; }); });
+        th.join();
+        EXPECT_TRUE(ho.RunUntil(std::chrono::steady_clock::now() - std::chrono::seconds(1)));
+        EXPECT_EQ(*token, 1);
+        EXPECT_EQ(token.use_count(), 2);
+    }
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_EQ(*token, 1);
 }
 
 }  // namespace

@@ -547,6 +547,7 @@ public:
         }
         cv_.notify_all();
     }
+    void PostSteps(std::function<bool()> step) override { real_.PostSteps(std::move(step)); }
     void ServeUntil(const std::function<bool()>& done) override { real_.ServeUntil(done); }
     void Wake() override { real_.Wake(); }
     bool OnMainThread() const override { return real_.OnMainThread(); }

@@ -131,6 +131,8 @@ private slots:
     void selectAllLeavesTheScannedSideAlone();
     void deleteSelectedPaintsTheWaitWindowBeforeItWorks();
     void deleteSelectedWithNothingTickedKeepsTheTicks();
+    void longDeleteSelectedGoesOnAcrossTurnsWithInputKeptAway();
+    void closingDuringALongDeleteSelectedFinishesItFirst();
     void deleteAllAsksFirst_data();
     void deleteAllAsksFirst();
     void scannedListKeysMoveTheHighlightedEntry_data();
@@ -234,7 +236,7 @@ void EditingTest::selectAllLeavesTheScannedSideAlone() {
     for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
 
     press(List(w, Side::Right), Key::CtrlA);
-    QCOMPARE(Action(w, "select")->text(), QString("Select all"));
+    QVERIFY(!Action(w, "N9")->isChecked());
     QCOMPARE(ticks(List(w, Side::Left)), QList<bool>({false, false, false}));
     QCOMPARE(ticks(List(w, Side::Right)), QList<bool>({false, false, false}));
     QCOMPARE(ticks(List(w, Side::Scanned)), QList<bool>({false, true, false}));
@@ -278,6 +280,108 @@ void EditingTest::deleteSelectedWithNothingTickedKeepsTheTicks() {
     QCOMPARE(List(w, Side::Right)->currentRow(), 2);  // the lists were not rebuilt
     for (Side side : kAllSides) QCOMPARE(List(w, side)->count(), 3);
     for (const char* name : {"L0", "L1", "L2", "R0", "R1", "R2", "S0", "S1", "S2"}) QVERIFY(lib.hasPlaylist(name));
+}
+
+namespace {
+
+// A Scanned side of `n` entries, each with a playlist; every second one (from the first) ticked
+// once shown.
+struct BigScanned {
+    TempDir dir;
+    int n;
+    explicit BigScanned(int count) : n(count) {
+        std::string folders = "[Common]\r\n", titles = "[CommonTitles]\r\n";
+        for (int i = 0; i < n; ++i) {
+            const std::string name = "S" + std::to_string(i);
+            dir.write(name + "/PlayList.m3u", "/music/x.mp3\r\n");
+            folders += "l" + std::to_string(i) + "=" + dir.dir() + name + "/\r\n";
+            titles += "l" + std::to_string(i + 1) + "=" + name + "\r\n";
+        }
+        dir.write("set.ini", folders + titles);
+    }
+    void tickHalf(Thead& w) const {
+        for (int i = 0; i < n; i += 2) List(w, Side::Scanned)->setTicked(i, true);
+    }
+    bool hasPlaylist(int i) const { return QFile::exists(QString::fromStdString(dir.dir() + "S" + std::to_string(i) + "/PlayList.m3u")); }
+    // What set.ini holds once the ticked half has gone.
+    std::string iniAfter() const {
+        std::string folders = "[Common]\r\n", titles = "[CommonTitles]\r\n";
+        for (int i = 1, k = 0; i < n; i += 2, ++k) {
+            folders += "l" + std::to_string(k) + "=" + dir.dir() + "S" + std::to_string(i) + "/\r\n";
+            titles += "l" + std::to_string(k + 1) + "=S" + std::to_string(i) + "\r\n";
+        }
+        return folders + titles;
+    }
+};
+
+}  // namespace
+
+// A Delete selected too long for one turn goes on in later turns: meanwhile the wait window is
+// up and keeps the user's input (keys, shortcuts) away from every window, the wait cursor shows,
+// and a second Delete selected does nothing; at the end the lists, set.ini and the playlists
+// are what the command gives in one go.
+void EditingTest::longDeleteSelectedGoesOnAcrossTurnsWithInputKeptAway() {
+    BigScanned lib(600);
+    Thead w(lib.dir.dir());
+    activate(w);
+    w.setDeleteSliceBudget(std::chrono::steady_clock::duration::zero());  // the shortest slices
+    lib.tickHalf(w);
+    const std::string before = lib.dir.read("set.ini");
+
+    Action(w, "N6")->trigger();
+
+    QList<TWaitDlg*> waits = w.findChildren<TWaitDlg*>();
+    QCOMPARE(waits.size(), 1);
+    QVERIFY(waits[0]->isVisible());
+    QCOMPARE(waits[0]->windowModality(), Qt::ApplicationModal);
+    QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    QCOMPARE(List(w, Side::Scanned)->count(), 600);
+    QCOMPARE(lib.dir.read("set.ini"), before);
+    QVERIFY(lib.hasPlaylist(0));
+    // The main window keeps the focus behind the box where a window manager honours the box's
+    // wish; there, shortcuts (F9: Create automatically, Ctrl+A: Select all) and keys (A moves
+    // the highlighted Scanned entry) would reach it, as would a second Delete selected.
+    QApplication::setActiveWindow(&w);
+    QTRY_VERIFY(w.isActiveWindow());
+    List(w, Side::Scanned)->setFocus();
+    List(w, Side::Scanned)->setCurrentRow(1);
+    QTest::keyClick(w.windowHandle(), Qt::Key_F9);
+    QTest::keyClick(w.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.windowHandle(), Qt::Key_A);
+    QVERIFY(!Action(w, "N9")->isChecked());
+    QCOMPARE(Action(w, "select")->text(), QString("Select all"));
+    Action(w, "N6")->trigger();
+    QCOMPARE(w.findChildren<TWaitDlg*>().size(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChildren<TWaitDlg*>().isEmpty(), 20000);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!Action(w, "N9")->isChecked());
+    QCOMPARE(Action(w, "select")->text(), QString("Select all"));
+    QCOMPARE(List(w, Side::Scanned)->count(), 300);
+    QVERIFY(listShowsModel(w, Side::Scanned));
+    QVERIFY(!ticks(List(w, Side::Scanned)).contains(true));
+    QCOMPARE(lib.dir.read("set.ini"), lib.iniAfter());
+    for (int i = 0; i < lib.n; ++i) QVERIFY2(lib.hasPlaylist(i) == (i % 2 == 1), qPrintable(QString::number(i)));
+}
+
+// The window closed while a long Delete selected runs: the command ends first, so the catalogue
+// saved at the close is the one it leaves.
+void EditingTest::closingDuringALongDeleteSelectedFinishesItFirst() {
+    BigScanned lib(600);
+    {
+        Thead w(lib.dir.dir());
+        activate(w);
+        w.setDeleteSliceBudget(std::chrono::steady_clock::duration::zero());
+        lib.tickHalf(w);
+        Action(w, "N6")->trigger();
+        QCOMPARE(w.findChildren<TWaitDlg*>().size(), 1);
+        QVERIFY(w.close());
+        QVERIFY(w.findChildren<TWaitDlg*>().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(List(w, Side::Scanned)->count(), 300);
+    }
+    QCOMPARE(lib.dir.read("set.ini").substr(0, lib.iniAfter().size()), lib.iniAfter());
+    for (int i = 0; i < lib.n; ++i) QVERIFY2(lib.hasPlaylist(i) == (i % 2 == 1), qPrintable(QString::number(i)));
 }
 
 void EditingTest::deleteAllAsksFirst_data() {
@@ -589,7 +693,7 @@ void EditingTest::disabledMenuTakesItsShortcutsAlongButNotTheKeys() {
     const std::string before = lib.ini();
     for (Key key : {Key::Del, Key::CtrlA, Key::ShiftDel}) press(List(w, Side::Left), key);
     QVERIFY(box.shown.empty());
-    QCOMPARE(Action(w, "select")->text(), QString("Select all"));
+    QVERIFY(!Action(w, "N9")->isChecked());
     QCOMPARE(titles(List(w, Side::Left)), QStringList({"L0", "L1", "L2"}));
     QCOMPARE(lib.ini(), before);
 
