@@ -2,6 +2,7 @@
 
 #include "settings/IniFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string_view>
@@ -136,12 +137,26 @@ void Document::Flush() {
 }
 
 void Document::FlushIfOlderThan(Clock::duration age) {
-    if (!Dirty() || Clock::now() - dirtySince_ < age) return;
+    // Every look goes over the whole document, which a scan makes longer as it goes: spacing
+    // the looks by what the last one cost keeps a long scan's catch-up at a tenth of its time
+    // instead of growing with the square of the library.
+    const Clock::time_point start = Clock::now();
+    const Clock::duration wait = age > Clock::duration::zero() ? std::max(age, 9 * lastLookCost_) : age;
+    if (!Dirty() || start - dirtySince_ < wait) return;
+    struct Cost {
+        Clock::time_point start;
+        Clock::duration& into;
+        ~Cost() { into = Clock::now() - start; }
+    } cost{start, lastLookCost_};
     if (!DiskUnchanged()) Load();
     // A side erased and being written again, unchanged so far, as a rescan of an unchanged
     // library writes it: the file holds all of it already, and more. Writing it now would only
-    // take entries away that come back before the release that ends the burst.
-    if (disk_.exists && !unreadable_ && content_.OnlyLeavesOutLines()) return;
+    // take entries away that come back before the release that ends the burst. Asked again
+    // only once as long has passed, not at every release in between.
+    if (disk_.exists && !unreadable_ && content_.OnlyLeavesOutLines()) {
+        dirtySince_ = start;
+        return;
+    }
     Flush();
 }
 

@@ -52,8 +52,10 @@ public:
     // Writes the document when it holds changes; throws EIniWriteError when refused, keeping
     // the changes pending for a later try.
     void Flush();
-    // Flush() once the oldest pending change has waited `age`, unless the file holds
-    // everything the document holds (and more: the document only leaves lines out).
+    // Flush() once the oldest pending change has waited `age` (when not zero, at least nine
+    // times as long as the last such look took), unless the file holds everything the document holds
+    // (and more: the document only leaves lines out); that case is looked at again after as
+    // long once more.
     void FlushIfOlderThan(Clock::duration age);
 
 private:
@@ -77,6 +79,7 @@ private:
     bool unreadable_ = false;       // the file is there but could not be read
     std::vector<PendingChange> pending_;
     Clock::time_point dirtySince_;
+    Clock::duration lastLookCost_{};  // what FlushIfOlderThan's last look took
 };
 
 // The document of the path (made absolute), created on first use and kept for the run.
