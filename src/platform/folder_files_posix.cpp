@@ -264,18 +264,20 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     if (hadOld && S_ISDIR(old.st_mode)) return Refused(EISDIR);
     // The owner's write bit is what "read-only" means to the program; root would be let through
     // by the system, and must not be.
-    if (hadOld && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) return Refused(EACCES, true);
+    const bool readOnly = hadOld && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0;
     const bool keepsMode = hadOld && S_ISREG(old.st_mode);
 
     ReplaceOutcome out;
     // A rescan writes what is there already: leaving it spares the disk, and whoever syncs the
-    // folder sees no change. A link is never read through: it is replaced as always.
+    // folder sees no change. A link is never read through: it is replaced as always. A
+    // read-only file that holds the bytes is kept too: nothing of it would change.
     if (same == WhenSame::Keep && keepsMode && static_cast<std::uint64_t>(old.st_size) == bytes.size() &&
         HoldsBytes(dirfd, name, bytes)) {
         out.kept = true;
         out.signature = posix::SignatureOf(old);
         return out;
     }
+    if (readOnly) return Refused(EACCES, true);
 
     // Made with the old file's permission bits (the umask may narrow them, never widen), so
     // the bytes are never readable by more people than the old file was while being written.

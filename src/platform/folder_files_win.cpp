@@ -157,11 +157,18 @@ ReplaceOutcome Replace(const std::wstring& folder, const std::string& name, std:
                        Durability durability, WhenSame same) {
     ReplaceOutcome out;
     const std::wstring target = folder + L"\\" + win::Widen(name);
-    if ((out.error = CheckTarget(target, out.readOnly)) != 0) return out;
-    if (same == WhenSame::Keep && HoldsBytes(target, bytes, out.signature)) {
-        out.kept = true;
-        return out;
+    out.error = CheckTarget(target, out.readOnly);
+    // A read-only file that holds the bytes already is kept like any other: nothing would change.
+    if ((out.error == 0 || out.readOnly) && same == WhenSame::Keep) {
+        FileSignature held;
+        if (HoldsBytes(target, bytes, held)) {
+            ReplaceOutcome kept;
+            kept.kept = true;
+            kept.signature = held;
+            return kept;
+        }
     }
+    if (out.error != 0) return out;
     // One temporary name per file: a killed writer's is reused; a live writer holds its own
     // open without sharing, so it can be neither removed nor opened here.
     const std::wstring temp = folder + L"\\." + win::Widen(name) + L".tmp";

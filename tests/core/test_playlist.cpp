@@ -272,21 +272,26 @@ TEST(PlaylistRewrite, ALinkToTheSameBytesIsStillReplaced) {
     EXPECT_EQ(StateOf(dir.file("elsewhere.m3u")), target);
 }
 
-// A read-only playlist is refused as before, even when its bytes would not change: the scan
-// reports the folder as not written, whatever the playlist holds.
-TEST(PlaylistRewrite, AReadOnlyPlaylistIsRefusedEvenWithTheSameBytes) {
-    TempDir dir;
-    WritePlaylist(dir.dir(), {"a.mp3"});
-    fs::permissions(dir.file("PlayList.m3u"), fs::perms::owner_read | fs::perms::group_read);
-    const FileState before = Aged(dir.file("PlayList.m3u"));
-    try {
+// A read-only playlist is never written: one that holds the bytes already is left as any other
+// (nothing of it would change, so the folder counts as done), one that differs is refused with
+// the reason, and stays as it was.
+TEST(PlaylistRewrite, AReadOnlyPlaylistIsKeptWhenTheSameAndRefusedOtherwise) {
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same ? "same bytes" : "other bytes");
+        TempDir dir;
         WritePlaylist(dir.dir(), {"a.mp3"});
-        FAIL() << "no error";
-    } catch (const EPlaylistError& e) {
-        EXPECT_EQ(e.SystemError(), EACCES);
-        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+        fs::permissions(dir.file("PlayList.m3u"), fs::perms::owner_read | fs::perms::group_read);
+        const FileState before = Aged(dir.file("PlayList.m3u"));
+        try {
+            WritePlaylist(dir.dir(), {same ? "a.mp3" : "b.mp3"});
+            EXPECT_TRUE(same) << "no error for other bytes";
+        } catch (const EPlaylistError& e) {
+            EXPECT_FALSE(same) << e.what();
+            EXPECT_EQ(e.SystemError(), EACCES);
+            EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(StateOf(dir.file("PlayList.m3u")), before);
     }
-    EXPECT_EQ(StateOf(dir.file("PlayList.m3u")), before);
 }
 
 // What cannot be compared is replaced: a playlist its owner may write but not read (so the

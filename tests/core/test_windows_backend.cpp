@@ -231,6 +231,11 @@ TEST(WindowsReplace, WholeFileWithCrLfAndReadOnlyRefused) {
     EXPECT_EQ(WriteFileAtomically(path, "new").error, EACCES);
     EXPECT_EQ(CheckReplaceable(path), EACCES);
     EXPECT_EQ(dir.read("PlayList.m3u"), "C:\\b.mp3\r\n");
+    // Holding the bytes already, it is kept when the caller keeps same files: nothing would change.
+    const ReplaceOutcome kept =
+        ReplaceFileInFolder(folder, "PlayList.m3u", "C:\\b.mp3\r\n", Durability::Cached, WhenSame::Keep);
+    EXPECT_EQ(kept.error, 0);
+    EXPECT_TRUE(kept.kept);
     ::SetFileAttributesW(fs::path(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 
     fs::create_directories(dir.path() / "Folder");
