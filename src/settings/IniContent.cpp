@@ -116,11 +116,6 @@ void FinishSection(Section& s) {
     }
 }
 
-void AppendLine(std::string& out, std::string_view line) {
-    out.append(line);
-    out.append("\r\n");
-}
-
 // Offsets in the line index are 32-bit; a larger file is split into lines at once.
 constexpr std::size_t kIndexableSize = std::numeric_limits<std::uint32_t>::max() - 1;
 
@@ -175,34 +170,47 @@ Content Content::Parse(std::string bytes) {
 }
 
 std::string Content::Serialize() const {
-    std::string out;
-    out.reserve(bytes_.size() + 64);
     const std::string_view text = bytes_;
-    auto appendStretch = [&](std::size_t begin, std::size_t end, bool plainEnds) {
-        if (plainEnds) {
-            out.append(text.substr(begin, end - begin));
-            return;
-        }
-        ForEachLine(text, begin, end, [&](std::string_view line, std::size_t) { AppendLine(out, line); });
-    };
-    if (byteOrderMark_) out.append(kByteOrderMark);
-    appendStretch(textBegin_, preambleEnd_, preamblePlainEnds_);
-    for (const Section& s : sections_) {
-        AppendLine(out, s.heading);
-        if (!s.edited) {
-            appendStretch(s.begin, s.end, s.plainEnds);
-            continue;
-        }
-        for (const Line& line : s.body) {
-            out.append(line.head);
-            if (line.isKey) {
-                out.push_back('=');
-                out.append(line.value);
+    // Every piece of the file in order, to `put`.
+    auto emit = [&](auto&& put) {
+        auto line = [&](std::string_view l) {
+            put(l);
+            put(std::string_view("\r\n"));
+        };
+        auto stretch = [&](std::size_t begin, std::size_t end, bool plainEnds) {
+            if (plainEnds) {
+                put(text.substr(begin, end - begin));
+                return;
             }
-            out.append("\r\n");
+            ForEachLine(text, begin, end, [&](std::string_view l, std::size_t) { line(l); });
+        };
+        if (byteOrderMark_) put(std::string_view(kByteOrderMark));
+        stretch(textBegin_, preambleEnd_, preamblePlainEnds_);
+        for (const Section& s : sections_) {
+            line(s.heading);
+            if (!s.edited) {
+                stretch(s.begin, s.end, s.plainEnds);
+                continue;
+            }
+            for (const Line& l : s.body) {
+                put(l.head);
+                if (l.isKey) {
+                    put(std::string_view("="));
+                    put(l.value);
+                }
+                put(std::string_view("\r\n"));
+            }
+            for (const std::string& l : s.tail) line(l);
         }
-        for (const std::string& line : s.tail) AppendLine(out, line);
-    }
+    };
+    // Sized before it is filled: during a scan the document grows between two writes, and a
+    // string that doubles as it fills holds its old buffer and the new one at once (megabytes
+    // at the peak of a large library's scan).
+    std::size_t size = 0;
+    emit([&](std::string_view piece) { size += piece.size(); });
+    std::string out;
+    out.reserve(size);
+    emit([&](std::string_view piece) { out.append(piece); });
     return out;
 }
 

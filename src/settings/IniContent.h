@@ -10,6 +10,7 @@
 // changes it.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,7 +43,9 @@ struct Section {
     std::vector<std::uint32_t> slots;
 
     // Once edited:
-    std::vector<Line> body;  // up to the last key line; new keys are appended here
+    // Up to the last key line; new keys are appended here. A deque, so that a section growing
+    // by a scan's thousands of keys never holds its lines twice while it moves them to more room.
+    std::deque<Line> body;
     // Comments and blank lines after the last key, which usually introduce what follows;
     // they stay after keys added later.
     std::vector<std::string> tail;
