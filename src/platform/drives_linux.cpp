@@ -4,11 +4,6 @@ namespace quavette::platform {
 
 namespace {
 
-bool Fixed(DriveKind k) { return k == DriveKind::Fixed; }
-bool Offered(DriveKind k) {
-    return k == DriveKind::Fixed || k == DriveKind::Removable || k == DriveKind::Remote || k == DriveKind::CdRom;
-}
-
 class MountDriveTable final : public DriveTable {
 public:
     explicit MountDriveTable(std::vector<MountEntry> table) : table_(std::move(table)) {}
@@ -49,10 +44,6 @@ const DriveSource& SystemDrives() {
     return source;
 }
 
-std::vector<std::string> FixedDrives(const DriveTable& table) { return table.Roots(Fixed); }
-std::vector<std::string> FixedDrives(const DriveSource& source) { return FixedDrives(*source.Read()); }
-std::vector<std::string> AllDrives(const DriveTable& table) { return table.Roots(Offered); }
-std::vector<std::string> AllDrives(const DriveSource& source) { return AllDrives(*source.Read()); }
 
 bool IsNetworkRoot(std::string_view path) { return path.starts_with(kNetworkPrefix); }
 

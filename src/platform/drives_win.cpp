@@ -11,11 +11,6 @@ namespace quavette::platform {
 
 namespace {
 
-bool Fixed(DriveKind k) { return k == DriveKind::Fixed; }
-bool Offered(DriveKind k) {
-    return k == DriveKind::Fixed || k == DriveKind::Removable || k == DriveKind::Remote || k == DriveKind::CdRom;
-}
-
 DriveKind KindOf(UINT type) {
     switch (type) {
         case DRIVE_FIXED: return DriveKind::Fixed;
@@ -185,10 +180,6 @@ const DriveSource& SystemDrives() {
     return source;
 }
 
-std::vector<std::string> FixedDrives(const DriveTable& table) { return table.Roots(Fixed); }
-std::vector<std::string> FixedDrives(const DriveSource& source) { return FixedDrives(*source.Read()); }
-std::vector<std::string> AllDrives(const DriveTable& table) { return table.Roots(Offered); }
-std::vector<std::string> AllDrives(const DriveSource& source) { return AllDrives(*source.Read()); }
 
 // "\\" is the whole network and "\\SERVER" one server; "\\SERVER\SHARE" is a folder, and the
 // "\\?\" and "\\.\" prefixes name long paths and devices.
