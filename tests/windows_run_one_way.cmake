@@ -2,7 +2,7 @@
 # window. A file may include from its own layer and those below it, never from one above, so a
 # window can be read, changed or added without the main window in view.
 set(layers core kit windows app)
-set(core_folders settings catalogue finder scan platform)
+set(core_folders settings catalogue finder scan platform cli)
 set(bad "")
 list(LENGTH layers count)
 math(EXPR last "${count} - 1")

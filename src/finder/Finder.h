@@ -174,9 +174,6 @@ public:
     // Read when a scan starts.
     void SetDriveSource(std::shared_ptr<const platform::DriveSource> source);
 
-    // Any thread.
-    IHandOver& HandOver() const { return handOver_; }
-
 protected:
     // Main thread, for each file that passes the filters: calls OnFindFile if assigned.
     virtual void DoFindFile(TFileInfo& FileInfo);

@@ -50,8 +50,7 @@ void TaskQueueHandOver::PostSteps(std::function<bool()> step) {
     auto* item = new Item{};
     item->steps = std::move(step);
     if (OnMainThread()) {
-        while (!RunStep(*item)) {
-        }
+        RunItem(*item);
         return;
     }
     Queue(item);

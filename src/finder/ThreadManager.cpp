@@ -246,7 +246,8 @@ constexpr std::size_t kGatherFiles = 4096;
 // Each hand-over wakes the main thread and then this one: on a fast disk, where the main thread
 // finishes a folder's reports before the next folder is listed, handing over every folder on
 // its own made that two wake-ups per folder. A few folders are gathered first, unless the
-// first of them has waited this long (a slow drive), so that the reports still come steadily.
+// first of them has waited this long (a slow drive; looked at after each folder's listing, so
+// the wait may be one listing longer), so that the reports still come steadily.
 constexpr std::size_t kLeastFolders = 32;
 constexpr std::size_t kLeastFiles = 512;
 constexpr auto kLongestWait = std::chrono::milliseconds(20);

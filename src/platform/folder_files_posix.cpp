@@ -193,7 +193,8 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes) {
     std::size_t got = 0;
     bool same = true;
     while (got < want) {
-        const ssize_t n = ::read(fd, buffer.get() + got, want - got);
+        const std::size_t asked = want - got;
+        const ssize_t n = ::read(fd, buffer.get() + got, asked);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             same = false;
@@ -201,8 +202,9 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes) {
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
-        // A regular file reads whole unless it ends: a short read is its end.
-        if (got == bytes.size()) break;
+        // A regular file reads whole unless it ends: a short read is its end, so a file as long
+        // as expected costs one read, and one that grew fills the extra byte.
+        if (static_cast<std::size_t>(n) < asked) break;
     }
     ::close(fd);
     return same && got == bytes.size() && std::memcmp(buffer.get(), bytes.data(), bytes.size()) == 0;

@@ -117,22 +117,25 @@ void Document::Flush() {
     if (!Dirty()) return;
     // Another program wrote the file since we last did: take its version and put ours on top.
     if (!DiskUnchanged()) Load();
+    WriteOut();
+}
+
+void Document::WriteOut() {
     if (unreadable_) throw EIniWriteError(path_);
     std::string bytes = content_.Serialize();
     // The changes may add up to none (a section erased and written again as it was, as a
     // rescan of an unchanged library does): the file then stays as it is, inode and time
     // included, so that nothing that syncs or backs up the folder sees a change.
-    if (disk_.exists && bytes == content_.Parsed()) {
-        pending_.clear();
-        return;
+    if (!disk_.exists || bytes != content_.Parsed()) {
+        const auto lookedAt = std::chrono::system_clock::now();
+        platform::WriteOutcome outcome = platform::WriteFileAtomically(path_, bytes);
+        if (outcome.error != 0) throw EIniWriteError(path_);
+        Remember(outcome.signature, bytes, lookedAt);
     }
-    const auto lookedAt = std::chrono::system_clock::now();
-    platform::WriteOutcome outcome = platform::WriteFileAtomically(path_, bytes);
-    if (outcome.error != 0) throw EIniWriteError(path_);
-    Remember(outcome.signature, bytes, lookedAt);
     pending_.clear();
-    // The file as written becomes the base: edited sections go back to being plain stretches of
-    // it, and the next flush compares against what the disk now holds.
+    // The file's bytes become the base either way: edited sections go back to being plain
+    // stretches of it instead of lines held beside it, and the next flush compares against what
+    // the disk now holds.
     content_ = Content::Parse(std::move(bytes));
 }
 
@@ -157,7 +160,7 @@ void Document::FlushIfOlderThan(Clock::duration age) {
         dirtySince_ = start;
         return;
     }
-    Flush();
+    WriteOut();
 }
 
 std::shared_ptr<Document> DocumentFor(const std::string& path) {

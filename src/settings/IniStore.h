@@ -60,6 +60,8 @@ public:
 
 private:
     void Load();
+    // Flush() once the file is known to be the one we read (or has been read again).
+    void WriteOut();
     // Whether the file is still what we last read or wrote. A signature alone cannot tell when
     // the file was last changed within one tick of the file system's clock: the same size and
     // modification time may hide another program's rewrite in place. Such a "racy" file is

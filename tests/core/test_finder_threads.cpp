@@ -353,9 +353,10 @@ TEST(FinderStop, FromAHandlerFinishesTheFolderAndEndsTerminated) {
         for (const char* f : {"1.mp3", "2.mp3", "3.mp3"}) MakeFile(tmp / ("d" + std::to_string(i) + "/" + f));
     struct Row {
         const char* name;
-        int stopAtFile;  // the handler of this file (counted from 1) stops the scan
+        int stopAtFile;     // the handler of this file (counted from 1) stops the scan
+        int expectedFiles;  // every file of the folder at hand, then no more
     };
-    for (const Row r : {Row{"first file of a folder", 1}, Row{"middle file", 5}, Row{"last file of a folder", 6}}) {
+    for (const Row r : {Row{"first file of a folder", 1, 3}, Row{"middle file", 5, 6}, Row{"last file of a folder", 6, 6}}) {
         SCOPED_TRACE(r.name);
         TaskQueueHandOver ho;
         TFileFinder f(ho);
@@ -382,7 +383,7 @@ TEST(FinderStop, FromAHandlerFinishesTheFolderAndEndsTerminated) {
         std::vector<std::string> tail(at + 1, events.end() - 1);
         EXPECT_EQ(tail, (std::vector<std::string>{"F " + stoppedIn + "/1.mp3", "F " + stoppedIn + "/2.mp3",
                                                   "F " + stoppedIn + "/3.mp3"}));
-        EXPECT_EQ(files, r.stopAtFile + 3 - ((r.stopAtFile - 1) % 3 + 1));
+        EXPECT_EQ(files, r.expectedFiles);
         f.Stop();  // idle now: nothing happens
         EXPECT_FALSE(f.Busy());
     }

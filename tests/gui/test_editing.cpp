@@ -380,7 +380,10 @@ void EditingTest::closingDuringALongDeleteSelectedFinishesItFirst() {
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(List(w, Side::Scanned)->count(), 300);
     }
-    QCOMPARE(lib.dir.read("set.ini").substr(0, lib.iniAfter().size()), lib.iniAfter());
+    // The window's own sections follow when it closes; nothing else may.
+    const std::string ini = lib.dir.read("set.ini"), after = lib.iniAfter();
+    QCOMPARE(ini.substr(0, after.size()), after);
+    QVERIFY2(ini.size() == after.size() || ini[after.size()] == '[', ini.substr(after.size(), 40).c_str());
     for (int i = 0; i < lib.n; ++i) QVERIFY2(lib.hasPlaylist(i) == (i % 2 == 1), qPrintable(QString::number(i)));
 }
 
