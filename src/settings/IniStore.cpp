@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -17,22 +16,60 @@ namespace {
 // clock need not agree to the nanosecond with ours.
 constexpr std::chrono::seconds kRacyMargin{3};
 
-std::size_t HashOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
-
 std::unordered_map<std::string, std::shared_ptr<Document>>& Cache() {
     static std::unordered_map<std::string, std::shared_ptr<Document>> cache;
     return cache;
 }
 
-void Replay(Content& content, const PendingChange& change) {
-    if (change.erase) {
-        content.Erase(change.section);
-    } else {
-        content.Write(change.section, change.key, change.value);
-    }
-}
+enum class Kind : char { Erase = 'E', Write = 'W' };
 
 }  // namespace
+
+void ChangeLog::Put(std::string_view field) {
+    // The length in groups of seven bits, lowest first, the last group without the top bit.
+    std::size_t n = field.size();
+    for (; n >= 0x80; n >>= 7) records_.push_back(static_cast<char>(0x80 | (n & 0x7F)));
+    records_.push_back(static_cast<char>(n));
+    records_.append(field);
+}
+
+void ChangeLog::Erase(std::string_view section) {
+    records_.push_back(static_cast<char>(Kind::Erase));
+    Put(section);
+}
+
+void ChangeLog::Write(std::string_view section, std::string_view key, std::string_view value) {
+    records_.push_back(static_cast<char>(Kind::Write));
+    Put(section);
+    Put(key);
+    Put(value);
+}
+
+void ChangeLog::ReplayOn(Content& content) const {
+    const std::string_view text = records_;
+    std::size_t at = 0;
+    auto take = [&] {
+        std::size_t n = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(text[at++]);
+            n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            if (byte < 0x80) break;
+        }
+        const std::string_view field = text.substr(at, n);
+        at += n;
+        return field;
+    };
+    while (at < text.size()) {
+        const auto kind = static_cast<Kind>(text[at++]);
+        const std::string_view section = take();
+        if (kind == Kind::Erase) {
+            content.Erase(section);
+        } else {
+            const std::string_view key = take();
+            content.Write(section, key, take());
+        }
+    }
+}
 
 Document::Document(std::string absolutePath) : path_(std::move(absolutePath)) {}
 
@@ -40,10 +77,8 @@ void Document::NoticeDiskChanges() {
     if (unreadable_ || !DiskUnchanged()) stale_ = true;
 }
 
-void Document::Remember(const platform::FileSignature& signature, std::string_view bytes,
-                        std::chrono::system_clock::time_point lookedAt) {
+void Document::Remember(const platform::FileSignature& signature, std::chrono::system_clock::time_point lookedAt) {
     disk_ = signature;
-    diskHash_ = HashOf(bytes);
     const auto modified = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(signature.mtimeSec) +
                                                                         std::chrono::nanoseconds(signature.mtimeNsec)));
@@ -56,9 +91,9 @@ bool Document::DiskUnchanged() {
     const auto lookedAt = std::chrono::system_clock::now();
     std::string bytes;
     platform::FileSignature signature;
-    if (platform::ReadWholeFile(path_, bytes, signature) != 0 || signature != disk_ || HashOf(bytes) != diskHash_)
+    if (platform::ReadWholeFile(path_, bytes, signature) != 0 || signature != disk_ || bytes != content_.Parsed())
         return false;
-    Remember(signature, bytes, lookedAt);
+    Remember(signature, lookedAt);
     return true;
 }
 
@@ -76,13 +111,13 @@ void Document::Load() {
     const bool missing = error == ENOENT || error == ENOTDIR;
     unreadable_ = error != 0 && !missing;
     if (error == 0) {
-        Remember(signature, bytes, lookedAt);
+        Remember(signature, lookedAt);
         content_ = Content::Parse(std::move(bytes));
     } else {
-        Remember({}, {}, lookedAt);
+        Remember({}, lookedAt);
         content_ = Content{};
     }
-    for (const PendingChange& change : pending_) Replay(content_, change);
+    pending_.ReplayOn(content_);
     stale_ = false;
 }
 
@@ -96,21 +131,24 @@ void Document::CheckWritable() {
     if (!Dirty() && platform::CheckReplaceable(path_) != 0) throw EIniWriteError(path_);
 }
 
-void Document::Record(PendingChange change) {
-    if (pending_.empty()) dirtySince_ = Clock::now();
-    pending_.push_back(std::move(change));
+void Document::Dirtied() {
+    if (!Dirty()) dirtySince_ = Clock::now();
 }
 
 void Document::Write(std::string_view section, std::string_view key, std::string_view value) {
     CheckWritable();
     if (content_.Write(section, key, value)) {
-        Record({false, std::string(section), std::string(key), std::string(value)});
+        Dirtied();
+        pending_.Write(section, key, value);
     }
 }
 
 void Document::Erase(std::string_view section) {
     CheckWritable();
-    if (content_.Erase(section)) Record({true, std::string(section), {}, {}});
+    if (content_.Erase(section)) {
+        Dirtied();
+        pending_.Erase(section);
+    }
 }
 
 void Document::Flush() {
@@ -130,9 +168,9 @@ void Document::WriteOut() {
         const auto lookedAt = std::chrono::system_clock::now();
         platform::WriteOutcome outcome = platform::WriteFileAtomically(path_, bytes);
         if (outcome.error != 0) throw EIniWriteError(path_);
-        Remember(outcome.signature, bytes, lookedAt);
+        Remember(outcome.signature, lookedAt);
     }
-    pending_.clear();
+    pending_.Clear();
     // The file's bytes become the base either way: edited sections go back to being plain
     // stretches of it instead of lines held beside it, and the next flush compares against what
     // the disk now holds.
