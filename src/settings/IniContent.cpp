@@ -202,6 +202,21 @@ void KeyIndex::Add(std::string_view text, std::size_t offset, std::string_view k
     ++used_;
 }
 
+void KeyIndex::Merge(std::string_view text, const KeyIndex& from, std::string_view fromText, std::size_t shift) {
+    if (!from.built_) return;
+    if (!built_) {
+        built_ = true;
+        slots_.assign(8, 0);
+    }
+    if (from.linear_ || text.size() > kIndexableSize) {
+        linear_ = true;
+        slots_ = {};
+        return;
+    }
+    for (std::uint32_t held : from.slots_)
+        if (held != 0) Add(text, shift + held - 1, KeyLineAt(fromText, held - 1)->key);
+}
+
 Content Content::Parse(std::string bytes) {
     Content c;
     c.bytes_ = std::move(bytes);
@@ -310,6 +325,56 @@ std::string Content::Serialize() const {
     out.reserve(size);
     emit([&](std::string_view piece) { out.append(piece); });
     return out;
+}
+
+void Content::Rebase(std::string bytes) {
+    // Where each section's lines now stand, from the same pieces Serialize put together.
+    std::size_t pos = (byteOrderMark_ ? kByteOrderMark.size() : 0);
+    auto measure = [](std::string_view text, std::size_t begin, std::size_t end, bool plainEnds) {
+        if (plainEnds) return end - begin;
+        std::size_t size = 0;
+        ForEachLine(text, begin, end, [&](std::string_view l, std::size_t) { size += l.size() + kCrLf.size(); });
+        return size;
+    };
+    const std::size_t preamble = measure(bytes_, textBegin_, preambleEnd_, preamblePlainEnds_);
+    textBegin_ = pos;
+    preambleEnd_ = pos + preamble;
+    preamblePlainEnds_ = true;
+    pos = preambleEnd_;
+    std::vector<ParsedSection> parsed;
+    parsed.reserve(sections_.size());
+    for (Section& s : sections_) {
+        std::size_t size = 0;
+        EmitSection(s, [&](std::string_view piece) {
+            size += piece.size();
+            return true;
+        });
+        const std::size_t heading = pos;
+        const std::size_t begin = heading + s.heading.size() + kCrLf.size();
+        // The stretch's key lines keep their offsets when it went out as it stands, and the
+        // added ones follow them at keysEnd; a value replaced moves every line after it.
+        KeyIndex index;
+        if (s.index.Built() && s.plainEnds && s.replaced.empty()) {
+            index = std::move(s.index);
+            if (!s.added.empty()) {
+                const std::string_view text = std::string_view(bytes).substr(begin, size);
+                index.Merge(text, s.addedIndex, s.added, s.keysEnd);
+            }
+        }
+        s.parsedIndex = parsed.size();
+        s.begin = begin;
+        s.end = begin + size;
+        s.plainEnds = true;
+        s.index = std::move(index);
+        s.keysEnd = 0;
+        std::string().swap(s.added);
+        s.addedIndex = KeyIndex();
+        s.replaced.clear();
+        parsed.push_back({heading, s.begin, s.end, true});
+        pos = s.end;
+    }
+    parsedSections_ = std::move(parsed);
+    bytes_ = std::move(bytes);
 }
 
 bool Content::OnlyLeavesOutLines() const {

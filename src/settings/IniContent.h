@@ -35,6 +35,9 @@ public:
     std::size_t Find(std::string_view text, std::string_view key) const;
     // Notes the key line at offset, whose key is known not to be in the text before it.
     void Add(std::string_view text, std::size_t offset, std::string_view key);
+    // Notes the key lines of `from`, an index of `fromText`, whose keys are known not to be in
+    // this one: each stands `shift` bytes further in `text` than in `fromText`.
+    void Merge(std::string_view text, const KeyIndex& from, std::string_view fromText, std::size_t shift);
 
 private:
     std::uint32_t& SlotFor(std::string_view text, std::string_view key);
@@ -86,6 +89,10 @@ public:
     static Content Parse(std::string bytes);
     // Every line ended by CR LF, after the byte-order mark when the parsed text had one.
     std::string Serialize() const;
+    // Becomes Parse(bytes), bytes being what Serialize() gave (the content was written out):
+    // without reading the bytes again, and keeping the sections' key indexes, so that a scan
+    // that writes the file every tenth of a second does not go over every line each time.
+    void Rebase(std::string bytes);
     // The bytes it was parsed from.
     const std::string& Parsed() const { return bytes_; }
 

@@ -174,7 +174,7 @@ void Document::WriteOut() {
     // The file's bytes become the base either way: edited sections go back to being plain
     // stretches of it instead of lines held beside it, and the next flush compares against what
     // the disk now holds.
-    content_ = Content::Parse(std::move(bytes));
+    content_.Rebase(std::move(bytes));
 }
 
 void Document::FlushIfOlderThan(Clock::duration age) {

@@ -241,9 +241,15 @@ void RunEdits(std::uint32_t seed, bool crlfOnly) {
             const std::string section = d.Pick(kSections);
             ASSERT_EQ(c.Erase(section), m.Erase(section)) << section;
         } else if (what < 17) {
-            // As after a write of the file: what was written becomes what was read.
+            // As after a write of the file: what was written becomes what was read, taken
+            // over as the document stands or read again.
             const std::string bytes = c.Serialize();
-            c = Content::Parse(bytes);
+            if (d.Below(2)) {
+                c.Rebase(bytes);
+                ASSERT_EQ(c.Parsed(), bytes);
+            } else {
+                c = Content::Parse(bytes);
+            }
             m = Model::Parse(bytes);
             plain = true;
         } else {
