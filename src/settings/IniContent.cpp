@@ -292,6 +292,12 @@ bool Content::EmitSection(const Section& s, Put&& put) const {
 }
 
 std::string Content::Serialize() const {
+    std::string out;
+    SerializeInto(out);
+    return out;
+}
+
+void Content::SerializeInto(std::string& out) const {
     const std::string_view text = bytes_;
     // Every piece of the file in order, to `put`.
     auto emit = [&](auto&& put) {
@@ -321,13 +327,12 @@ std::string Content::Serialize() const {
     // at the peak of a large library's scan).
     std::size_t size = 0;
     emit([&](std::string_view piece) { size += piece.size(); });
-    std::string out;
+    out.clear();
     out.reserve(size);
     emit([&](std::string_view piece) { out.append(piece); });
-    return out;
 }
 
-void Content::Rebase(std::string bytes) {
+std::string Content::Rebase(std::string bytes) {
     // Where each section's lines now stand, from the same pieces Serialize put together.
     std::size_t pos = (byteOrderMark_ ? kByteOrderMark.size() : 0);
     auto measure = [](std::string_view text, std::size_t begin, std::size_t end, bool plainEnds) {
@@ -374,7 +379,8 @@ void Content::Rebase(std::string bytes) {
         pos = s.end;
     }
     parsedSections_ = std::move(parsed);
-    bytes_ = std::move(bytes);
+    bytes_.swap(bytes);
+    return bytes;
 }
 
 bool Content::OnlyLeavesOutLines() const {

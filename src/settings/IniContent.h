@@ -89,10 +89,13 @@ public:
     static Content Parse(std::string bytes);
     // Every line ended by CR LF, after the byte-order mark when the parsed text had one.
     std::string Serialize() const;
+    // The same into `out`, whose room is used when it has enough.
+    void SerializeInto(std::string& out) const;
     // Becomes Parse(bytes), bytes being what Serialize() gave (the content was written out):
     // without reading the bytes again, and keeping the sections' key indexes, so that a scan
     // that writes the file every tenth of a second does not go over every line each time.
-    void Rebase(std::string bytes);
+    // Gives back the bytes it held, whose room may serve the next write.
+    std::string Rebase(std::string bytes);
     // The bytes it was parsed from.
     const std::string& Parsed() const { return bytes_; }
 

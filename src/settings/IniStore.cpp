@@ -74,7 +74,8 @@ void ChangeLog::ReplayOn(Content& content) const {
 Document::Document(std::string absolutePath) : path_(std::move(absolutePath)) {}
 
 void Document::NoticeDiskChanges() {
-    if (unreadable_ || !DiskUnchanged()) stale_ = true;
+    std::string room;
+    if (unreadable_ || !DiskUnchanged(room)) stale_ = true;
 }
 
 void Document::Remember(const platform::FileSignature& signature, std::chrono::system_clock::time_point lookedAt) {
@@ -85,13 +86,12 @@ void Document::Remember(const platform::FileSignature& signature, std::chrono::s
     racy_ = signature.exists && modified > lookedAt - kRacyMargin;
 }
 
-bool Document::DiskUnchanged() {
+bool Document::DiskUnchanged(std::string& room) {
     if (platform::StatSignature(path_) != disk_) return false;
     if (!racy_) return true;
     const auto lookedAt = std::chrono::system_clock::now();
-    std::string bytes;
     platform::FileSignature signature;
-    if (platform::ReadWholeFile(path_, bytes, signature) != 0 || signature != disk_ || bytes != content_.Parsed())
+    if (platform::ReadWholeFile(path_, room, signature) != 0 || signature != disk_ || room != content_.Parsed())
         return false;
     Remember(signature, lookedAt);
     return true;
@@ -152,15 +152,21 @@ void Document::Erase(std::string_view section) {
 }
 
 void Document::Flush() {
+    // The end of a burst, if any: its room goes back, whatever happens here.
+    struct GiveBack {
+        std::string& room;
+        ~GiveBack() { std::string().swap(room); }
+    } giveBack{scratch_};
     if (!Dirty()) return;
     // Another program wrote the file since we last did: take its version and put ours on top.
-    if (!DiskUnchanged()) Load();
+    if (!DiskUnchanged(scratch_)) Load();
     WriteOut();
 }
 
 void Document::WriteOut() {
     if (unreadable_) throw EIniWriteError(path_);
-    std::string bytes = content_.Serialize();
+    std::string bytes = std::move(scratch_);
+    content_.SerializeInto(bytes);
     // The changes may add up to none (a section erased and written again as it was, as a
     // rescan of an unchanged library does): the file then stays as it is, inode and time
     // included, so that nothing that syncs or backs up the folder sees a change.
@@ -174,7 +180,7 @@ void Document::WriteOut() {
     // The file's bytes become the base either way: edited sections go back to being plain
     // stretches of it instead of lines held beside it, and the next flush compares against what
     // the disk now holds.
-    content_.Rebase(std::move(bytes));
+    scratch_ = content_.Rebase(std::move(bytes));
 }
 
 void Document::FlushIfOlderThan(Clock::duration age) {
@@ -189,7 +195,7 @@ void Document::FlushIfOlderThan(Clock::duration age) {
         Clock::duration& into;
         ~Cost() { into = Clock::now() - start; }
     } cost{start, lastLookCost_};
-    if (!DiskUnchanged()) Load();
+    if (!DiskUnchanged(scratch_)) Load();
     // A side erased and being written again, unchanged so far, as a rescan of an unchanged
     // library writes it: the file holds all of it already, and more. Writing it now would only
     // take entries away that come back before the release that ends the burst. Asked again

@@ -76,7 +76,8 @@ private:
     // modification time may hide another program's rewrite in place. Such a "racy" file is
     // compared by content (with the bytes the content was parsed from, which are the file's as
     // we last read or wrote it) until its modification time is clearly older than our last look.
-    bool DiskUnchanged();
+    // A file read back is read into `room`.
+    bool DiskUnchanged(std::string& room);
     void Remember(const platform::FileSignature& signature, std::chrono::system_clock::time_point lookedAt);
     void CheckWritable();
     void Dirtied();
@@ -88,6 +89,10 @@ private:
     bool stale_ = true;             // read the file before the next use
     bool unreadable_ = false;       // the file is there but could not be read
     ChangeLog pending_;
+    // Room for the file's bytes during a burst of deferred flushes (a scan's catch-ups, each
+    // of which reads a recent file back and writes it anew): one buffer serves them all
+    // instead of a fresh one of the file's size each time. Given back by Flush().
+    std::string scratch_;
     Clock::time_point dirtySince_;
     Clock::duration lastLookCost_{};  // what FlushIfOlderThan's last look took
 };
