@@ -202,6 +202,8 @@ void Document::FlushIfOlderThan(Clock::duration age) {
     // only once as long has passed, not at every release in between.
     if (disk_.exists && !unreadable_ && content_.OnlyLeavesOutLines()) {
         dirtySince_ = start;
+        // Nothing to write, maybe for the rest of the burst: no room held meanwhile.
+        std::string().swap(scratch_);
         return;
     }
     WriteOut();
