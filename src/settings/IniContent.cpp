@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <unordered_map>
 
 namespace quavette::ini_detail {
 namespace {
@@ -51,15 +53,22 @@ LineEnd EndOfLine(std::string_view text, std::size_t pos) {
     return {text.size(), text.size(), false};
 }
 
-// Calls visit(line, offset) for every line in [begin, end) of text.
+// Calls visit(line, offset) for every line in [begin, end) of text, in order, while it returns
+// true (a visit returning nothing goes through every line). Returns whether it went through.
 template <class Visit>
-void ForEachLine(std::string_view text, std::size_t begin, std::size_t end, Visit visit) {
+bool ForEachLine(std::string_view text, std::size_t begin, std::size_t end, Visit visit) {
     const std::string_view region = text.substr(0, end);
     for (std::size_t pos = begin; pos < end;) {
         const LineEnd e = EndOfLine(region, pos);
-        visit(region.substr(pos, e.end - pos), pos);
+        const std::string_view line = region.substr(pos, e.end - pos);
+        if constexpr (std::is_same_v<decltype(visit(line, pos)), bool>) {
+            if (!visit(line, pos)) return false;
+        } else {
+            visit(line, pos);
+        }
         pos = e.next;
     }
+    return true;
 }
 
 struct KeyLine {
@@ -97,29 +106,116 @@ bool SameFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
-Line ParseBodyLine(std::string_view text) {
-    if (auto k = AsKeyLine(text)) {
-        const std::size_t eq = text.size() - k->value.size() - 1;
-        return {std::string(text.substr(0, eq)), std::string(k->value), true};
-    }
-    return {std::string(text), {}, false};
-}
-
-// Moves the non-key lines after the last key into the tail and indexes the keys.
-void FinishSection(Section& s) {
-    while (!s.body.empty() && !s.body.back().isKey) {
-        s.tail.insert(s.tail.begin(), std::move(s.body.back().head));
-        s.body.pop_back();
-    }
-    for (std::size_t i = 0; i < s.body.size(); ++i) {
-        if (s.body[i].isKey) s.keys.emplace(FoldCase(TrimBlanks(s.body[i].head)), i);
-    }
-}
-
-// Offsets in the line index are 32-bit; a larger file is split into lines at once.
+// Offsets in a key index are 32-bit; a longer stretch is searched line by line.
 constexpr std::size_t kIndexableSize = std::numeric_limits<std::uint32_t>::max() - 1;
 
+constexpr std::string_view kCrLf = "\r\n";
+
 }  // namespace
+
+
+void KeyIndex::Build(std::string_view text, const KeyVisit& visit) {
+    built_ = true;
+    used_ = 0;
+    slots_ = {};
+    linear_ = text.size() > kIndexableSize;
+    if (linear_) {
+        if (!visit) return;
+        // Only a stretch of gigabytes gets here: the first value of each key from a map made
+        // for the one pass.
+        std::unordered_map<std::string, std::string_view> first;
+        ForEachLine(text, 0, text.size(), [&](std::string_view line, std::size_t) {
+            const auto k = AsKeyLine(line);
+            if (!k) return;
+            visit(k->key, first.try_emplace(FoldCase(k->key), k->value).first->second);
+        });
+        return;
+    }
+    // Room for every line at half load; the table grows should lone CRs make more lines.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::size_t size = 8;
+    while (size < lines * 2 + 2) size *= 2;
+    slots_.assign(size, 0);
+    ForEachLine(text, 0, text.size(), [&](std::string_view line, std::size_t offset) {
+        const auto k = AsKeyLine(line);
+        if (!k) return;
+        if ((used_ + 1) * 2 > slots_.size()) Grow(text, slots_.size() * 2);
+        std::uint32_t& slot = SlotFor(text, k->key);
+        // The first line of a key is the one that counts.
+        if (slot == 0) {
+            slot = static_cast<std::uint32_t>(offset) + 1;
+            ++used_;
+        }
+        if (visit) visit(k->key, slot - 1 == offset ? k->value : KeyLineAt(text, slot - 1)->value);
+    });
+}
+
+std::uint32_t& KeyIndex::SlotFor(std::string_view text, std::string_view key) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = FoldedHash(key) & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == 0 || SameFolded(KeyLineAt(text, slots_[i] - 1)->key, key)) return slots_[i];
+    }
+}
+
+void KeyIndex::Grow(std::string_view text, std::size_t size) {
+    std::vector<std::uint32_t> old(size, 0);
+    old.swap(slots_);
+    for (std::uint32_t held : old) {
+        if (held != 0) SlotFor(text, KeyLineAt(text, held - 1)->key) = held;
+    }
+}
+
+std::size_t KeyIndex::Find(std::string_view text, std::string_view key) const {
+    if (!built_) return std::string_view::npos;
+    key = TrimBlanks(key);
+    if (linear_) {
+        std::size_t found = std::string_view::npos;
+        ForEachLine(text, 0, text.size(), [&](std::string_view line, std::size_t offset) {
+            const auto k = AsKeyLine(line);
+            if (!k || !SameFolded(k->key, key)) return true;
+            found = offset;
+            return false;
+        });
+        return found;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = FoldedHash(key) & mask; slots_[i] != 0; i = (i + 1) & mask) {
+        const std::size_t offset = slots_[i] - 1;
+        if (SameFolded(KeyLineAt(text, offset)->key, key)) return offset;
+    }
+    return std::string_view::npos;
+}
+
+void KeyIndex::Add(std::string_view text, std::size_t offset, std::string_view key) {
+    if (!built_) {
+        built_ = true;
+        slots_.assign(8, 0);
+    }
+    if (linear_) return;
+    if (offset >= kIndexableSize) {
+        linear_ = true;
+        slots_ = {};
+        return;
+    }
+    if ((used_ + 1) * 2 > slots_.size()) Grow(text, slots_.size() * 2);
+    SlotFor(text, key) = static_cast<std::uint32_t>(offset) + 1;
+    ++used_;
+}
+
+void KeyIndex::Merge(std::string_view text, const KeyIndex& from, std::string_view fromText, std::size_t shift) {
+    if (!from.built_) return;
+    if (!built_) {
+        built_ = true;
+        slots_.assign(8, 0);
+    }
+    if (from.linear_ || text.size() > kIndexableSize) {
+        linear_ = true;
+        slots_ = {};
+        return;
+    }
+    for (std::uint32_t held : from.slots_)
+        if (held != 0) Add(text, shift + held - 1, KeyLineAt(fromText, held - 1)->key);
+}
 
 Content Content::Parse(std::string bytes) {
     Content c;
@@ -149,6 +245,7 @@ Content Content::Parse(std::string bytes) {
             Section s;
             s.heading = std::string(line);
             s.folded = FoldCase(HeadingName(trimmed));
+            s.parsedIndex = c.sections_.size();
             s.begin = e.next;
             s.end = text.size();
             c.sections_.push_back(std::move(s));
@@ -162,45 +259,67 @@ Content Content::Parse(std::string bytes) {
         c.parsedSections_[i].end = c.sections_[i].end;
         c.parsedSections_[i].plainEnds = c.sections_[i].plainEnds;
     }
-    if (text.size() > kIndexableSize) {
-        for (Section& s : c.sections_) c.SplitIntoLines(s);
-    }
     c.Reindex();
     return c;
 }
 
+std::string_view Content::Stretch(const Section& s) const {
+    return std::string_view(bytes_).substr(s.begin, s.end - s.begin);
+}
+
+template <class Put>
+bool Content::EmitSection(const Section& s, Put&& put) const {
+    const std::string_view text = Stretch(s);
+    const bool replacing = !s.replaced.empty();
+    // The lines of `lines` from `from` to `to`, each ended by CR LF, with the new values of
+    // the key lines a write replaced (by offset, plus `tag`).
+    auto emit = [&](std::string_view lines, std::size_t from, std::size_t to, bool plainEnds, std::uint64_t tag) {
+        if (plainEnds && !replacing) return put(lines.substr(from, to - from));
+        return ForEachLine(lines, from, to, [&](std::string_view line, std::size_t offset) {
+            if (replacing) {
+                if (auto it = s.replaced.find(tag | offset); it != s.replaced.end()) {
+                    const std::size_t eq = line.find('=');
+                    return put(line.substr(0, eq)) && put(std::string_view("=")) && put(std::string_view(it->second)) &&
+                           put(kCrLf);
+                }
+            }
+            return put(line) && put(kCrLf);
+        });
+    };
+    if (s.added.empty()) return emit(text, 0, text.size(), s.plainEnds, 0);
+    return emit(text, 0, s.keysEnd, s.plainEnds, 0) && emit(s.added, 0, s.added.size(), true, kAddedLine) &&
+           emit(text, s.keysEnd, text.size(), s.plainEnds, 0);
+}
+
 std::string Content::Serialize() const {
+    std::string out;
+    SerializeInto(out);
+    return out;
+}
+
+void Content::SerializeInto(std::string& out) const {
     const std::string_view text = bytes_;
     // Every piece of the file in order, to `put`.
     auto emit = [&](auto&& put) {
-        auto line = [&](std::string_view l) {
-            put(l);
-            put(std::string_view("\r\n"));
-        };
         auto stretch = [&](std::size_t begin, std::size_t end, bool plainEnds) {
             if (plainEnds) {
                 put(text.substr(begin, end - begin));
                 return;
             }
-            ForEachLine(text, begin, end, [&](std::string_view l, std::size_t) { line(l); });
+            ForEachLine(text, begin, end, [&](std::string_view l, std::size_t) {
+                put(l);
+                put(kCrLf);
+            });
         };
-        if (byteOrderMark_) put(std::string_view(kByteOrderMark));
+        if (byteOrderMark_) put(kByteOrderMark);
         stretch(textBegin_, preambleEnd_, preamblePlainEnds_);
         for (const Section& s : sections_) {
-            line(s.heading);
-            if (!s.edited) {
-                stretch(s.begin, s.end, s.plainEnds);
-                continue;
-            }
-            for (const Line& l : s.body) {
-                put(l.head);
-                if (l.isKey) {
-                    put(std::string_view("="));
-                    put(l.value);
-                }
-                put(std::string_view("\r\n"));
-            }
-            for (const std::string& l : s.tail) line(l);
+            put(s.heading);
+            put(kCrLf);
+            EmitSection(s, [&](std::string_view piece) {
+                put(piece);
+                return true;
+            });
         }
     };
     // Sized before it is filled: during a scan the document grows between two writes, and a
@@ -208,41 +327,90 @@ std::string Content::Serialize() const {
     // at the peak of a large library's scan).
     std::size_t size = 0;
     emit([&](std::string_view piece) { size += piece.size(); });
-    std::string out;
+    out.clear();
     out.reserve(size);
     emit([&](std::string_view piece) { out.append(piece); });
-    return out;
+}
+
+std::string Content::Rebase(std::string bytes) {
+    // Where each section's lines now stand, from the same pieces Serialize put together.
+    std::size_t pos = (byteOrderMark_ ? kByteOrderMark.size() : 0);
+    auto measure = [](std::string_view text, std::size_t begin, std::size_t end, bool plainEnds) {
+        if (plainEnds) return end - begin;
+        std::size_t size = 0;
+        ForEachLine(text, begin, end, [&](std::string_view l, std::size_t) { size += l.size() + kCrLf.size(); });
+        return size;
+    };
+    const std::size_t preamble = measure(bytes_, textBegin_, preambleEnd_, preamblePlainEnds_);
+    textBegin_ = pos;
+    preambleEnd_ = pos + preamble;
+    preamblePlainEnds_ = true;
+    pos = preambleEnd_;
+    std::vector<ParsedSection> parsed;
+    parsed.reserve(sections_.size());
+    for (Section& s : sections_) {
+        std::size_t size = 0;
+        EmitSection(s, [&](std::string_view piece) {
+            size += piece.size();
+            return true;
+        });
+        const std::size_t heading = pos;
+        const std::size_t begin = heading + s.heading.size() + kCrLf.size();
+        // The stretch's key lines keep their offsets when it went out as it stands, and the
+        // added ones follow them at keysEnd; a value replaced moves every line after it.
+        KeyIndex index;
+        if (s.index.Built() && s.plainEnds && s.replaced.empty()) {
+            index = std::move(s.index);
+            if (!s.added.empty()) {
+                const std::string_view text = std::string_view(bytes).substr(begin, size);
+                index.Merge(text, s.addedIndex, s.added, s.keysEnd);
+            }
+        }
+        s.parsedIndex = parsed.size();
+        s.begin = begin;
+        s.end = begin + size;
+        s.plainEnds = true;
+        s.index = std::move(index);
+        s.keysEnd = 0;
+        std::string().swap(s.added);
+        s.addedIndex = KeyIndex();
+        s.replaced.clear();
+        parsed.push_back({heading, s.begin, s.end, true});
+        pos = s.end;
+    }
+    parsedSections_ = std::move(parsed);
+    bytes_.swap(bytes);
+    return bytes;
 }
 
 bool Content::OnlyLeavesOutLines() const {
     const std::string_view text = bytes_;
     std::size_t b = 0;
     for (const Section& s : sections_) {
-        // The sections kept must stand in the order they had.
+        // The sections kept must stand in the order they had; a section a write made stands
+        // for the first one left with its heading.
         for (; b < parsedSections_.size(); ++b) {
-            const Stretch& p = parsedSections_[b];
-            if (!s.edited ? p.begin == s.begin
-                          : text.substr(p.heading, EndOfLine(text, p.heading).end - p.heading) == s.heading)
+            const ParsedSection& p = parsedSections_[b];
+            if (s.parsedIndex != std::string_view::npos
+                    ? s.parsedIndex == b
+                    : text.substr(p.heading, EndOfLine(text, p.heading).end - p.heading) == s.heading)
                 break;
         }
         if (b == parsedSections_.size()) return false;
-        const Stretch& p = parsedSections_[b++];
-        if (!s.edited) continue;
+        const ParsedSection& p = parsedSections_[b++];
+        if (!s.Edited()) continue;
         if (!p.plainEnds) return false;
         // Compared piece by piece: a scan asks this every tenth of a second of a section that
-        // may hold a hundred thousand lines.
+        // may hold a hundred thousand lines. A piece that is that very stretch of the bytes
+        // (the lines before the first added one) is not compared at all.
         std::string_view rest = text.substr(p.begin, p.end - p.begin);
         auto take = [&](std::string_view piece) {
-            if (!rest.starts_with(piece)) return false;
+            if (piece.data() != rest.data() && !rest.starts_with(piece)) return false;
+            if (piece.size() > rest.size()) return false;
             rest.remove_prefix(piece.size());
             return true;
         };
-        for (const Line& line : s.body) {
-            if (!take(line.head) || (line.isKey && (!take("=") || !take(line.value))) || !take("\r\n")) return false;
-        }
-        for (const std::string& line : s.tail) {
-            if (!take(line) || !take("\r\n")) return false;
-        }
+        if (!EmitSection(s, take)) return false;
     }
     return true;
 }
@@ -252,68 +420,32 @@ const Section* Content::FindSection(std::string_view section) const {
     return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
-void Content::BuildIndex(const Section& s, const KeyVisit& visit) const {
-    const std::string_view text = bytes_;
-    auto& slots = const_cast<Section&>(s).slots;
-    // Room for every line at half load; the table grows should lone CRs make more lines.
-    const auto lines = static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(s.begin),
-                                                            text.begin() + static_cast<std::ptrdiff_t>(s.end), '\n'));
-    std::size_t size = 8;
-    while (size < lines * 2 + 2) size *= 2;
-    slots.assign(size, 0);
-    std::size_t used = 0;
-    // The slot holding the key, or the free one where it goes.
-    auto slotFor = [&](std::string_view key, std::uint32_t hash) -> std::uint32_t& {
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            if (slots[i] == 0 || SameFolded(KeyLineAt(text, slots[i] - 1)->key, key)) return slots[i];
-        }
-    };
-    ForEachLine(text, s.begin, s.end, [&](std::string_view line, std::size_t offset) {
-        const auto k = AsKeyLine(line);
-        if (!k) return;
-        if ((used + 1) * 2 > slots.size()) {
-            std::vector<std::uint32_t> old(slots.size() * 2, 0);
-            old.swap(slots);
-            for (std::uint32_t held : old) {
-                if (held == 0) continue;
-                const std::string_view key = KeyLineAt(text, held - 1)->key;
-                slotFor(key, FoldedHash(key)) = held;
-            }
-        }
-        std::uint32_t& slot = slotFor(k->key, FoldedHash(k->key));
-        // The first line of a key is the one that counts.
-        if (slot == 0) {
-            slot = static_cast<std::uint32_t>(offset) + 1;
-            ++used;
-        }
-        if (visit) visit(k->key, slot - 1 == offset ? k->value : KeyLineAt(text, slot - 1)->value);
-    });
+std::size_t Content::FindLine(const Section& s, std::string_view key) const {
+    if (!s.index.Built()) s.index.Build(Stretch(s), nullptr);
+    return s.index.Find(Stretch(s), key);
 }
 
-std::size_t Content::FindLine(const Section& s, std::string_view key) const {
-    if (s.slots.empty()) BuildIndex(s, nullptr);
-    key = TrimBlanks(key);
-    const std::string_view text = bytes_;
-    const std::size_t mask = s.slots.size() - 1;
-    for (std::size_t i = FoldedHash(key) & mask; s.slots[i] != 0; i = (i + 1) & mask) {
-        const std::size_t offset = s.slots[i] - 1;
-        if (SameFolded(KeyLineAt(text, offset)->key, key)) return offset;
+std::optional<std::string_view> Content::ValueOf(const Section& s, std::string_view key) const {
+    auto edit = [&](std::uint64_t line) -> std::optional<std::string_view> {
+        if (s.replaced.empty()) return std::nullopt;
+        auto it = s.replaced.find(line);
+        if (it == s.replaced.end()) return std::nullopt;
+        return std::string_view(it->second);
+    };
+    if (const std::size_t offset = FindLine(s, key); offset != std::string_view::npos) {
+        if (auto value = edit(offset)) return value;
+        return KeyLineAt(Stretch(s), offset)->value;
     }
-    return std::string_view::npos;
+    const std::size_t offset = s.addedIndex.Find(s.added, key);
+    if (offset == std::string_view::npos) return std::nullopt;
+    if (auto value = edit(kAddedLine | offset)) return value;
+    return KeyLineAt(s.added, offset)->value;
 }
 
 std::optional<std::string_view> Content::Find(std::string_view section, std::string_view key) const {
     const Section* s = FindSection(section);
     if (!s) return std::nullopt;
-    if (s->edited) {
-        auto it = s->keys.find(FoldCase(TrimBlanks(key)));
-        if (it == s->keys.end()) return std::nullopt;
-        return std::string_view(s->body[it->second].value);
-    }
-    const std::size_t offset = FindLine(*s, key);
-    if (offset == std::string_view::npos) return std::nullopt;
-    return KeyLineAt(bytes_, offset)->value;
+    return ValueOf(*s, key);
 }
 
 std::vector<std::string> Content::SectionValues(std::string_view section) const {
@@ -329,40 +461,44 @@ std::vector<std::string> Content::SectionValues(std::string_view section) const 
         entry.append(clean);
         lines.push_back(std::move(entry));
     };
-    if (s->edited) {
-        lines.reserve(s->keys.size());
-        for (const Line& line : s->body) {
-            if (!line.isKey) continue;
-            std::string_view key = TrimBlanks(line.head);
-            // A key standing twice reads, like ReadString, the value of its first line.
-            add(key, s->body[s->keys.at(FoldCase(key))].value);
-        }
+    const std::string_view text = Stretch(*s);
+    // One pass reads the section and indexes it; a key standing twice reads, like ReadString,
+    // the value of its first line.
+    if (!s->index.Built() && !s->Edited()) {
+        lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+        s->index.Build(text, add);
         return lines;
     }
-    // One pass reads the section and indexes it; a key standing twice reads the value of its
-    // first line, as above.
-    if (s->slots.empty()) {
-        lines.reserve(static_cast<std::size_t>(std::count(bytes_.begin() + static_cast<std::ptrdiff_t>(s->begin),
-                                                          bytes_.begin() + static_cast<std::ptrdiff_t>(s->end), '\n')));
-        BuildIndex(*s, add);
-        return lines;
-    }
-    const std::string_view text = bytes_;
-    ForEachLine(text, s->begin, s->end, [&](std::string_view line, std::size_t offset) {
-        const auto k = AsKeyLine(line);
-        if (!k) return;
-        const std::size_t first = FindLine(*s, k->key);
-        add(k->key, first == offset ? k->value : KeyLineAt(text, first)->value);
-    });
+    auto visit = [&](std::string_view keyLines) {
+        ForEachLine(keyLines, 0, keyLines.size(), [&](std::string_view line, std::size_t) {
+            if (const auto k = AsKeyLine(line)) add(k->key, *ValueOf(*s, k->key));
+        });
+    };
+    visit(text);
+    visit(s->added);
     return lines;
 }
 
-void Content::SplitIntoLines(Section& s) const {
-    if (s.edited) return;
-    ForEachLine(bytes_, s.begin, s.end, [&](std::string_view line, std::size_t) { s.body.push_back(ParseBodyLine(line)); });
-    FinishSection(s);
-    s.edited = true;
-    s.slots = {};
+void Content::FindKeysEnd(Section& s) const {
+    // From the end backwards: the lines after the last key are few, the lines before it many.
+    const std::string_view text = Stretch(s);
+    s.keysEnd = 0;
+    for (std::size_t next = text.size(); next > 0;) {
+        std::size_t end = next;
+        if (text[end - 1] == '\n') {
+            --end;
+            if (end > 0 && text[end - 1] == '\r') --end;
+        } else if (text[end - 1] == '\r') {
+            --end;
+        }
+        std::size_t start = end;
+        while (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r') --start;
+        if (AsKeyLine(text.substr(start, end - start))) {
+            s.keysEnd = next;
+            return;
+        }
+        next = start;
+    }
 }
 
 Section& Content::SectionForWriting(std::string_view section) {
@@ -372,7 +508,6 @@ Section& Content::SectionForWriting(std::string_view section) {
     Section s;
     s.heading = "[" + std::string(section) + "]";
     s.folded = std::move(folded);
-    s.edited = true;
     sections_.push_back(std::move(s));
     return sections_.back();
 }
@@ -380,21 +515,30 @@ Section& Content::SectionForWriting(std::string_view section) {
 bool Content::Write(std::string_view section, std::string_view key, std::string_view value) {
     Section& s = SectionForWriting(TrimBlanks(section));
     key = TrimBlanks(key);
-    if (!s.edited) {
-        // Writing what is there already leaves the section as the file has it.
-        const std::size_t offset = FindLine(s, key);
-        if (offset != std::string_view::npos && KeyLineAt(bytes_, offset)->value == value) return false;
-        SplitIntoLines(s);
-    }
-    std::string folded = FoldCase(key);
-    if (auto it = s.keys.find(folded); it != s.keys.end()) {
-        Line& line = s.body[it->second];
-        if (line.value == value) return false;
-        line.value = value;
+    // A line already there gets the new value; writing back the value it has as read
+    // forgets the edit.
+    auto replace = [&](std::uint64_t line, std::string_view stored) {
+        auto it = s.replaced.find(line);
+        if ((it == s.replaced.end() ? stored : std::string_view(it->second)) == value) return false;
+        if (value == stored) {
+            s.replaced.erase(it);
+        } else if (it != s.replaced.end()) {
+            it->second = value;
+        } else {
+            s.replaced.emplace(line, std::string(value));
+        }
         return true;
+    };
+    if (const std::size_t offset = FindLine(s, key); offset != std::string_view::npos) {
+        return replace(offset, KeyLineAt(Stretch(s), offset)->value);
     }
-    s.keys.emplace(std::move(folded), s.body.size());
-    s.body.push_back({std::string(key), std::string(value), true});
+    if (const std::size_t offset = s.addedIndex.Find(s.added, key); offset != std::string_view::npos) {
+        return replace(kAddedLine | offset, KeyLineAt(s.added, offset)->value);
+    }
+    if (s.added.empty()) FindKeysEnd(s);
+    const std::size_t offset = s.added.size();
+    s.added.append(key).append("=").append(value).append(kCrLf);
+    s.addedIndex.Add(s.added, offset, key);
     return true;
 }
 

@@ -6,11 +6,10 @@
 // A catalogue of a few hundred thousand entries makes a set.ini of tens of megabytes, nearly all
 // of it read once at start-up and never edited. So the content keeps the file's bytes as read
 // and only notes where each section starts: a section is looked up through a small index of
-// line offsets built on its first lookup, and split into lines of its own only when a write
-// changes it.
+// line offsets built on its first lookup, and a write keeps its new lines and values beside
+// the section's bytes instead of splitting them into lines.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,37 +19,68 @@
 
 namespace quavette::ini_detail {
 
-// One line after a section heading, in a section that has been edited.
-struct Line {
-    std::string head;   // key line: the text before the first '='; any other line: all of it
-    std::string value;  // key line: the text after the first '=', exactly as stored
-    bool isKey = false;
+// Where each key of a stretch of text stands: open addressing over the offsets of its key lines
+// (offset + 1; 0 is a free slot), the first line of each key only. Four bytes per slot and no
+// string per line, so that a section of a hundred thousand keys costs under a megabyte to look
+// up. Offsets are relative to the stretch; a stretch too long for them is searched line by line.
+class KeyIndex {
+public:
+    using KeyVisit = std::function<void(std::string_view key, std::string_view value)>;
+
+    bool Built() const { return built_; }
+    // Indexes every key line of the text; visit(key, value of the key's first line), when
+    // given, is called for every key line in text order on the way.
+    void Build(std::string_view text, const KeyVisit& visit);
+    // The offset of the first line holding the (trimmed, any case) key, or npos.
+    std::size_t Find(std::string_view text, std::string_view key) const;
+    // Notes the key line at offset, whose key is known not to be in the text before it.
+    void Add(std::string_view text, std::size_t offset, std::string_view key);
+    // Notes the key lines of `from`, an index of `fromText`, whose keys are known not to be in
+    // this one: each stands `shift` bytes further in `text` than in `fromText`.
+    void Merge(std::string_view text, const KeyIndex& from, std::string_view fromText, std::size_t shift);
+
+private:
+    std::uint32_t& SlotFor(std::string_view text, std::string_view key);
+    void Grow(std::string_view text, std::size_t size);
+
+    std::vector<std::uint32_t> slots_;
+    std::size_t used_ = 0;
+    bool built_ = false;
+    bool linear_ = false;  // too long for 32-bit offsets
 };
 
 struct Section {
     std::string heading;  // the heading line as it stands in the file
     std::string folded;   // the section name, trimmed and case-folded
 
-    // Until its first edit a section is the stretch [begin, end) of the content's bytes (the
-    // lines after its heading). plainEnds: every line there ends in CR LF, so the stretch is
-    // written back as it stands.
-    bool edited = false;
+    // The lines after its heading as read: the stretch [begin, end) of the content's bytes,
+    // parsedIndex its place among the sections parsed; a section a write made has none
+    // (parsedIndex npos, an empty stretch). plainEnds: every line there ends in CR LF, so
+    // the stretch is written back as it stands.
+    std::size_t parsedIndex = std::string_view::npos;
     std::size_t begin = 0;
     std::size_t end = 0;
     bool plainEnds = true;
-    // Open addressing over the key lines' offsets (offset + 1; 0 is a free slot), first line of
-    // each key only; built on the first lookup.
-    std::vector<std::uint32_t> slots;
+    // Built on the first lookup, which may come from a reader.
+    mutable KeyIndex index;
 
-    // Once edited:
-    // Up to the last key line; new keys are appended here. A deque, so that a section growing
-    // by a scan's thousands of keys never holds its lines twice while it moves them to more room.
-    std::deque<Line> body;
-    // Comments and blank lines after the last key, which usually introduce what follows;
-    // they stay after keys added later.
-    std::vector<std::string> tail;
-    std::unordered_map<std::string, std::size_t> keys;  // folded key -> first body line with it
+    // Writes are kept beside the stretch, which stays as read: a scan adds tens of thousands
+    // of keys to a section between two writes of the file, and splitting it into a string per
+    // line after each write cost more memory than the file itself.
+    // keysEnd: where the stretch's last key line ends; new keys go there, before the comments
+    // and blank lines after it, which usually introduce what follows. Known once edited.
+    std::size_t keysEnd = 0;
+    // Key lines added, each "key=value" and CR LF, in the order written.
+    std::string added;
+    KeyIndex addedIndex;
+    // New values of key lines already there, by line: its offset in the stretch, or
+    // kAddedLine plus its offset in `added`.
+    std::unordered_map<std::uint64_t, std::string> replaced;
+
+    bool Edited() const { return !added.empty() || !replaced.empty(); }
 };
+
+inline constexpr std::uint64_t kAddedLine = std::uint64_t{1} << 63;
 
 class Content {
 public:
@@ -59,6 +89,13 @@ public:
     static Content Parse(std::string bytes);
     // Every line ended by CR LF, after the byte-order mark when the parsed text had one.
     std::string Serialize() const;
+    // The same into `out`, whose room is used when it has enough.
+    void SerializeInto(std::string& out) const;
+    // Becomes Parse(bytes), bytes being what Serialize() gave (the content was written out):
+    // without reading the bytes again, and keeping the sections' key indexes, so that a scan
+    // that writes the file every tenth of a second does not go over every line each time.
+    // Gives back the bytes it held, whose room may serve the next write.
+    std::string Rebase(std::string bytes);
     // The bytes it was parsed from.
     const std::string& Parsed() const { return bytes_; }
 
@@ -82,13 +119,15 @@ public:
 private:
     const Section* FindSection(std::string_view section) const;
     Section& SectionForWriting(std::string_view section);
-    // The offset of the section's first line holding the (trimmed, any case) key, or npos.
+    std::string_view Stretch(const Section& s) const;
+    // The offset in the stretch of the section's first line holding the key, or npos.
     std::size_t FindLine(const Section& s, std::string_view key) const;
-    // Fills the section's line index; visit(key, value of the key's first line), when given,
-    // is called for every key line in file order on the way.
-    using KeyVisit = std::function<void(std::string_view key, std::string_view value)>;
-    void BuildIndex(const Section& s, const KeyVisit& visit) const;
-    void SplitIntoLines(Section& s) const;
+    // The value of the key's first line, edits included, or nothing.
+    std::optional<std::string_view> ValueOf(const Section& s, std::string_view key) const;
+    void FindKeysEnd(Section& s) const;
+    // Every piece of the section's lines in order, to put(piece), which returns whether to go on.
+    template <class Put>
+    bool EmitSection(const Section& s, Put&& put) const;
     void Reindex();
 
     std::string bytes_;                  // the file as read; untouched sections point into it
@@ -96,13 +135,13 @@ private:
     bool byteOrderMark_ = false;         // the file began with the UTF-8 one; written back
     std::size_t preambleEnd_ = 0;        // lines before the first heading: [textBegin_, preambleEnd_)
     bool preamblePlainEnds_ = true;
-    struct Stretch {
+    struct ParsedSection {
         std::size_t heading;  // where its heading line starts
         std::size_t begin;
         std::size_t end;
         bool plainEnds;
     };
-    std::vector<Stretch> parsedSections_;  // every section of the bytes as parsed
+    std::vector<ParsedSection> parsedSections_;  // every section of the bytes as parsed
     // Sections are looked up from const readers; their line index is built on the way.
     mutable std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> index_;  // folded name -> first section with it

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -17,48 +16,84 @@ namespace {
 // clock need not agree to the nanosecond with ours.
 constexpr std::chrono::seconds kRacyMargin{3};
 
-std::size_t HashOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
-
 std::unordered_map<std::string, std::shared_ptr<Document>>& Cache() {
     static std::unordered_map<std::string, std::shared_ptr<Document>> cache;
     return cache;
 }
 
-void Replay(Content& content, const PendingChange& change) {
-    if (change.erase) {
-        content.Erase(change.section);
-    } else {
-        content.Write(change.section, change.key, change.value);
-    }
-}
+enum class Kind : char { Erase = 'E', Write = 'W' };
 
 }  // namespace
+
+void ChangeLog::Put(std::string_view field) {
+    // The length in groups of seven bits, lowest first, the last group without the top bit.
+    std::size_t n = field.size();
+    for (; n >= 0x80; n >>= 7) records_.push_back(static_cast<char>(0x80 | (n & 0x7F)));
+    records_.push_back(static_cast<char>(n));
+    records_.append(field);
+}
+
+void ChangeLog::Erase(std::string_view section) {
+    records_.push_back(static_cast<char>(Kind::Erase));
+    Put(section);
+}
+
+void ChangeLog::Write(std::string_view section, std::string_view key, std::string_view value) {
+    records_.push_back(static_cast<char>(Kind::Write));
+    Put(section);
+    Put(key);
+    Put(value);
+}
+
+void ChangeLog::ReplayOn(Content& content) const {
+    const std::string_view text = records_;
+    std::size_t at = 0;
+    auto take = [&] {
+        std::size_t n = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(text[at++]);
+            n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            if (byte < 0x80) break;
+        }
+        const std::string_view field = text.substr(at, n);
+        at += n;
+        return field;
+    };
+    while (at < text.size()) {
+        const auto kind = static_cast<Kind>(text[at++]);
+        const std::string_view section = take();
+        if (kind == Kind::Erase) {
+            content.Erase(section);
+        } else {
+            const std::string_view key = take();
+            content.Write(section, key, take());
+        }
+    }
+}
 
 Document::Document(std::string absolutePath) : path_(std::move(absolutePath)) {}
 
 void Document::NoticeDiskChanges() {
-    if (unreadable_ || !DiskUnchanged()) stale_ = true;
+    std::string room;
+    if (unreadable_ || !DiskUnchanged(room)) stale_ = true;
 }
 
-void Document::Remember(const platform::FileSignature& signature, std::string_view bytes,
-                        std::chrono::system_clock::time_point lookedAt) {
+void Document::Remember(const platform::FileSignature& signature, std::chrono::system_clock::time_point lookedAt) {
     disk_ = signature;
-    diskHash_ = HashOf(bytes);
     const auto modified = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(signature.mtimeSec) +
                                                                         std::chrono::nanoseconds(signature.mtimeNsec)));
     racy_ = signature.exists && modified > lookedAt - kRacyMargin;
 }
 
-bool Document::DiskUnchanged() {
+bool Document::DiskUnchanged(std::string& room) {
     if (platform::StatSignature(path_) != disk_) return false;
     if (!racy_) return true;
     const auto lookedAt = std::chrono::system_clock::now();
-    std::string bytes;
     platform::FileSignature signature;
-    if (platform::ReadWholeFile(path_, bytes, signature) != 0 || signature != disk_ || HashOf(bytes) != diskHash_)
+    if (platform::ReadWholeFile(path_, room, signature) != 0 || signature != disk_ || room != content_.Parsed())
         return false;
-    Remember(signature, bytes, lookedAt);
+    Remember(signature, lookedAt);
     return true;
 }
 
@@ -76,13 +111,13 @@ void Document::Load() {
     const bool missing = error == ENOENT || error == ENOTDIR;
     unreadable_ = error != 0 && !missing;
     if (error == 0) {
-        Remember(signature, bytes, lookedAt);
+        Remember(signature, lookedAt);
         content_ = Content::Parse(std::move(bytes));
     } else {
-        Remember({}, {}, lookedAt);
+        Remember({}, lookedAt);
         content_ = Content{};
     }
-    for (const PendingChange& change : pending_) Replay(content_, change);
+    pending_.ReplayOn(content_);
     stale_ = false;
 }
 
@@ -96,33 +131,42 @@ void Document::CheckWritable() {
     if (!Dirty() && platform::CheckReplaceable(path_) != 0) throw EIniWriteError(path_);
 }
 
-void Document::Record(PendingChange change) {
-    if (pending_.empty()) dirtySince_ = Clock::now();
-    pending_.push_back(std::move(change));
+void Document::Dirtied() {
+    if (!Dirty()) dirtySince_ = Clock::now();
 }
 
 void Document::Write(std::string_view section, std::string_view key, std::string_view value) {
     CheckWritable();
     if (content_.Write(section, key, value)) {
-        Record({false, std::string(section), std::string(key), std::string(value)});
+        Dirtied();
+        pending_.Write(section, key, value);
     }
 }
 
 void Document::Erase(std::string_view section) {
     CheckWritable();
-    if (content_.Erase(section)) Record({true, std::string(section), {}, {}});
+    if (content_.Erase(section)) {
+        Dirtied();
+        pending_.Erase(section);
+    }
 }
 
 void Document::Flush() {
+    // The end of a burst, if any: its room goes back, whatever happens here.
+    struct GiveBack {
+        std::string& room;
+        ~GiveBack() { std::string().swap(room); }
+    } giveBack{scratch_};
     if (!Dirty()) return;
     // Another program wrote the file since we last did: take its version and put ours on top.
-    if (!DiskUnchanged()) Load();
+    if (!DiskUnchanged(scratch_)) Load();
     WriteOut();
 }
 
 void Document::WriteOut() {
     if (unreadable_) throw EIniWriteError(path_);
-    std::string bytes = content_.Serialize();
+    std::string bytes = std::move(scratch_);
+    content_.SerializeInto(bytes);
     // The changes may add up to none (a section erased and written again as it was, as a
     // rescan of an unchanged library does): the file then stays as it is, inode and time
     // included, so that nothing that syncs or backs up the folder sees a change.
@@ -130,13 +174,13 @@ void Document::WriteOut() {
         const auto lookedAt = std::chrono::system_clock::now();
         platform::WriteOutcome outcome = platform::WriteFileAtomically(path_, bytes);
         if (outcome.error != 0) throw EIniWriteError(path_);
-        Remember(outcome.signature, bytes, lookedAt);
+        Remember(outcome.signature, lookedAt);
     }
-    pending_.clear();
+    pending_.Clear();
     // The file's bytes become the base either way: edited sections go back to being plain
     // stretches of it instead of lines held beside it, and the next flush compares against what
     // the disk now holds.
-    content_ = Content::Parse(std::move(bytes));
+    scratch_ = content_.Rebase(std::move(bytes));
 }
 
 void Document::FlushIfOlderThan(Clock::duration age) {
@@ -151,13 +195,15 @@ void Document::FlushIfOlderThan(Clock::duration age) {
         Clock::duration& into;
         ~Cost() { into = Clock::now() - start; }
     } cost{start, lastLookCost_};
-    if (!DiskUnchanged()) Load();
+    if (!DiskUnchanged(scratch_)) Load();
     // A side erased and being written again, unchanged so far, as a rescan of an unchanged
     // library writes it: the file holds all of it already, and more. Writing it now would only
     // take entries away that come back before the release that ends the burst. Asked again
     // only once as long has passed, not at every release in between.
     if (disk_.exists && !unreadable_ && content_.OnlyLeavesOutLines()) {
         dirtySince_ = start;
+        // Nothing to write, maybe for the rest of the burst: no room held meanwhile.
+        std::string().swap(scratch_);
         return;
     }
     WriteOut();

@@ -22,12 +22,21 @@ namespace quavette::ini_detail {
 
 using Clock = std::chrono::steady_clock;
 
-// A change not yet on disk, replayed when the file has to be read again.
-struct PendingChange {
-    bool erase = false;  // EraseSection when true, WriteString otherwise
-    std::string section;
-    std::string key;
-    std::string value;
+// Changes not yet on disk, in order, replayed when the file has to be read again. One text of
+// records instead of three strings per change: a rescan that finds what the last one found
+// leaves set.ini alone until its end, and meanwhile holds every write of the scan here.
+class ChangeLog {
+public:
+    bool Empty() const { return records_.empty(); }
+    void Clear() { std::string().swap(records_); }
+    void Erase(std::string_view section);
+    void Write(std::string_view section, std::string_view key, std::string_view value);
+    void ReplayOn(Content& content) const;
+
+private:
+    void Put(std::string_view field);
+
+    std::string records_;  // per change: its kind, then each field's length and bytes
 };
 
 class Document {
@@ -48,7 +57,7 @@ public:
     void Write(std::string_view section, std::string_view key, std::string_view value);
     void Erase(std::string_view section);
 
-    bool Dirty() const { return !pending_.empty(); }
+    bool Dirty() const { return !pending_.Empty(); }
     // Writes the document when it holds changes; throws EIniWriteError when refused, keeping
     // the changes pending for a later try.
     void Flush();
@@ -65,21 +74,25 @@ private:
     // Whether the file is still what we last read or wrote. A signature alone cannot tell when
     // the file was last changed within one tick of the file system's clock: the same size and
     // modification time may hide another program's rewrite in place. Such a "racy" file is
-    // compared by content until its modification time is clearly older than our last look.
-    bool DiskUnchanged();
-    void Remember(const platform::FileSignature& signature, std::string_view bytes,
-                  std::chrono::system_clock::time_point lookedAt);
+    // compared by content (with the bytes the content was parsed from, which are the file's as
+    // we last read or wrote it) until its modification time is clearly older than our last look.
+    // A file read back is read into `room`.
+    bool DiskUnchanged(std::string& room);
+    void Remember(const platform::FileSignature& signature, std::chrono::system_clock::time_point lookedAt);
     void CheckWritable();
-    void Record(PendingChange change);
+    void Dirtied();
 
     std::string path_;
     Content content_;
     platform::FileSignature disk_;  // the file as we last read or wrote it
-    std::size_t diskHash_ = 0;      // a hash of its bytes then
     bool racy_ = false;             // its modification time was too recent to vouch for it
     bool stale_ = true;             // read the file before the next use
     bool unreadable_ = false;       // the file is there but could not be read
-    std::vector<PendingChange> pending_;
+    ChangeLog pending_;
+    // Room for the file's bytes during a burst of deferred flushes (a scan's catch-ups, each
+    // of which reads a recent file back and writes it anew): one buffer serves them all
+    // instead of a fresh one of the file's size each time. Given back by Flush().
+    std::string scratch_;
     Clock::time_point dirtySince_;
     Clock::duration lastLookCost_{};  // what FlushIfOlderThan's last look took
 };

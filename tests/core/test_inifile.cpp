@@ -687,6 +687,27 @@ TEST_P(SecondWriterTest, OtherProgramsKeysSurviveOurFlush) {
     EXPECT_EQ(ini.ReadString("Dirs", "Dir0", ""), "/music");
 }
 
+// Our changes are replayed on the other program's file whole: names and values of any length
+// (the lengths of a key, a folder of 4,096 bytes and more) and in the order they were made.
+TEST_F(IniFileTest, ChangesReplayedOnAnotherProgramsFileKeepTheirBytes) {
+    PutFromOutside("[Common]\r\nl0=/old/\r\n[Old]\r\nx=1\r\n");
+    const std::string key(200, 'k');
+    const std::string folder = "/" + std::string(4096, 'p') + "/\xE9/";
+    const std::string huge(70000, 'h');
+    TIniFile ini(path_);
+    ini.EraseSection("Common");
+    ini.WriteString("Common", "l0", folder);
+    ini.WriteString("Common", key, "");
+    ini.WriteString("Old", "y", huge);
+    ini.EraseSection("Old");
+    ini.WriteString("Common", "l1", "/b/");
+    ini.WriteString("Common", "l0", "/a/");
+    PutFromOutside("[Common]\r\nl0=/old/\r\nl9=/theirs/\r\n[Old]\r\nx=1\r\n[Dirs]\r\nDir0=/music\r\n");
+    ini.WriteString("Dirs", "Dir1", huge);
+    ini.Release();
+    EXPECT_EQ(FileBytes(), "[Dirs]\r\nDir0=/music\r\nDir1=" + huge + "\r\n[Common]\r\nl0=/a/\r\n" + key + "=\r\nl1=/b/\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, SecondWriterTest,
                          ::testing::Values(FlushWay{"Release", false}, FlushWay{"AfterADeferredRelease", true}),
                          [](const auto& info) { return std::string(info.param.name); });
