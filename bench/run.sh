@@ -82,13 +82,16 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # A window is shown only where there is a window system: the start-up row runs on an X server of
-# its own (Xvfb), the scans offscreen.
+# its own (Xvfb), the scans offscreen. The server must not reset when its last client leaves
+# (-noreset): a desktop's server never does, as its window manager stays connected, and a reset
+# runs while the next client connects, so the start-up measured right after another X client
+# (3 x 10,000 after the empty one) waited for it and the one after an offscreen run did not.
 display=""
 for d in $(seq 90 120); do
   [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] || { display=":$d"; break; }
 done
 if [ -n "$display" ] && command -v Xvfb >/dev/null; then
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 fi

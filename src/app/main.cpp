@@ -120,6 +120,12 @@ void Thead::buildControls() {
             return row >= 0 && static_cast<std::size_t>(row) < entries.size() ? Show(entries[static_cast<std::size_t>(row)].folder)
                                                                                : QString();
         });
+        // A side's titles are decoded for the rows on screen only, not all of them at start-up.
+        list->setTitleSource([this, side](int row) {
+            const auto& entries = catalogue_.entries(side);
+            return row >= 0 && static_cast<std::size_t>(row) < entries.size() ? Show(entries[static_cast<std::size_t>(row)].title)
+                                                                               : QString();
+        });
         connect(list, &TCheckListBox::tickChanged, this, Guarded([this, side](int row) { onItemChanged(side, row); }));
     }
     GroupBox1 = frames_[0];
@@ -244,9 +250,7 @@ void Thead::showSide(Side side) {
     for (std::size_t i = 0; i < entries.size(); ++i) ticks[i] = entries[i].ticked ? 1 : 0;
     TCheckListBox* l = list(side);
     const QSignalBlocker block(l);
-    l->setTitles(
-        static_cast<int>(entries.size()), [&](int row) { return Show(entries[static_cast<std::size_t>(row)].title); },
-        std::move(ticks));
+    l->showRows(static_cast<int>(entries.size()), std::move(ticks));
 }
 
 void Thead::showAllSides() {

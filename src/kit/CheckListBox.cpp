@@ -49,6 +49,7 @@ int CheckListModel::rowCount(const QModelIndex& parent) const {
 
 QString CheckListModel::title(int row) const {
     const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.start == kFromSource) return source_ ? source_(row) : QString();
     return pool_.mid(r.start, r.length);
 }
 
@@ -90,11 +91,13 @@ CheckListModel::Row CheckListModel::rowFor(const QString& title) {
 }
 
 void CheckListModel::dropText(const Row& row) {
+    if (row.start == kFromSource) return;
     unused_ += row.length;
     if (unused_ < 4096 || unused_ < pool_.size() / 2) return;
     QString kept;
     kept.reserve(pool_.size() - unused_);
     for (Row& r : rows_) {
+        if (r.start == kFromSource) continue;
         const qsizetype start = kept.size();
         kept.append(QStringView(pool_).mid(r.start, r.length));
         r.start = start;
@@ -124,6 +127,16 @@ void CheckListModel::reset(int count, const std::function<QString(int row)>& tit
     endResetModel();
 }
 
+void CheckListModel::resetFromSource(int count, std::vector<char> ticks) {
+    beginResetModel();
+    pool_.clear();
+    unused_ = 0;
+    rows_.assign(static_cast<std::size_t>(count), Row{kFromSource, 0, false});
+    for (std::size_t i = 0; i < ticks.size() && i < rows_.size(); ++i) rows_[i].ticked = ticks[i] != 0;
+    rowData_.clear();
+    endResetModel();
+}
+
 void CheckListModel::remove(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     const Row gone = rows_[static_cast<std::size_t>(row)];
@@ -135,7 +148,9 @@ void CheckListModel::remove(int row) {
 
 void CheckListModel::setTitle(int row, const QString& title) {
     Row& r = rows_[static_cast<std::size_t>(row)];
-    if (QStringView(pool_).mid(r.start, r.length) == title) return;
+    // A row from the source may have changed there already: it is told anyway, and keeps the
+    // title given from now on.
+    if (r.start != kFromSource && QStringView(pool_).mid(r.start, r.length) == title) return;
     const Row old = r;
     const Row fresh = rowFor(title);
     r.start = fresh.start;
@@ -220,6 +235,10 @@ void TCheckListBox::setTitles(const QStringList& titles, std::vector<char> ticks
 void TCheckListBox::setTitles(int count, const std::function<QString(int row)>& titleOf, std::vector<char> ticks) {
     model_->reset(count, titleOf, std::move(ticks));
 }
+
+void TCheckListBox::setTitleSource(std::function<QString(int row)> source) { model_->setTitleSource(std::move(source)); }
+
+void TCheckListBox::showRows(int count, std::vector<char> ticks) { model_->resetFromSource(count, std::move(ticks)); }
 
 QString TCheckListBox::title(int i) const { return model_->title(i); }
 

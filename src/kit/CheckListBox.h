@@ -14,7 +14,8 @@ namespace quavette {
 
 // The titles, ticks and any data a row carries for its owner. The titles stand one after the
 // other in one string, not one string each: a side of 100,000 entries then costs a few
-// megabytes and no allocation per entry.
+// megabytes and no allocation per entry. Rows shown from a title source keep no text at all:
+// their titles are asked for when the view needs them (a painted row, a type-ahead search).
 class CheckListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -28,6 +29,9 @@ public:
     void append(const QString& title);
     // Every row at once, in place of the present ones (ticks may be shorter: the rest unticked).
     void reset(int count, const std::function<QString(int row)>& titleOf, std::vector<char> ticks);
+    // The same with every title left to the source, asked for a row only when needed.
+    void resetFromSource(int count, std::vector<char> ticks);
+    void setTitleSource(std::function<QString(int row)> source) { source_ = std::move(source); }
     void remove(int row);
 
     QString title(int row) const;
@@ -39,16 +43,18 @@ public:
 
 private:
     struct Row {
-        qsizetype start;  // in pool_
+        qsizetype start;  // in pool_, or kFromSource
         int length;
         bool ticked;
     };
+    static constexpr qsizetype kFromSource = -1;
     Row rowFor(const QString& title);
     // Titles replaced or removed leave their text behind in the pool until it is mostly that.
     void dropText(const Row& row);
 
     QString pool_;
     qsizetype unused_ = 0;  // characters of the pool that no row shows
+    std::function<QString(int row)> source_;
     std::vector<Row> rows_;
     std::vector<QVariant> rowData_;  // only as long as the last row given any
 };
@@ -66,6 +72,15 @@ public:
     // The same with each title asked for in turn, so that a large side never stands in the
     // memory twice as separate strings.
     void setTitles(int count, const std::function<QString(int row)>& titleOf, std::vector<char> ticks = {});
+    // Where the rows of showRows get their titles. The source is asked for a row's title only
+    // when the list needs it (to paint the row, for a type-ahead search, for title()), so a
+    // side of 100,000 entries costs no string per entry at start-up. The owner keeps the two
+    // in step: row i stays the source's i until it shows other rows (showRows, setTitles) or
+    // tells the list of the change (addTitle, setTitle, removeRow).
+    void setTitleSource(std::function<QString(int row)> source);
+    // Shows `count` rows whose titles come from the title source, in place of the present
+    // ones, ticked where ticks says so. One change for the whole side, as setTitles.
+    void showRows(int count, std::vector<char> ticks = {});
     QString title(int i) const;
     void setTitle(int i, const QString& title);
     void removeRow(int i);

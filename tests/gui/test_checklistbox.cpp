@@ -10,6 +10,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <set>
+
 using namespace quavette;
 
 class CheckListBoxTest : public QObject {
@@ -27,6 +29,8 @@ private slots:
     void typingATitlesStartHighlightsIt();
     void rowsKeepTheirTicksAndDataWhenOneGoes();
     void titlesStayRightThroughManyEdits();
+    void rowsFromASourceAskOnlyForTheRowsShown();
+    void rowsFromASourceFollowTheirOwnersEdits();
 };
 
 namespace {
@@ -305,6 +309,75 @@ void CheckListBoxTest::titlesStayRightThroughManyEdits() {
         QCOMPARE(list.ticked(i), ticks[i]);
     }
     QCOMPARE(list.rowData(4).toInt(), 7);
+}
+
+// A side of the main window may hold a hundred thousand entries, of which a screenful shows:
+// the list asks its source for those titles, not for every title at start-up, and still
+// paints them, ticks them and finds any of them by typing.
+void CheckListBoxTest::rowsFromASourceAskOnlyForTheRowsShown() {
+    constexpr int kRows = 100000;
+    std::set<int> asked;
+    TCheckListBox list;
+    giveSideLook(list);
+    list.setTitleSource([&](int row) {
+        asked.insert(row);
+        return row == 76543 ? QStringLiteral("Zappa in New York") : QStringLiteral("Album %1").arg(row);
+    });
+    std::vector<char> ticks(kRows, 0);
+    ticks[1] = 1;
+    ticks[kRows - 1] = 1;
+    list.showRows(kRows, ticks);
+    QCOMPARE(list.count(), kRows);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCoreApplication::processEvents();
+    const QImage shown = list.viewport()->grab().toImage();
+    const int rowHeight = list.sizeHintForRow(0);
+    const int onScreen = list.viewport()->height() / rowHeight + 1;
+    QVERIFY2(!asked.empty() && static_cast<int>(asked.size()) <= 2 * onScreen + 2,
+             qPrintable(QStringLiteral("%1 titles asked for").arg(asked.size())));
+    bool titlePainted = false;
+    for (int y = 0; y < rowHeight && !titlePainted; ++y)
+        for (int x = 0; x < shown.width() && !titlePainted; ++x) titlePainted = yellowish(shown.pixelColor(x, y));
+    QVERIFY(titlePainted);
+    QCOMPARE(list.model()->index(0, 0).data().toString(), QStringLiteral("Album 0"));
+    QCOMPARE(list.title(kRows - 2), QStringLiteral("Album %1").arg(kRows - 2));
+    QCOMPARE((QList<bool>{list.ticked(0), list.ticked(1), list.ticked(kRows - 1)}), (QList<bool>{false, true, true}));
+    QCOMPARE(list.model()->index(1, 0).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
+    // Type-ahead reaches a row far below the screen.
+    list.setFocus();
+    QTest::keyClicks(&list, "zap");
+    QCOMPARE(list.currentRow(), 76543);
+}
+
+// The owner changes its entries and tells the list: a retitled row shows its new title even
+// though the source already holds it, a removed row takes the next one's place, an added one
+// keeps the title given, and showing the rows again asks the source anew.
+void CheckListBoxTest::rowsFromASourceFollowTheirOwnersEdits() {
+    QStringList entries{"Jazz", "Rock", "Soul"};
+    TCheckListBox list;
+    list.setTitleSource([&](int row) { return entries.value(row); });
+    list.showRows(static_cast<int>(entries.size()), {0, 1, 0});
+    QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+    entries[2] = "Funk";
+    list.setTitle(2, entries[2]);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(list.title(2), QString("Funk"));
+    entries.removeAt(0);
+    list.removeRow(0);
+    entries << "Blues";
+    list.addTitle("Blues");
+    QCOMPARE((QStringList{list.title(0), list.title(1), list.title(2)}), (QStringList{"Rock", "Funk", "Blues"}));
+    QCOMPARE((QList<bool>{list.ticked(0), list.ticked(1), list.ticked(2)}), (QList<bool>{true, false, false}));
+    // Enough edits for the list to tidy up the text it keeps: the rows from the source stay theirs.
+    for (int i = 0; i < 200; ++i) list.setTitle(2, QStringLiteral("Blues, take %1 of a long session").arg(i));
+    QCOMPARE((QStringList{list.title(0), list.title(1)}), (QStringList{"Rock", "Funk"}));
+    QCOMPARE(list.title(2), QStringLiteral("Blues, take 199 of a long session"));
+    entries = QStringList{"Opera"};
+    list.showRows(1);
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.title(0), QString("Opera"));
+    QVERIFY(!list.ticked(0));
 }
 
 QTEST_MAIN(CheckListBoxTest)
