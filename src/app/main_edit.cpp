@@ -71,6 +71,9 @@ void Thead::deleteSelectedSlice(bool toTheEnd, std::size_t minimumParts) {
                                             : std::chrono::steady_clock::now() + deleteSliceBudget_,
                                    minimumParts);
     } catch (...) {
+        // A refusal after the document was edited leaves the catalogue reloaded from it (what
+        // set.ini is going to hold): the lists must show those rows, not the old ones.
+        showAllSides();
         endDeleteSelected();
         throw;
     }

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace quavette;
 using namespace quavette::testing;
 using quavette::testing::FakeMessageBox;
@@ -133,6 +136,7 @@ private slots:
     void deleteSelectedWithNothingTickedKeepsTheTicks();
     void longDeleteSelectedGoesOnAcrossTurnsWithInputKeptAway();
     void closingDuringALongDeleteSelectedFinishesItFirst();
+    void refusedDeleteSelectedShowsWhatSetIniWillHold();
     void deleteAllAsksFirst_data();
     void deleteAllAsksFirst();
     void scannedListKeysMoveTheHighlightedEntry_data();
@@ -385,6 +389,54 @@ void EditingTest::closingDuringALongDeleteSelectedFinishesItFirst() {
     QCOMPARE(ini.substr(0, after.size()), after);
     QVERIFY2(ini.size() == after.size() || ini[after.size()] == '[', ini.substr(after.size(), 40).c_str());
     for (int i = 0; i < lib.n; ++i) QVERIFY2(lib.hasPlaylist(i) == (i % 2 == 1), qPrintable(QString::number(i)));
+}
+
+// Files may not grow past `bytes` while it lives: a write beyond fails (EFBIG) instead of
+// raising the signal that would end the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lower = old_;
+        lower.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit old_ {};
+    void (*oldSignal_)(int) = SIG_DFL;
+};
+
+// set.ini refuses the write part-way through a long Delete selected: the catalogue then holds
+// what set.ini is going to hold (the write stays pending), and the lists must show that, row for
+// row, not the old rows with the new titles under them.
+void EditingTest::refusedDeleteSelectedShowsWhatSetIniWillHold() {
+    BigScanned lib(600);
+    FakeMessageBox box;
+    Thead w(lib.dir.dir());
+    activate(w);
+    w.setDeleteSliceBudget(std::chrono::steady_clock::duration::zero());
+    lib.tickHalf(w);
+    const std::string before = lib.dir.read("set.ini");
+    {
+        // Every check passes and the document is edited; only the new file's bytes are refused,
+        // whoever we are (root included): no file may grow past 1 KiB meanwhile.
+        FileSizeLimit limit(1024);
+        Action(w, "N6")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w.findChildren<TWaitDlg*>().isEmpty(), 20000);
+    }
+
+    QCOMPARE(box.shown.size(), std::size_t(1));
+    QCOMPARE(lib.dir.read("set.ini"), before);
+    QCOMPARE(w.entries(Side::Scanned).size(), std::size_t(300));
+    for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
 }
 
 void EditingTest::deleteAllAsksFirst_data() {
