@@ -75,6 +75,11 @@ int OpenFolder(const std::string& path, Links links, FolderHandle& out);
 // one). The walk goes down a tree this way, so a parent swapped meanwhile cannot steer it.
 int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHandle& out);
 
+// A second handle of the same open folder, for a holder that outlives the first one's holder
+// (the walk hands one to the scan's playlist writer while it goes on below the folder). The same
+// folder, whatever its path leads to by now.
+int DuplicateFolder(const FolderHandle& folder, FolderHandle& out);
+
 // The identity (device and inode, `exists` set) of an open folder; empty when it cannot be read.
 FileSignature IdentityOf(const FolderHandle& folder);
 

@@ -249,6 +249,15 @@ int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHan
     return 0;
 }
 
+int DuplicateFolder(const FolderHandle& folder, FolderHandle& out) {
+    out.Close();
+    if (!folder.IsOpen()) return EBADF;
+    const int fd = ::fcntl(Fd(folder), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    out = FolderHandle(fd);
+    return 0;
+}
+
 FileSignature IdentityOf(const FolderHandle& folder) {
     struct stat st {};
     if (!folder.IsOpen() || ::fstat(Fd(folder), &st) != 0) return {};

@@ -274,6 +274,16 @@ int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHan
     return Checked(OpenFolderHandle(path, true), out);
 }
 
+int DuplicateFolder(const FolderHandle& folder, FolderHandle& out) {
+    out.Close();
+    if (!folder.IsOpen()) return EBADF;
+    HANDLE copy = nullptr;
+    const HANDLE self = ::GetCurrentProcess();
+    if (!::DuplicateHandle(self, NativeOf(folder), self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return LastErrno();
+    out = FolderHandle(reinterpret_cast<FolderHandle::Native>(copy));
+    return 0;
+}
+
 FileSignature IdentityOf(const FolderHandle& folder) {
     return folder.IsOpen() ? SignatureOf(NativeOf(folder)) : FileSignature{};
 }

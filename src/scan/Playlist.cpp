@@ -73,16 +73,30 @@ std::string PlaylistRefusal(int error, bool readOnly) {
     return platform::ErrorText(error);
 }
 
-std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
-                          platform::Durability durability) {
-    const std::string bytes = PlaylistText(folder, entries);
+namespace {
+
+std::string Written(const std::string& folder, const platform::ReplaceOutcome& out) {
     const std::string path = PlaylistPath(folder);
-    const platform::ReplaceOutcome out =
-        platform::ReplaceFileInFolder(folder, std::string(kPlaylistName), bytes, durability, platform::WhenSame::Keep);
     if (out.error)
         throw EPlaylistError("Cannot write \"" + Visible(path) + "\": " + PlaylistRefusal(out.error, out.readOnly),
                              out.error);
     return path;
+}
+
+}  // namespace
+
+std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
+                          platform::Durability durability) {
+    const std::string bytes = PlaylistText(folder, entries);
+    return Written(folder, platform::ReplaceFileInFolder(folder, std::string(kPlaylistName), bytes, durability,
+                                                         platform::WhenSame::Keep));
+}
+
+std::string WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
+                            const std::vector<std::string>& entries, platform::Durability durability) {
+    const std::string bytes = PlaylistText(folder, entries);
+    return Written(folder,
+                   platform::ReplaceFileIn(opened, std::string(kPlaylistName), bytes, durability, platform::WhenSame::Keep));
 }
 
 bool DeletePlaylist(const std::string& folder) {

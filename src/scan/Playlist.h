@@ -61,6 +61,12 @@ std::string PlaylistRefusal(int error, bool readOnly);
 // After a throw an earlier playlist is as it was.
 std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
                           platform::Durability durability = platform::Durability::Synced);
+// The same into `opened`, the folder `folder` names as it was opened earlier (from its parent's
+// handle, no link followed): the playlist goes into that folder even if its path leads
+// elsewhere by now, and the path is not looked up again. `folder` gives the playlist's lines
+// and the messages.
+std::string WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
+                            const std::vector<std::string>& entries, platform::Durability durability);
 
 // Deletes the playlist of `folder` (a symbolic link named PlayList.m3u goes itself). Nothing is
 // deleted when the playlist is read-only or when a symbolic link stands anywhere in the folder's
