@@ -89,14 +89,15 @@ std::string WritePlaylist(const std::string& folder, const std::vector<std::stri
                           platform::Durability durability) {
     const std::string bytes = PlaylistText(folder, entries);
     return Written(folder, platform::ReplaceFileInFolder(folder, std::string(kPlaylistName), bytes, durability,
-                                                         platform::WhenSame::Keep));
+                                                         platform::WhenSame::Keep, platform::NewSignature::Unread));
 }
 
 std::string WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
                             const std::vector<std::string>& entries, platform::Durability durability) {
     const std::string bytes = PlaylistText(folder, entries);
     return Written(folder,
-                   platform::ReplaceFileIn(opened, std::string(kPlaylistName), bytes, durability, platform::WhenSame::Keep));
+                   platform::ReplaceFileIn(opened, std::string(kPlaylistName), bytes, durability, platform::WhenSame::Keep,
+                                           platform::NewSignature::Unread));
 }
 
 bool DeletePlaylist(const std::string& folder) {
