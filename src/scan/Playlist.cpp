@@ -44,15 +44,19 @@ std::string PlaylistPath(std::string_view folder) {
 }
 
 std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries) {
-    const std::string path = PlaylistPath(folder);
+    // Made per folder of a scan, a hundred thousand lines: the path is put together only for a
+    // message, and the bytes are sized once.
     if (!platform::IsFullPath(folder))
-        throw EPlaylistError("Cannot write \"" + Visible(path) + "\": the folder is not a full path", 0);
+        throw EPlaylistError("Cannot write \"" + Visible(PlaylistPath(folder)) + "\": the folder is not a full path", 0);
     const std::string base = FolderWithSeparator(folder);
 
+    std::size_t size = 0;
+    for (const std::string& entry : entries) size += (platform::IsFullPath(entry) ? 0 : base.size()) + entry.size() + 2;
     std::string bytes;
+    bytes.reserve(size);
     for (const std::string& entry : entries) {
         if (entry.empty())
-            throw EPlaylistError("Cannot write \"" + Visible(path) + "\": a file name is empty", 0);
+            throw EPlaylistError("Cannot write \"" + Visible(PlaylistPath(folder)) + "\": a file name is empty", 0);
         const std::size_t start = bytes.size();
         if (!platform::IsFullPath(entry)) bytes += base;
         bytes += entry;

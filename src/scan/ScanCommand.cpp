@@ -251,13 +251,14 @@ void ScanCommand::Check(std::string fileName) {
         currentFolder_ = std::string(folder);
         // Offered only while the finder reports this very folder, so it is this file's folder;
         // a file fed by hand finds none and its folder is opened by the path.
+        folderHandle_.Close();
         finder_.TakeFolderHandle(folderHandle_);
     }
     scanList_.push_back(std::move(fileName));
 }
 
 void ScanCommand::flush() {
-    const std::string folder = *currentFolder_;
+    const std::string& folder = *currentFolder_;
     const std::string dir = folder + kSep;
     const auto cut = folder.rfind(kSep);
     // The root folder has no name of its own; its title is the separator, never empty.
