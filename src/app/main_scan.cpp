@@ -45,9 +45,7 @@ void Thead::buildScan() {
     handOver_ = new QtHandOver(this);
     FileFinder1 = std::make_unique<TFileFinder>(*handOver_);
     scan_ = std::make_unique<ScanCommand>(catalogue_, SettingsPath(), *FileFinder1,
-                                          [](const std::string& folder, const std::vector<std::string>& paths) {
-                                              WritePlaylist(folder, paths, platform::Durability::Cached);
-                                          });
+                                          CachedPlaylistWriter());
     scanListTimer_ = new QTimer(this);
     scanListTimer_->setSingleShot(true);
     scanListTimer_->setInterval(kScannedListUpdateMs);

@@ -196,9 +196,7 @@ int main(int argc, char** argv) {
         TaskQueueHandOver handOver;
         TFileFinder finder(handOver);
         Catalogue catalogue;
-        ScanCommand scan(catalogue, opt.ini, finder, [](const std::string& folder, const std::vector<std::string>& paths) {
-            WritePlaylist(folder, paths, platform::Durability::Cached);
-        });
+        ScanCommand scan(catalogue, opt.ini, finder, CachedPlaylistWriter());
         // An installed copy's first run: the user's configuration folder may not exist yet, and
         // the lock and the settings go there.
         if (defaultIni) PrepareSettingsFolder(opt.ini);

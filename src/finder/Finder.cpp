@@ -3,6 +3,7 @@
 #include "finder/ThreadManager.h"
 #include "platform/Listing.h"
 #include "platform/Drives.h"
+#include "platform/FolderFiles.h"
 
 namespace quavette {
 
@@ -112,11 +113,13 @@ void TCustomFileFinder::Start(bool Wait) {
         setup.recurse = recurse_.load();
         setup.attributes = Attributes();
         setup.readFileStatus = readFileStatus_.load();
+        setup.keepHandles = keepFolderHandles_.load();
         setup.maxThreads = maxThreads_;
         setup.moments = moments;
         setup.handOver = &handOver_;
         setup.reportFolder = [this](const std::string& dir) { ReportDir(dir); };
         setup.reportFile = [this](TFileInfo& info) { ReportFile(info); };
+        setup.offerHandle = [this](platform::FolderHandle* handle) { OfferFolderHandle(handle); };
         setup.startThread = [this](std::shared_ptr<TThreadManager> owner, TFileFinderThread& thread) {
             threads_.Spawn([this, owner = std::move(owner), &thread] {
                 if (thread.Run()) EndScan(*owner);
@@ -231,6 +234,18 @@ void TCustomFileFinder::SetAttributes(TFileAttributes value) {
     std::lock_guard<std::mutex> g(managerLock_);
     CheckIdleLocked();
     attributes_.store(value.Bits());
+}
+
+bool TCustomFileFinder::TakeFolderHandle(platform::FolderHandle& out) {
+    if (!offered_ || !offered_->IsOpen()) return false;
+    out = std::move(*offered_);
+    return true;
+}
+
+void TCustomFileFinder::SetKeepFolderHandles(std::uint32_t value) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    keepFolderHandles_.store(value);
 }
 
 void TCustomFileFinder::SetReadFileStatus(bool value) {

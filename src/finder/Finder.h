@@ -27,7 +27,10 @@
 
 namespace quavette {
 
-namespace platform { class DriveSource; }
+namespace platform {
+class DriveSource;
+class FolderHandle;
+}  // namespace platform
 
 // Days since 30 December 1899 00:00, local time; the fraction is the time of day.
 using TDateTime = double;
@@ -174,6 +177,15 @@ public:
     // Read when a scan starts.
     void SetDriveSource(std::shared_ptr<const platform::DriveSource> source);
 
+    // Main thread, from an OnScanDirectory or OnFindFile handler: takes over the open handle of
+    // the folder being reported, when the walk kept one for it (see KeepFolderHandles), and
+    // returns true; the caller then owns it, and the finder offers it to no later handler. It is
+    // the folder the walk listed, opened from its parent's handle without following a link, so
+    // whatever its path leads to by now. Returns false and leaves `out` alone when none was
+    // kept: outside a folder's reports, for a root, for a folder with no reported file, or when
+    // the budget was spent. A handle nobody takes is closed once its folder's reports are over.
+    bool TakeFolderHandle(platform::FolderHandle& out);
+
 protected:
     // Main thread, for each file that passes the filters: calls OnFindFile if assigned.
     virtual void DoFindFile(TFileInfo& FileInfo);
@@ -209,6 +221,14 @@ protected:
     // 0 means no limit. Allowed while busy: governs every later decision to start a thread.
     std::uint32_t MaxThreads() const { return maxThreads_->load(); }
     void SetMaxThreads(std::uint32_t value) { maxThreads_->store(value); }
+    // How many folder handles the walk may keep open at once for TakeFolderHandle (default 0:
+    // none; each folder's handle is closed after its listing). A handle is kept only for a
+    // folder below a root with at least one file reported, and counts until its folder's
+    // reports are over, whether taken or not, so at most this many are open on the finder's
+    // behalf whatever the number of search threads; a folder met with the budget spent gets
+    // none. Handles a handler has taken are its own to count. Guarded like Recurse.
+    std::uint32_t KeepFolderHandles() const { return keepFolderHandles_.load(); }
+    void SetKeepFolderHandles(std::uint32_t value);
     TFindFileEvent OnFindFile() const;
     void SetOnFindFile(TFindFileEvent handler);
     TScanDirEvent OnScanDirectory() const;
@@ -239,6 +259,8 @@ private:
     // Main thread, handed over by a search thread.
     void ReportDir(const std::string& dir);
     void ReportFile(TFileInfo& info);
+    // Main thread: the handle TakeFolderHandle gives, set for one folder's reports.
+    void OfferFolderHandle(platform::FolderHandle* handle) { offered_ = handle; }
     // Throws kCannotChangeWhileScanning when busy; managerLock_ held by the caller.
     void CheckIdleLocked() const;
 
@@ -259,6 +281,8 @@ private:
     // Shared with each scan, which reads it whenever it may start a thread.
     const std::shared_ptr<std::atomic<std::uint32_t>> maxThreads_ = std::make_shared<std::atomic<std::uint32_t>>(10);
     std::atomic<bool> readFileStatus_{true};
+    std::atomic<std::uint32_t> keepFolderHandles_{0};
+    platform::FolderHandle* offered_ = nullptr;  // main thread only; see TakeFolderHandle
 
     mutable std::mutex handlersLock_;
     TFindFileEvent onFindFile_;      // guarded by handlersLock_
@@ -294,6 +318,8 @@ public:
     using TCustomFileFinder::SetReadFileStatus;
     using TCustomFileFinder::MaxThreads;
     using TCustomFileFinder::SetMaxThreads;
+    using TCustomFileFinder::KeepFolderHandles;
+    using TCustomFileFinder::SetKeepFolderHandles;
     using TCustomFileFinder::OnFindFile;
     using TCustomFileFinder::SetOnFindFile;
     using TCustomFileFinder::OnScanDirectory;

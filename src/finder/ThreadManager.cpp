@@ -82,7 +82,10 @@ std::string CanonicalDir(const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 // TThreadManager
 
-TThreadManager::TThreadManager(ScanSetup setup) : setup_(std::move(setup)), masks_(UsableMasks(setup_.wildcards)) {}
+TThreadManager::TThreadManager(ScanSetup setup)
+    : setup_(std::move(setup)),
+      masks_(UsableMasks(setup_.wildcards)),
+      budget_(setup_.keepHandles ? std::make_shared<HandleBudget>(setup_.keepHandles) : nullptr) {}
 
 TThreadManager::~TThreadManager() = default;
 
@@ -299,7 +302,7 @@ void TFileFinderThread::ScanDir(const std::string& root) {
     platform::FolderHandle handle;
     // The root itself may be a link: it is what the user chose.
     if (!platform::IsNetworkRoot(root)) platform::OpenFolder(root, platform::Links::Followed, handle);
-    if (!VisitFolder(root, handle, subfolders) || subfolders.empty()) return;
+    if (!VisitFolder(root, handle, false, subfolders) || subfolders.empty()) return;
     stack.push_back(Level{root, std::move(handle), std::move(subfolders), 0});
     while (!stack.empty() && !Terminated()) {
         Level& top = stack.back();
@@ -312,14 +315,14 @@ void TFileFinderThread::ScanDir(const std::string& root) {
         // A folder that cannot be opened (gone, or a link by now) is entered with nothing in it.
         platform::OpenSubfolder(top.handle, name, handle);
         subfolders.clear();
-        if (VisitFolder(child, handle, subfolders) && !subfolders.empty()) {
+        if (VisitFolder(child, handle, true, subfolders) && !subfolders.empty()) {
             stack.push_back(Level{std::move(child), std::move(handle), std::move(subfolders), 0});
         }
         handle.Close();
     }
 }
 
-bool TFileFinderThread::VisitFolder(const std::string& dir, const platform::FolderHandle& handle,
+bool TFileFinderThread::VisitFolder(const std::string& dir, platform::FolderHandle& handle, bool keepable,
                                     std::vector<std::string>& subfolders) {
     if (Terminated()) return false;
     const ScanSetup& setup = manager_.Setup();
@@ -337,6 +340,7 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, const platform::Fold
         listed = platform::ListFolder(handle, manager_.Masks(), listing_, flags);
     }
     gathering_.dirs.push_back(dir);
+    const std::size_t filesBefore = gathering_.files.size();
     if (listed) {
         for (const platform::ListedFile& f : listing_.files) {
             const TFileAttributes attr = TFileAttributes::FromBits(f.status.attributes);
@@ -358,9 +362,48 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, const platform::Fold
         ScanNetworkRoot(dir);
         return false;
     }
+    const bool deeper = listed && recurse && !Terminated() && !listing_.folders.empty();
+    if (keepable && gathering_.files.size() > filesBefore) KeepHandle(handle, deeper);
     HandOverGathered();
-    if (listed && recurse && !Terminated()) subfolders = std::move(listing_.folders);
+    if (deeper) subfolders = std::move(listing_.folders);
     return true;
+}
+
+void TFileFinderThread::KeepHandle(platform::FolderHandle& handle, bool deeper) {
+    const std::shared_ptr<HandleBudget>& budget = manager_.Budget();
+    if (!budget || !handle.IsOpen() || !budget->Take()) return;
+    platform::FolderHandle kept;
+    if (!deeper) {
+        kept = std::move(handle);
+    } else if (platform::DuplicateFolder(handle, kept) != 0) {
+        // The walk still needs its own to open the subfolders.
+        budget->Give();
+        return;
+    }
+    if (!gathering_.budget) gathering_.budget = budget;
+    gathering_.handles.resize(gathering_.dirs.size());
+    gathering_.handles.back() = std::move(kept);
+}
+
+TFileFinderThread::Reports& TFileFinderThread::Reports::operator=(Reports&& other) noexcept {
+    if (this != &other) {
+        CloseHandles();
+        dirs = std::move(other.dirs);
+        fileEnds = std::move(other.fileEnds);
+        files = std::move(other.files);
+        handles = std::move(other.handles);
+        budget = std::move(other.budget);
+    }
+    return *this;
+}
+
+void TFileFinderThread::Reports::CloseHandles() noexcept {
+    for (platform::FolderHandle& h : handles) {
+        if (!h.IsOpen()) continue;
+        h.Close();
+        budget->Give();
+    }
+    handles.clear();
 }
 
 void TFileFinderThread::HandOverGathered(bool all) {
@@ -396,6 +439,8 @@ void TFileFinderThread::HandOverGathered(bool all) {
         } catch (...) {
             error = std::current_exception();
         }
+        // Those of folders a handler's failure or a stop left unreported.
+        reports->CloseHandles();
         std::lock_guard<std::mutex> lg(deliveryLock_);
         inFlight_ = false;
         handlerError_ = error;
@@ -431,6 +476,21 @@ bool TFileFinderThread::ReportNext(Reports& reports, std::size_t& next) {
     if (next >= reports.dirs.size() || Terminated()) return true;
     const ScanSetup& setup = manager_.Setup();
     const std::size_t i = next++;
+    // A kept handle is offered for its folder's reports only, and leaves the budget with them,
+    // taken or closed, also when a handler throws.
+    struct Offer {
+        const ScanSetup& setup;
+        platform::FolderHandle* handle;
+        HandleBudget* budget;
+        ~Offer() {
+            if (!handle) return;
+            setup.offerHandle(nullptr);
+            handle->Close();
+            budget->Give();
+        }
+    } offer{setup, i < reports.handles.size() && reports.handles[i].IsOpen() ? &reports.handles[i] : nullptr,
+            reports.budget.get()};
+    if (offer.handle) setup.offerHandle(offer.handle);
     setup.reportFolder(reports.dirs[i]);
     for (std::size_t file = i == 0 ? 0 : reports.fileEnds[i - 1]; file < reports.fileEnds[i]; ++file)
         setup.reportFile(reports.files[file]);

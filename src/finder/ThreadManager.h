@@ -71,6 +71,24 @@ std::string CanonicalDir(const std::string& path);
 class TFileFinderThread;
 class TThreadManager;
 
+// The folder handles one scan's walk may hold for the handlers at once, over all its search
+// threads (see TCustomFileFinder::KeepFolderHandles).
+class HandleBudget {
+public:
+    explicit HandleBudget(std::uint32_t limit) : free_(limit) {}
+    // Any thread: one handle more, unless all are in use.
+    bool Take() {
+        std::uint32_t n = free_.load();
+        while (n > 0 && !free_.compare_exchange_weak(n, n - 1)) {
+        }
+        return n > 0;
+    }
+    void Give() { free_.fetch_add(1); }
+
+private:
+    std::atomic<std::uint32_t> free_;
+};
+
 // All that a scan is given by the finder that starts it; the scan keeps no way back to the
 // finder itself. The settings come by value (the finder refuses to change them while busy), the
 // thread limit is shared (it may change while the scan runs), and the functions reach only what
@@ -83,12 +101,16 @@ struct ScanSetup {
     bool recurse = true;
     TFileAttributes attributes;
     bool readFileStatus = true;
+    std::uint32_t keepHandles = 0;  // the folder handles the walk may keep for the handlers
     std::shared_ptr<const std::atomic<std::uint32_t>> maxThreads;  // 0: no limit
     std::shared_ptr<ScanSignals> moments;  // set as the scan ends
     IHandOver* handOver = nullptr;         // carries the reports to the main thread
     // Main thread: one folder entered, one file that passed the filters.
     std::function<void(const std::string& dir)> reportFolder;
     std::function<void(TFileInfo& info)> reportFile;
+    // Main thread: the handle kept for the folder whose reports follow, then null once they
+    // are over (also when a handler threw).
+    std::function<void(platform::FolderHandle* handle)> offerHandle;
     // Any thread: runs thread.Run() on a new search thread whose body holds `scan` until it
     // returns; throws std::system_error when refused.
     std::function<void(std::shared_ptr<TThreadManager> scan, TFileFinderThread& thread)> startThread;
@@ -137,6 +159,8 @@ public:
     const std::vector<std::string>& Masks() const { return masks_; }
     const platform::DriveTable& Drives() const { return *setup_.drives; }
     const ScanSetup& Setup() const { return setup_; }
+    // Null when the walk keeps no folder handle.
+    const std::shared_ptr<HandleBudget>& Budget() const { return budget_; }
     const std::shared_ptr<ScanSignals>& Moments() const { return setup_.moments; }
 
 private:
@@ -150,6 +174,7 @@ private:
 
     const ScanSetup setup_;
     const std::vector<std::string> masks_;
+    const std::shared_ptr<HandleBudget> budget_;
 
     std::atomic<bool> stopping_{false};  // set once, by StopAll
 
@@ -189,6 +214,17 @@ private:
         std::vector<std::string> dirs;
         std::vector<std::size_t> fileEnds;
         std::vector<TFileInfo> files;
+        // handles[i]: folder i's handle when the walk kept it (none past the end), counted in
+        // `budget` until closed or its folder's reports are over.
+        std::vector<platform::FolderHandle> handles;
+        std::shared_ptr<HandleBudget> budget;
+
+        Reports() = default;
+        Reports(Reports&&) noexcept = default;
+        Reports& operator=(Reports&& other) noexcept;
+        ~Reports() { CloseHandles(); }
+        // Closes the kept handles not yet reported and gives their places back.
+        void CloseHandles() noexcept;
     };
 
     void Execute();
@@ -198,7 +234,12 @@ private:
     // in it), filters its files, adds its reports to those being gathered and hands them over
     // when it may; fills `subfolders` when the walk goes deeper. Returns false when the folder
     // is a network root (already handled).
-    bool VisitFolder(const std::string& dir, const platform::FolderHandle& handle, std::vector<std::string>& subfolders);
+    // `keepable`: reached from its parent's handle without a link, so its handle may be kept
+    // for the handlers (taken from `handle`, or a copy of it when the walk goes deeper).
+    bool VisitFolder(const std::string& dir, platform::FolderHandle& handle, bool keepable,
+                     std::vector<std::string>& subfolders);
+    // Keeps the handle of the folder just gathered, if the budget allows.
+    void KeepHandle(platform::FolderHandle& handle, bool deeper);
     // Queues the servers of the whole network, or the shares of one server.
     void ScanNetworkRoot(const std::string& dir);
 

@@ -75,6 +75,11 @@ int OpenFolder(const std::string& path, Links links, FolderHandle& out);
 // one). The walk goes down a tree this way, so a parent swapped meanwhile cannot steer it.
 int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHandle& out);
 
+// A second handle of the same open folder, for a holder that outlives the first one's holder
+// (the walk hands one to the scan's playlist writer while it goes on below the folder). The same
+// folder, whatever its path leads to by now.
+int DuplicateFolder(const FolderHandle& folder, FolderHandle& out);
+
 // The identity (device and inode, `exists` set) of an open folder; empty when it cannot be read.
 FileSignature IdentityOf(const FolderHandle& folder);
 
@@ -95,10 +100,17 @@ enum class WhenSame {
     Keep,     // left as it is: no write, same file, same modification time
 };
 
+// Whether a replacement reads the new file's signature back: a status call after the write,
+// which a caller that never compares the file with a later state of it does without.
+enum class NewSignature {
+    Read,
+    Unread,  // ReplaceOutcome::signature stays empty unless the file was kept (some systems fill it anyway)
+};
+
 struct ReplaceOutcome {
     int error = 0;           // 0 on success, else the errno of the step that failed
     bool readOnly = false;   // refused because the file there is read-only (error is EACCES)
-    FileSignature signature; // the new file's, on success (the kept file's when kept)
+    FileSignature signature; // the new file's, on success (the kept file's when kept); see NewSignature
     bool kept = false;       // success without a write: the file held the bytes already (WhenSame::Keep)
 };
 
@@ -114,7 +126,8 @@ struct ReplaceOutcome {
 // as it is: its size is compared first, then its content, read through `folder`; the rules
 // above for read-only files and folders apply to it all the same.
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
-                             Durability durability = Durability::Synced, WhenSame same = WhenSame::Replace);
+                             Durability durability = Durability::Synced, WhenSame same = WhenSame::Replace,
+                             NewSignature signature = NewSignature::Read);
 
 // Deletes the file `name` in `folder`; a symbolic link there is deleted itself. A read-only
 // file is refused with EACCES, a folder with EISDIR; a missing file gives ENOENT.
@@ -123,7 +136,8 @@ int DeleteFileIn(const FolderHandle& folder, const std::string& name);
 // The same two by the folder's path: the folder is opened with links refused, so a folder that
 // now resolves through a link anywhere in its path is never acted on (ELOOP).
 ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
-                                   Durability durability = Durability::Synced, WhenSame same = WhenSame::Replace);
+                                   Durability durability = Durability::Synced, WhenSame same = WhenSame::Replace,
+                                   NewSignature signature = NewSignature::Read);
 int DeleteFileInFolder(const std::string& folder, const std::string& name);
 
 // The system's description of an errno value, such as "Permission denied".

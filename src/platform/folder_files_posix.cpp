@@ -127,20 +127,29 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // Takes the fixed temporary name of `name` when it is free, or frees it when what holds it is
 // the leftover of a writer that is gone. Every writer locks its temporary file for as long as it
-// writes, so a file there that nobody has locked is a leftover; one that is locked belongs to a
-// live writer, and then a name of our own is used (-2 asks for it). Returns the open, locked
-// file, -1 with errno on failure.
-int OpenFixedTemporary(int dirfd, const std::string& temp, mode_t mode) {
+// writes, and only the holder of a temporary file's lock removes or renames it, so a file there
+// that nobody has locked is a leftover; one that is locked belongs to a live writer, and then a
+// name of our own is used (-2 asks for it). Returns the open, locked file, which holds the name
+// until it is closed, with its status in `made`; -1 with errno on failure.
+int OpenFixedTemporary(int dirfd, const std::string& temp, mode_t mode, struct stat& made) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         const int fd = ::openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-                // Another writer took it for a leftover between our create and our lock and is
-                // removing it: start again.
+            // Between our create and our lock another writer may take our file for a leftover:
+            // while it removes it, our lock fails; once it has, our file has no name left. Either
+            // way the name may be another's by now: start again. Once we hold the lock and the
+            // file still has its name, nobody else removes or renames it.
+            if ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+                (::fstat(fd, &made) == 0 && made.st_nlink == 0)) {
                 ::close(fd);
                 continue;
             }
-            // Whether the name is still our file is checked before the rename (see ReplaceFileIn).
+            if (made.st_nlink == 0) {  // the status could not be read
+                const int saved = errno;
+                ::close(fd);
+                errno = saved;
+                return -1;
+            }
             return fd;
         }
         if (errno != EEXIST) return -1;
@@ -162,15 +171,23 @@ int OpenFixedTemporary(int dirfd, const std::string& temp, mode_t mode) {
 }
 
 // A name of our own, for the rare write beside a live writer of the same file: the process id
-// keeps two programs apart, the counter two writes of one.
-int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp, mode_t mode) {
+// keeps two programs apart, the counter two writes of one. Its status goes to `made`.
+int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp, mode_t mode, struct stat& made) {
     static std::atomic<unsigned> counter{0};
     static const pid_t pid = ::getpid();
     const std::string stem = "." + name + "." + std::to_string(pid) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = stem + std::to_string(counter.fetch_add(1)) + ".tmp";
         const int fd = ::openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd >= 0 && ::fstat(fd, &made) != 0) {
+            const int saved = errno;
+            ::unlinkat(dirfd, temp.c_str(), 0);
+            ::close(fd);
+            errno = saved;
+            return -1;
+        }
+        return fd;
     }
     errno = EEXIST;
     return -1;
@@ -249,6 +266,15 @@ int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHan
     return 0;
 }
 
+int DuplicateFolder(const FolderHandle& folder, FolderHandle& out) {
+    out.Close();
+    if (!folder.IsOpen()) return EBADF;
+    const int fd = ::fcntl(Fd(folder), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    out = FolderHandle(fd);
+    return 0;
+}
+
 FileSignature IdentityOf(const FolderHandle& folder) {
     struct stat st {};
     if (!folder.IsOpen() || ::fstat(Fd(folder), &st) != 0) return {};
@@ -256,7 +282,7 @@ FileSignature IdentityOf(const FolderHandle& folder) {
 }
 
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
-                             Durability durability, WhenSame same) {
+                             Durability durability, WhenSame same, NewSignature signature) {
     if (!folder.IsOpen()) return Refused(EBADF);
     if (!IsPlainName(name)) return Refused(EINVAL);
     const int dirfd = Fd(folder);
@@ -284,54 +310,44 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     // Made with the old file's permission bits (the umask may narrow them, never widen), so
     // the bytes are never readable by more people than the old file was while being written.
     const mode_t mode = keepsMode ? (old.st_mode & 0777) : 0666;
-    for (const bool fixedName : {true, false}) {
-        std::string temp = "." + name + ".tmp";
-        int fd = fixedName ? OpenFixedTemporary(dirfd, temp, mode) : -2;
-        if (fd == -2) fd = OpenOwnTemporary(dirfd, name, temp, mode);
-        if (fd < 0) return Refused(errno);
-        struct stat written {}, named {};
-        out.error = WriteAll(fd, bytes);
-        if (out.error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) out.error = errno;
-        if (out.error == 0 && ::fstat(fd, &written) != 0) out.error = errno;
-        // Held under our lock, the fixed name stays ours once it is; if a writer that took our
-        // file for a leftover removed it first, the name is not ours to rename or remove, and
-        // the write is made again under a name of our own.
-        if (out.error == 0 && fixedName &&
-            !(::fstatat(dirfd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(written, named))) {
-            ::close(fd);
-            continue;
-        }
-        if (out.error == 0 && keepsMode) {
-            // The bits the umask took away, and those creation cannot give, are set now;
-            // a scan's files mostly need neither call.
-            if ((written.st_mode & 07777) != (old.st_mode & 07777)) ::fchmod(fd, old.st_mode & 07777);
-            if (written.st_uid != old.st_uid || written.st_gid != old.st_gid) {
-                if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-                    // Only a privileged process may give a file away; the file then stays ours.
-                }
+    std::string temp = "." + name + ".tmp";
+    // Our new file's status as made: its mode and owner, which the write leaves as they are.
+    struct stat made {};
+    int fd = OpenFixedTemporary(dirfd, temp, mode, made);
+    if (fd == -2) fd = OpenOwnTemporary(dirfd, name, temp, mode, made);
+    if (fd < 0) return Refused(errno);
+    out.error = WriteAll(fd, bytes);
+    if (out.error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) out.error = errno;
+    if (out.error == 0 && keepsMode) {
+        // The bits the umask took away, and those creation cannot give, are set now;
+        // a scan's files mostly need neither call.
+        if ((made.st_mode & 07777) != (old.st_mode & 07777)) ::fchmod(fd, old.st_mode & 07777);
+        if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+                // Only a privileged process may give a file away; the file then stays ours.
             }
         }
-        // rename() never follows a link at the new name: the link itself is replaced. The
-        // temporary file stays open (and locked) until it has its final name, so nobody takes it
-        // for a leftover meanwhile.
-        if (out.error == 0 && ::renameat(dirfd, temp.c_str(), dirfd, name.c_str()) != 0) out.error = errno;
-        if (out.error != 0) {
-            struct stat mine {};
-            if (!fixedName || (::fstat(fd, &mine) == 0 && ::fstatat(dirfd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                               SameFile(mine, named)))
-                ::unlinkat(dirfd, temp.c_str(), 0);
-            ::close(fd);
-            return out;
-        }
-        if (::close(fd) != 0 && errno != EINTR) out.error = errno;
-        if (out.error != 0) return out;
-        // Makes the rename durable. Some file systems cannot sync a folder; the new file is in
-        // place either way, so that is not a failure of the write.
-        if (durability == Durability::Synced) ::fsync(dirfd);
-        out.signature = posix::SignatureOf(written);
+    }
+    // Its time as the write left it, for a caller that tells this state of the file from a
+    // later one.
+    struct stat written {};
+    if (out.error == 0 && signature == NewSignature::Read && ::fstat(fd, &written) != 0) out.error = errno;
+    // rename() never follows a link at the new name: the link itself is replaced. The temporary
+    // file stays open (and locked) until it has its final name, so nobody takes it for a
+    // leftover meanwhile, and the name stays ours (see OpenFixedTemporary).
+    if (out.error == 0 && ::renameat(dirfd, temp.c_str(), dirfd, name.c_str()) != 0) out.error = errno;
+    if (out.error != 0) {
+        ::unlinkat(dirfd, temp.c_str(), 0);
+        ::close(fd);
         return out;
     }
-    return Refused(EAGAIN);
+    if (::close(fd) != 0 && errno != EINTR) out.error = errno;
+    if (out.error != 0) return out;
+    // Makes the rename durable. Some file systems cannot sync a folder; the new file is in
+    // place either way, so that is not a failure of the write.
+    if (durability == Durability::Synced) ::fsync(dirfd);
+    if (signature == NewSignature::Read) out.signature = posix::SignatureOf(written);
+    return out;
 }
 
 int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
@@ -345,10 +361,10 @@ int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
 }
 
 ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
-                                   Durability durability, WhenSame same) {
+                                   Durability durability, WhenSame same, NewSignature signature) {
     FolderHandle handle;
     if (const int error = OpenFolder(folder, Links::Refused, handle)) return Refused(error);
-    return ReplaceFileIn(handle, name, bytes, durability, same);
+    return ReplaceFileIn(handle, name, bytes, durability, same, signature);
 }
 
 int DeleteFileInFolder(const std::string& folder, const std::string& name) {

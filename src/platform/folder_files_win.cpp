@@ -154,7 +154,7 @@ bool HoldsBytes(const std::wstring& target, std::string_view bytes, FileSignatur
 }
 
 ReplaceOutcome Replace(const std::wstring& folder, const std::string& name, std::string_view bytes,
-                       Durability durability, WhenSame same) {
+                       Durability durability, WhenSame same, NewSignature signature) {
     ReplaceOutcome out;
     const std::wstring target = folder + L"\\" + win::Widen(name);
     out.error = CheckTarget(target, out.readOnly);
@@ -190,7 +190,7 @@ ReplaceOutcome Replace(const std::wstring& folder, const std::string& name, std:
         rest.remove_prefix(written);
     }
     if (out.error == 0 && durability == Durability::Synced && !::FlushFileBuffers(h.get())) out.error = LastErrno();
-    if (out.error == 0) out.signature = SignatureOf(h.get());
+    if (out.error == 0 && signature == NewSignature::Read) out.signature = SignatureOf(h.get());
     h.reset();
     DWORD moveFlags = MOVEFILE_REPLACE_EXISTING;
     if (durability == Durability::Synced) moveFlags |= MOVEFILE_WRITE_THROUGH;
@@ -274,16 +274,26 @@ int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHan
     return Checked(OpenFolderHandle(path, true), out);
 }
 
+int DuplicateFolder(const FolderHandle& folder, FolderHandle& out) {
+    out.Close();
+    if (!folder.IsOpen()) return EBADF;
+    HANDLE copy = nullptr;
+    const HANDLE self = ::GetCurrentProcess();
+    if (!::DuplicateHandle(self, NativeOf(folder), self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return LastErrno();
+    out = FolderHandle(reinterpret_cast<FolderHandle::Native>(copy));
+    return 0;
+}
+
 FileSignature IdentityOf(const FolderHandle& folder) {
     return folder.IsOpen() ? SignatureOf(NativeOf(folder)) : FileSignature{};
 }
 
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
-                             Durability durability, WhenSame same) {
+                             Durability durability, WhenSame same, NewSignature signature) {
     if (BadName(name)) return {EINVAL, false, {}};
     const std::wstring path = FinalPath(folder);
     if (path.empty()) return {EBADF, false, {}};
-    return Replace(path, name, bytes, durability, same);
+    return Replace(path, name, bytes, durability, same, signature);
 }
 
 int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
@@ -299,10 +309,10 @@ int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
 }
 
 ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
-                                   Durability durability, WhenSame same) {
+                                   Durability durability, WhenSame same, NewSignature signature) {
     FolderHandle f;
     if (int error = OpenFolder(folder, Links::Refused, f)) return {error, false, {}};
-    return ReplaceFileIn(f, name, bytes, durability, same);
+    return ReplaceFileIn(f, name, bytes, durability, same, signature);
 }
 
 int DeleteFileInFolder(const std::string& folder, const std::string& name) {

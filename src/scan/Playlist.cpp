@@ -44,15 +44,19 @@ std::string PlaylistPath(std::string_view folder) {
 }
 
 std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries) {
-    const std::string path = PlaylistPath(folder);
+    // Made per folder of a scan, a hundred thousand lines: the path is put together only for a
+    // message, and the bytes are sized once.
     if (!platform::IsFullPath(folder))
-        throw EPlaylistError("Cannot write \"" + Visible(path) + "\": the folder is not a full path", 0);
+        throw EPlaylistError("Cannot write \"" + Visible(PlaylistPath(folder)) + "\": the folder is not a full path", 0);
     const std::string base = FolderWithSeparator(folder);
 
+    std::size_t size = 0;
+    for (const std::string& entry : entries) size += (platform::IsFullPath(entry) ? 0 : base.size()) + entry.size() + 2;
     std::string bytes;
+    bytes.reserve(size);
     for (const std::string& entry : entries) {
         if (entry.empty())
-            throw EPlaylistError("Cannot write \"" + Visible(path) + "\": a file name is empty", 0);
+            throw EPlaylistError("Cannot write \"" + Visible(PlaylistPath(folder)) + "\": a file name is empty", 0);
         const std::size_t start = bytes.size();
         if (!platform::IsFullPath(entry)) bytes += base;
         bytes += entry;
@@ -73,16 +77,31 @@ std::string PlaylistRefusal(int error, bool readOnly) {
     return platform::ErrorText(error);
 }
 
-std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
-                          platform::Durability durability) {
-    const std::string bytes = PlaylistText(folder, entries);
+namespace {
+
+std::string Written(const std::string& folder, const platform::ReplaceOutcome& out) {
     const std::string path = PlaylistPath(folder);
-    const platform::ReplaceOutcome out =
-        platform::ReplaceFileInFolder(folder, std::string(kPlaylistName), bytes, durability, platform::WhenSame::Keep);
     if (out.error)
         throw EPlaylistError("Cannot write \"" + Visible(path) + "\": " + PlaylistRefusal(out.error, out.readOnly),
                              out.error);
     return path;
+}
+
+}  // namespace
+
+std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
+                          platform::Durability durability) {
+    const std::string bytes = PlaylistText(folder, entries);
+    return Written(folder, platform::ReplaceFileInFolder(folder, std::string(kPlaylistName), bytes, durability,
+                                                         platform::WhenSame::Keep, platform::NewSignature::Unread));
+}
+
+std::string WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
+                            const std::vector<std::string>& entries, platform::Durability durability) {
+    const std::string bytes = PlaylistText(folder, entries);
+    return Written(folder,
+                   platform::ReplaceFileIn(opened, std::string(kPlaylistName), bytes, durability, platform::WhenSame::Keep,
+                                           platform::NewSignature::Unread));
 }
 
 bool DeletePlaylist(const std::string& folder) {

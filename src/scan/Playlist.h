@@ -9,7 +9,10 @@
 // so a crash, a full disk or a refused write leaves the old playlist untouched rather than
 // half-written; a symbolic link named PlayList.m3u is replaced by the playlist, never written
 // through. The folder is opened without following any symbolic link in its path, so a folder
-// that someone swapped for a link is refused rather than written into, and a read-only playlist
+// that someone swapped for a link is refused rather than written into; the scan writes most of
+// its playlists through the handle the walk opened each folder with (from its parent's, no link
+// followed), so they go into the folder the walk listed, wherever it stands by then, never where
+// a link put in its place leads. A read-only playlist
 // (its owner may not write it) is neither replaced nor deleted. A playlist written on its own is flushed to the disk first, so that not even a
 // system crash can leave it empty; the scan, which writes one per music folder, leaves them to
 // the system's write-back (platform::Durability::Cached). A playlist that holds its bytes
@@ -61,6 +64,12 @@ std::string PlaylistRefusal(int error, bool readOnly);
 // After a throw an earlier playlist is as it was.
 std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
                           platform::Durability durability = platform::Durability::Synced);
+// The same into `opened`, the folder `folder` names as it was opened earlier (from its parent's
+// handle, no link followed): the playlist goes into that folder even if its path leads
+// elsewhere by now, and the path is not looked up again. `folder` gives the playlist's lines
+// and the messages.
+std::string WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
+                            const std::vector<std::string>& entries, platform::Durability durability);
 
 // Deletes the playlist of `folder` (a symbolic link named PlayList.m3u goes itself). Nothing is
 // deleted when the playlist is read-only or when a symbolic link stands anywhere in the folder's

@@ -77,6 +77,15 @@ private:
     std::thread thread_;
 };
 
+PlaylistWriter CachedPlaylistWriter() {
+    return [](const std::string& folder, const std::vector<std::string>& paths, const platform::FolderHandle* opened) {
+        if (opened)
+            WritePlaylistIn(*opened, folder, paths, platform::Durability::Cached);
+        else
+            WritePlaylist(folder, paths, platform::Durability::Cached);
+    };
+}
+
 ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder& finder, PlaylistWriter writer)
     : catalogue_(catalogue), iniPath_(std::move(iniPath)), finder_(finder), writer_(std::move(writer)) {
     // The scan's fixed finder settings: one folder root at a time, the whole tree, every file
@@ -89,6 +98,9 @@ ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder&
     finder_.SetMaxThreads(10);
     // Playlists need the names only; reading every file's status would double the walk's cost.
     finder_.SetReadFileStatus(false);
+    // A playlist written through the handle the walk listed its folder with costs no second
+    // open by the path (with every link on it refused) per folder.
+    finder_.SetKeepFolderHandles(kKeptFolderHandles);
 }
 
 ScanCommand::~ScanCommand() {
@@ -151,6 +163,7 @@ ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patter
     scanList_.clear();
     catalogue_.clear(Side::Scanned);
     currentFolder_.reset();
+    folderHandle_.Close();
     skipped_.clear();
     writeError_ = nullptr;
     filesSeen_ = 0;
@@ -236,21 +249,27 @@ void ScanCommand::Check(std::string fileName) {
         if (cancelled_ && currentFolder_) return;
         if (currentFolder_) flush();
         currentFolder_ = std::string(folder);
+        // Offered only while the finder reports this very folder, so it is this file's folder;
+        // a file fed by hand finds none and its folder is opened by the path.
+        folderHandle_.Close();
+        finder_.TakeFolderHandle(folderHandle_);
     }
     scanList_.push_back(std::move(fileName));
 }
 
 void ScanCommand::flush() {
-    const std::string folder = *currentFolder_;
+    const std::string& folder = *currentFolder_;
     const std::string dir = folder + kSep;
     const auto cut = folder.rfind(kSep);
     // The root folder has no name of its own; its title is the separator, never empty.
     const std::string title = folder.empty() ? dir : cut == std::string::npos ? folder : folder.substr(cut + 1);
     std::vector<std::string> files;
     files.swap(scanList_);
+    // Closed as the flush ends, whatever happens.
+    const platform::FolderHandle opened = std::move(folderHandle_);
     if (files.empty()) return;
     try {
-        writer_(dir, files);
+        writer_(dir, files, opened.IsOpen() ? &opened : nullptr);
     } catch (const std::exception& e) {
         // No Scanned entry may point at a playlist that does not exist; the scan goes on.
         skipped_.push_back({folder, SkippedItem::Why::PlaylistNotWritten, e.what()});
@@ -307,6 +326,7 @@ bool ScanCommand::EndOfRun() {
     ticker_.reset();
     if (currentFolder_) flush();
     currentFolder_.reset();
+    folderHandle_.Close();
     if (ini_) {
         try {
             ini_->Release();

@@ -4,9 +4,11 @@
 // playlist, a Scanned entry and its two set.ini keys. The window program and the headless
 // scanner drive the same object; both call it on their main thread only.
 #include "catalogue/Catalogue.h"
+#include "platform/FolderFiles.h"
 #include "platform/ScanLock.h"
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -23,8 +25,15 @@ class TFileFinder;
 class TIniFile;
 
 // Writes the playlist of one folder (ending in the separator) listing the given full paths;
-// throws on failure.
-using PlaylistWriter = std::function<void(const std::string& folder, const std::vector<std::string>& paths)>;
+// throws on failure. `opened`, when given, is that folder as the walk found and opened it: the
+// playlist goes there, not to whatever the path leads to by now; without it the folder is
+// opened by its path.
+using PlaylistWriter = std::function<void(const std::string& folder, const std::vector<std::string>& paths,
+                                          const platform::FolderHandle* opened)>;
+
+// The writer of both programs' scans: WritePlaylist into the opened folder, or by the path,
+// left to the system's write-back.
+PlaylistWriter CachedPlaylistWriter();
 
 // A found file or folder the scan left out of the playlists and the catalogue, and why.
 struct SkippedItem {
@@ -51,6 +60,11 @@ public:
     // folder would cost more than the walk; the scan catches up on its own (see Connect), also
     // while the finder walks folders without music and no folder is being finished.
     static constexpr std::chrono::milliseconds kCatchUp{100};
+
+    // The folder handles the walk may keep open for the playlists at once (the finder's
+    // KeepFolderHandles). Far below the usual limit of 1024 descriptors a process may open; a
+    // folder met with all of them in use gets its playlist by its path, as a root always does.
+    static constexpr std::uint32_t kKeptFolderHandles = 256;
 
     ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder& finder, PlaylistWriter writer);
     ~ScanCommand();
@@ -133,6 +147,8 @@ private:
     // The folder whose files are being gathered, without a trailing separator ("" is the root
     // folder); none before the first file of a scan.
     std::optional<std::string> currentFolder_;
+    // That folder as the walk opened it, when the finder kept its handle; closed by its flush.
+    platform::FolderHandle folderHandle_;
     std::vector<std::string> scanList_;
     std::vector<std::string> ld_;  // roots of this scan, each ending in the separator
     std::vector<std::string> stale_;  // old Scanned folders no other side held at the press

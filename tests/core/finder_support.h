@@ -16,6 +16,7 @@
 
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
+#include "OpenDescriptors.h"
 
 namespace quavette::testing {
 

@@ -2,6 +2,9 @@
 // fixture mount table, the thread limit, destruction in the middle of a scan, unreadable folders.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
 #include "finder/ThreadManager.h"
+#include "platform/FolderFiles.h"
 #include "platform/Mounts.h"
 #include "platform/Platform.h"
 
@@ -426,6 +430,138 @@ TEST(FinderFailure, UnreadableFolderGivesOnlyItsFolderReport) {
     f.Start(true);
     ::chmod((tmp / "closed").c_str(), 0755);
     EXPECT_EQ(rec.Events(), (Events{"D ", "D closed", "D open", "F open/b.mp3", "END"}));
+}
+
+// Whether an open folder is the folder at `path` now.
+bool IsFolderAt(const platform::FolderHandle& h, const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && platform::IdentityOf(h).inode == static_cast<std::uint64_t>(st.st_ino) &&
+           platform::IdentityOf(h).device == static_cast<std::uint64_t>(st.st_dev);
+}
+
+// The walk keeps a folder's handle for the handlers only below the root and only where a file
+// is reported; it is offered during that folder's reports alone, once, and is the folder itself
+// (also one the walk goes on below, whose handle it still needs). Without a budget none is kept.
+TEST(FinderHandles, OfferedOnlyForFoldersWithReportedFilesAndOnlyDuringTheirReports) {
+    TempDir tmp;
+    MakeFile(tmp / "r.mp3");
+    MakeFile(tmp / "A/a.mp3");
+    MakeFile(tmp / "A/Sub/b.mp3");
+    MakeFile(tmp / "C/c.mp3");
+    MakeFile(tmp / "C/d.mp3");
+    MakeFile(tmp / "Empty/notes.txt");
+    for (const std::uint32_t budget : {0u, 8u}) {
+        SCOPED_TRACE(budget);
+        TaskQueueHandOver ho;
+        TFileFinder f(ho);
+        f.SetDirs({tmp.path()});
+        f.SetWildcards({"*.mp3"});
+        f.SetKeepFolderHandles(budget);
+        Events got;
+        const auto take = [&](TCustomFileFinder& sender, const std::string& dir, const std::string& what) {
+            platform::FolderHandle h;
+            if (!sender.TakeFolderHandle(h)) return;
+            got.push_back(what + (IsFolderAt(h, dir) ? " itself" : " another folder"));
+            EXPECT_FALSE(sender.TakeFolderHandle(h)) << what;  // offered once
+        };
+        f.SetOnScanDirectory([&](TCustomFileFinder& sender, const std::string& dir) { take(sender, dir, "D " + dir.substr(tmp.path().size())); });
+        f.SetOnFindFile([&](TCustomFileFinder& sender, TFileInfo& info) {
+            const std::string dir = info.Name.substr(0, info.Name.rfind('/'));
+            take(sender, dir, "F " + info.Name.substr(tmp.path().size()));
+        });
+        f.Start(true);
+        platform::FolderHandle after;
+        EXPECT_FALSE(f.TakeFolderHandle(after));
+        EXPECT_EQ(got, budget == 0 ? Events{} : (Events{"D /A itself", "D /A/Sub itself", "D /C itself"}));
+        EXPECT_EQ(quavette::testing::OpenDescriptorsUnder(tmp.path()), 0);
+    }
+}
+
+// With the budget spent, the walk closes the next folder's handle itself after listing it,
+// however far ahead of the main thread it is: the main thread holds the only place of the
+// budget (folder A's reports are not over) until the walk has closed folder B.
+TEST(FinderHandles, WithTheBudgetSpentTheNextFolderIsClosedAndOffersNone) {
+    TempDir tmp;
+    MakeFile(tmp / "A/a.mp3");
+    MakeFile(tmp / "B/b.mp3");
+    MakeFile(tmp / "C/c.mp3");
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, tmp.path().c_str(), IN_CLOSE_NOWRITE), 0);
+    // Main thread: waits (at most a generous while, then fails) for folder `name` to be closed.
+    const auto closedByTheWalk = [&](const std::string& name) {
+        alignas(inotify_event) char buf[4096];
+        for (int polls = 0; polls < 600; ++polls) {
+            pollfd p{watch, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            const ssize_t n = ::read(watch, buf, sizeof buf);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                if ((e->mask & IN_ISDIR) && e->len && name == e->name) return true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return false;
+    };
+    TaskQueueHandOver ho;
+    TFileFinder f(ho);
+    f.SetDirs({tmp.path()});
+    f.SetWildcards({"*.mp3"});
+    f.SetKeepFolderHandles(1);
+    Events got;
+    f.SetOnScanDirectory([&](TCustomFileFinder& sender, const std::string& dir) {
+        const std::string name = dir.substr(tmp.path().size());
+        platform::FolderHandle h;
+        got.push_back(name + (sender.TakeFolderHandle(h) ? " handle" : " none"));
+        if (name == "/A") {
+            EXPECT_TRUE(closedByTheWalk("B"));
+        }
+    });
+    f.Start(true);
+    ::close(watch);
+    // C comes after A's reports have given the place back, or not: either is right.
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(Events(got.begin(), got.begin() + 3), (Events{" none", "/A handle", "/B none"}));
+    EXPECT_EQ(quavette::testing::OpenDescriptorsUnder(tmp.path()), 0);
+}
+
+// A handler that throws, a stop from a handler and the finder's destruction mid-scan leave no
+// kept handle open, nor one taken and dropped by the handler.
+TEST(FinderHandles, EveryEndOfAScanClosesTheKeptHandles) {
+    TempDir tmp;
+    for (int i = 0; i < 60; ++i) MakeFile(tmp / ("Album " + std::to_string(i) + "/t.mp3"));
+    enum class End { Throw, Stop, Destroy };
+    for (const End end : {End::Throw, End::Stop, End::Destroy}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        TaskQueueHandOver ho;
+        auto f = std::make_unique<TFileFinder>(ho);
+        f->SetDirs({tmp.path()});
+        f->SetWildcards({"*.mp3"});
+        f->SetKeepFolderHandles(16);
+        std::atomic<int> ends{0};
+        int files = 0;
+        f->SetOnEndScan([&](TCustomFileFinder&, bool) {
+            ends.fetch_add(1);
+            ho.Wake();
+        });
+        f->SetOnFindFile([&](TCustomFileFinder& sender, TFileInfo&) {
+            if (++files != 5) return;
+            platform::FolderHandle taken;
+            sender.TakeFolderHandle(taken);
+            if (end == End::Throw) throw std::runtime_error("handler failed");
+            if (end == End::Stop) sender.Stop();
+        });
+        f->Start(false);
+        if (end == End::Destroy) {
+            ho.ServeUntil([&] { return files >= 5 || ends.load() > 0; });
+            f.reset();
+        } else {
+            ho.ServeUntil([&] { return ends.load() > 0; });
+        }
+        EXPECT_GE(files, 5);
+        f.reset();
+        EXPECT_EQ(quavette::testing::OpenDescriptorsUnder(tmp.path()), 0);
+    }
 }
 
 }  // namespace

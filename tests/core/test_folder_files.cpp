@@ -8,7 +8,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quavette::platform;
@@ -216,6 +220,59 @@ TEST(FolderFiles, ALiveWritersTemporaryFileIsLeftAlone) {
     EXPECT_EQ(dir.read(".PlayList.m3u.tmp"), "being written");
     EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{".PlayList.m3u.tmp", "PlayList.m3u"}));
     ::close(live);
+}
+
+// Writers of one file at once, each through a handle of its own: each write either takes the
+// fixed temporary name, or finds it held by a live writer and uses a name of its own, or finds
+// its own fresh file taken for a leftover and removed between its create and its lock, and
+// starts again. None of them may rename another's file or lose its own: every write succeeds,
+// the file ends up holding one writer's bytes whole, and no temporary file is left.
+TEST(FolderFiles, WritersOfOneFileAtOnceAllSucceedAndLeaveNoTemporaryFile) {
+    TempDir dir;
+    constexpr int kWriters = 4;
+    constexpr int kWrites = 300;
+    std::vector<std::string> bytes;
+    for (int w = 0; w < kWriters; ++w) bytes.push_back(std::string(200 + w, static_cast<char>('a' + w)) + "\r\n");
+    std::vector<int> failures(kWriters, 0);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            FolderHandle h;
+            if (OpenFolder(dir.path().string(), Links::Refused, h) != 0) {
+                failures[w] = kWrites;
+                return;
+            }
+            for (int i = 0; i < kWrites; ++i) {
+                if (ReplaceFileIn(h, "PlayList.m3u", bytes[w], Durability::Cached, WhenSame::Replace,
+                                  NewSignature::Unread).error != 0)
+                    ++failures[w];
+            }
+        });
+    }
+    for (std::thread& t : writers) t.join();
+    EXPECT_EQ(failures, std::vector<int>(kWriters, 0));
+    EXPECT_NE(std::find(bytes.begin(), bytes.end(), dir.read("PlayList.m3u")), bytes.end());
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+}
+
+// The new file's signature is read back only when asked for; either way the file is written.
+TEST(FolderFiles, TheNewSignatureIsReadOnlyWhenAskedFor) {
+    TempDir dir;
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    const ReplaceOutcome unread =
+        ReplaceFileIn(h, "PlayList.m3u", "one\r\n", Durability::Cached, WhenSame::Replace, NewSignature::Unread);
+    ASSERT_EQ(unread.error, 0);
+    EXPECT_FALSE(unread.signature.exists);
+    EXPECT_EQ(dir.read("PlayList.m3u"), "one\r\n");
+    const ReplaceOutcome read = ReplaceFileIn(h, "PlayList.m3u", "two!\r\n", Durability::Cached);
+    ASSERT_EQ(read.error, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("PlayList.m3u").c_str(), &st), 0);
+    EXPECT_EQ(read.signature, (FileSignature{true, static_cast<std::uint64_t>(st.st_dev),
+                                             static_cast<std::uint64_t>(st.st_ino), 6,
+                                             static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                                             static_cast<std::int64_t>(st.st_mtim.tv_nsec)}));
 }
 
 TEST(FolderFiles, NamesMustBePlainNames) {

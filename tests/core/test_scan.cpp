@@ -1,3 +1,4 @@
+#include "OpenDescriptors.h"
 #include "TempDir.h"
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
@@ -27,7 +28,7 @@ struct TestWriter {
     std::string refuse;  // folder (with separator) whose playlist cannot be written
 
     PlaylistWriter fn() {
-        return [this](const std::string& folder, const std::vector<std::string>& paths) {
+        return [this](const std::string& folder, const std::vector<std::string>& paths, const platform::FolderHandle*) {
             if (folder == refuse) throw std::runtime_error("Permission denied");
             written[folder] = paths;
             std::ofstream out(PlaylistPath(folder), std::ios::binary | std::ios::trunc);
@@ -243,7 +244,8 @@ TEST_F(ScanTest, FileInTheRootFolderGivesTheRootEntry) {
     // Driven without the finder: nobody may write into the real root folder from a test.
     std::vector<std::string> seen;
     ScanCommand direct(catalogue, dir.file("set.ini"), finder,
-                       [&](const std::string& folder, const std::vector<std::string>& paths) {
+                       [&](const std::string& folder, const std::vector<std::string>& paths,
+                           const platform::FolderHandle*) {
                            seen.push_back(folder);
                            EXPECT_EQ(paths, std::vector<std::string>{"/song.mp3"});
                        });
@@ -373,9 +375,7 @@ struct DirectScan {
     Catalogue& catalogue;
     TFileFinder& finder;
     std::string ini;
-    ScanCommand cmd{catalogue, ini, finder, [](const std::string& folder, const std::vector<std::string>& paths) {
-                        WritePlaylist(folder, paths, platform::Durability::Cached);
-                    }};
+    ScanCommand cmd{catalogue, ini, finder, CachedPlaylistWriter()};
     std::vector<std::string> reasons() const {
         std::vector<std::string> out;
         for (const SkippedItem& s : cmd.Skipped()) out.push_back(s.path + ": " + s.reason);
@@ -402,6 +402,46 @@ TEST_F(ScanTest, AFolderSwappedForALinkBeforeItsPlaylistIsSkipped) {
     EXPECT_EQ(direct.cmd.Skipped()[0].why, SkippedItem::Why::PlaylistNotWritten);
     EXPECT_NE(direct.reasons()[0].find(music("A") + ": Cannot write"), std::string::npos) << direct.reasons()[0];
     EXPECT_NE(direct.reasons()[0].find("symbolic link"), std::string::npos) << direct.reasons()[0];
+}
+
+// Through the finder, each subfolder's playlist goes into the folder the walk listed, by the
+// handle it opened it with: a folder swapped for a link after the walk passed it still gets its
+// playlist, where it now stands, and the folder the link points to is not written through.
+// The root, which the walk may reach through a link, is written by its path. No handle is left
+// open after the scan.
+TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFoundIt) {
+    touch("r.mp3");
+    touch("A/a.mp3");
+    touch("B/b.mp3");
+    dir.write("Held/PlayList.m3u", "held");
+    std::map<std::string, bool> throughHandle;
+    const PlaylistWriter real = CachedPlaylistWriter();
+    ScanCommand swapping(catalogue, dir.file("set.ini"), finder,
+                         [&](const std::string& folder, const std::vector<std::string>& paths,
+                             const platform::FolderHandle* opened) {
+                             throughHandle[folder] = opened != nullptr;
+                             if (folder == music("A") + "/") {
+                                 std::filesystem::rename(music("A"), music("A.moved"));
+                                 std::filesystem::create_directory_symlink(dir.file("Held"), music("A"));
+                             }
+                             real(folder, paths, opened);
+                         });
+    swapping.Connect(handOver, [this](std::exception_ptr e) {
+        finished = true;
+        error = e;
+    });
+    ASSERT_EQ(swapping.Prepare({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
+    swapping.Start();
+    handOver.ServeUntil([this] { return finished; });
+    ASSERT_FALSE(error);
+    EXPECT_EQ(throughHandle, (std::map<std::string, bool>{
+                                 {music("") , false}, {music("A") + "/", true}, {music("B") + "/", true}}));
+    EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held");
+    EXPECT_EQ(dir.read("music/A.moved/PlayList.m3u"), music("A/a.mp3") + "\r\n");
+    EXPECT_EQ(dir.read("music/B/PlayList.m3u"), music("B/b.mp3") + "\r\n");
+    EXPECT_EQ(dir.read("music/PlayList.m3u"), music("r.mp3") + "\r\n");
+    EXPECT_TRUE(swapping.Skipped().empty());
+    EXPECT_EQ(quavette::testing::OpenDescriptorsUnder(dir.file("music")), 0);
 }
 
 // A read-only playlist is not replaced by a scan: its folder is skipped, saying so.
@@ -616,9 +656,7 @@ TEST(ScanRescan, AnUnchangedFolderKeepsItsPlaylistFileAndAChangedOneIsReplaced) 
     TFileFinder finder{handOver};
     Catalogue catalogue;
     ScanCommand cmd{catalogue, dir.file("set.ini"), finder,
-                    [](const std::string& folder, const std::vector<std::string>& paths) {
-                        WritePlaylist(folder, paths, platform::Durability::Cached);
-                    }};
+                    CachedPlaylistWriter()};
     bool finished = false;
     std::exception_ptr error;
     cmd.Connect(handOver, [&](std::exception_ptr e) {
