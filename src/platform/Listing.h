@@ -88,7 +88,8 @@ struct FolderListing {
     // folders, dangling links, devices, pipes and sockets are never files.
     std::vector<ListedFile> files;
     // Subfolders in natural order: real folders only (no links), never "." or "..", and never
-    // a folder on which another file system is mounted.
+    // a folder on which another file system is mounted (unless kMountsKnown says the caller
+    // tells those itself).
     std::vector<std::string> folders;
 };
 
@@ -103,6 +104,10 @@ enum ListFlags : unsigned {
     // The handle was opened for this listing and has not been read: it is read from where it
     // stands, without rewinding it first.
     kUnreadHandle = 1u << 4,
+    // The caller knows which subfolders another file system is mounted on (from the mount
+    // table, DriveTable::MountedSubfolders) and drops them itself: `folders` may then hold them,
+    // and no subfolder is looked at on its own where that would cost a call each (Linux).
+    kMountsKnown = 1u << 5,
 };
 
 // Puts a listing in the order described above, whatever order the system gave its entries in;

@@ -108,6 +108,10 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
         }
         if (type == DT_DIR) {
             if (!wantFolders) continue;
+            if (flags & kMountsKnown) {
+                out.folders.emplace_back(name);
+                continue;
+            }
             // Another file system mounted here is a drive of its own: never walked from its parent.
             struct statx sx {};
             if (::statx(fd, cname, AT_SYMLINK_NOFOLLOW | kStatxFlags, STATX_TYPE, &sx) != 0) continue;
