@@ -74,14 +74,21 @@ struct FileStatus {
 };
 
 struct ListedFile {
-    std::string name;  // bare name as stored
-    int mask = 0;      // index of the first pattern the name matches
+    std::string_view name;  // bare name as stored; its bytes are the listing's (`names`)
+    int mask = 0;           // index of the first pattern the name matches
     FileStatus status;
 };
 
-// One folder's listing. The vectors are cleared, not freed, by each ListFolder, so a caller that
-// reuses one listing for many folders keeps their capacity.
+// One folder's listing. The vectors and `names` are cleared, not freed, by each ListFolder, so a
+// caller that reuses one listing for many folders keeps their capacity (a walk then makes no
+// string per file). Neither copied nor moved, as the files' names point into it.
 struct FolderListing {
+    FolderListing() = default;
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    // The names of `files`, back to back, as the listing read them.
+    std::string names;
     // Files that match at least one pattern, grouped by their first matching pattern in pattern
     // order, each group in natural order. A file matched by several patterns appears once.
     // Symbolic links to files count as files with the status of their target; links to
@@ -113,6 +120,11 @@ enum ListFlags : unsigned {
 // Puts a listing in the order described above, whatever order the system gave its entries in;
 // every backend ends its listing with it.
 void SortListing(FolderListing& listing, unsigned flags);
+// Backends: clears a listing for the next folder, keeping its room.
+void ClearListing(FolderListing& listing);
+// Backends: a file of the listing, `name` kept in its `names` (the files listed before keep
+// pointing at theirs when that room grows).
+ListedFile& AddListedFile(FolderListing& listing, std::string_view name);
 
 // Lists `dir` once and applies every pattern to that one listing. Returns false and leaves the
 // listing empty when the folder cannot be opened or read (missing, no permission, not a folder).

@@ -199,6 +199,31 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
+void ClearListing(FolderListing& listing) {
+    listing.files.clear();
+    listing.folders.clear();
+    listing.names.clear();
+}
+
+ListedFile& AddListedFile(FolderListing& listing, std::string_view name) {
+    std::string& names = listing.names;
+    if (names.capacity() - names.size() < name.size()) {
+        // Moved to a larger room: the names listed so far are pointed at their new place.
+        std::string larger;
+        larger.reserve(std::max<std::size_t>(2 * names.capacity(), names.size() + name.size() + 4096));
+        larger.append(names);
+        for (ListedFile& f : listing.files) {
+            f.name = std::string_view(larger.data() + (f.name.data() - names.data()), f.name.size());
+        }
+        names.swap(larger);
+    }
+    const std::size_t at = names.size();
+    names.append(name);
+    ListedFile& f = listing.files.emplace_back();
+    f.name = std::string_view(names.data() + at, name.size());
+    return f;
+}
+
 void SortListing(FolderListing& listing, unsigned flags) {
     const bool byPattern = (flags & kFilesInOneRun) == 0;
     std::sort(listing.files.begin(), listing.files.end(), [byPattern](const ListedFile& x, const ListedFile& y) {

@@ -72,8 +72,7 @@ double NowLocalDayNumber() {
 
 bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags) {
-    out.files.clear();
-    out.folders.clear();
+    ClearListing(out);
     const int fd = posix::OpenFolderPath(dir, (flags & kNoFollowLast) ? O_NOFOLLOW : 0);
     if (fd < 0) return false;
     const FolderHandle folder(fd);
@@ -82,8 +81,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
 
 bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags) {
-    out.files.clear();
-    out.folders.clear();
+    ClearListing(out);
     if (!folder.IsOpen()) return false;
     // Read straight from the handle, which stays open for what comes after the listing (the
     // walk opens the subfolders through it). An earlier listing may have left it at the end.
@@ -130,8 +128,7 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
         const int mask = FirstMatchingPattern(name, patterns);
         if (mask < 0) continue;
         if (type == DT_REG && (flags & kNoFileStatus)) {
-            ListedFile& f = out.files.emplace_back();
-            f.name.assign(name);
+            ListedFile& f = AddListedFile(out, name);
             f.mask = mask;
             f.status.attributes = AttributesOf(name, true, true);
             continue;
@@ -141,8 +138,7 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
         const int follow = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
         if (::statx(fd, cname, follow | kStatxFlags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) continue;
         if (!S_ISREG(sx.stx_mode)) continue;
-        ListedFile& f = out.files.emplace_back();
-        f.name.assign(name);
+        ListedFile& f = AddListedFile(out, name);
         f.mask = mask;
         if (flags & kNoFileStatus) {
             f.status.attributes = AttributesOf(name, true, true);

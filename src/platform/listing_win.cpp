@@ -75,8 +75,7 @@ double NowLocalDayNumber() {
 
 bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags) {
-    out.files.clear();
-    out.folders.clear();
+    ClearListing(out);
     if (dir.empty() || HoldsWildcard(dir)) return false;
     if (flags & kNoFollowLast) {
         WIN32_FIND_DATAW self{};
@@ -103,8 +102,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
         if (d.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) continue;
         const int mask = FirstMatchingPattern(name, patterns);
         if (mask < 0) continue;
-        ListedFile& f = out.files.emplace_back();
-        f.name = name;
+        ListedFile& f = AddListedFile(out, name);
         f.mask = mask;
         f.status.attributes = AttributesFromWindows(d.dwFileAttributes);
         // The find data carries the status already; leaving it out saves nothing here.
@@ -125,8 +123,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
 bool ListFolder(const FolderHandle& dir, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags) {
     // The held folder cannot be renamed or swapped (FolderFiles.h), so its final path names it.
-    out.files.clear();
-    out.folders.clear();
+    ClearListing(out);
     if (!dir.IsOpen()) return false;
     std::wstring buf(32768, L'\0');
     const DWORD n = ::GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(dir.Get()), buf.data(), 32768,
