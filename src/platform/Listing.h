@@ -63,6 +63,26 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // The index of the first pattern name matches; -1 when it matches none.
 int FirstMatchingPattern(std::string_view name, const std::vector<std::string>& patterns);
 
+// FirstMatchingPattern for the many names of one listing: each pattern is read once, here,
+// rather than once per name, and a "*.ext" pattern then costs a comparison of the name's end.
+// Holds views of `patterns`, which must outlive it; makes no allocation.
+class PatternMatcher {
+public:
+    explicit PatternMatcher(const std::vector<std::string>& patterns);
+    int First(std::string_view name) const;
+
+private:
+    enum class Kind : std::uint8_t { Every, Ending, General };
+    struct Compiled {
+        Kind kind;
+        std::string_view text;  // the ending after "*" (Ending), else the whole pattern
+    };
+    static constexpr std::size_t kMost = 32;  // beyond these, patterns are matched as they come
+    const std::vector<std::string>& patterns_;
+    Compiled compiled_[kMost];
+    std::size_t count_ = 0;
+};
+
 // What a listing reports of one file.
 struct FileStatus {
     std::uint64_t size = 0;          // bytes

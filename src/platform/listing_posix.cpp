@@ -89,6 +89,7 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
     if (!(flags & kUnreadHandle) && ::lseek(fd, 0, SEEK_SET) < 0) return false;
     EntryReader reader(fd);
     const bool wantFolders = (flags & kListFolders) != 0;
+    const PatternMatcher matcher(patterns);
     // The folder's own device, asked only where statx cannot tell a mount point itself.
     struct stat self {};
     int haveSelf = -1;  // not asked yet
@@ -125,7 +126,7 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
             continue;
         }
         if (type != DT_REG && type != DT_LNK) continue;
-        const int mask = FirstMatchingPattern(name, patterns);
+        const int mask = matcher.First(name);
         if (mask < 0) continue;
         if (type == DT_REG && (flags & kNoFileStatus)) {
             ListedFile& f = AddListedFile(out, name);

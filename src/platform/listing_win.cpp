@@ -88,6 +88,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
     // Only an empty drive root has no entries at all, not even "." and "..".
     if (!h.valid()) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     const bool wantFolders = (flags & kListFolders) != 0;
+    const PatternMatcher matcher(patterns);
     std::string name;
     do {
         if (IsDotOrDotDot(d.cFileName) || IsLink(d)) continue;
@@ -100,7 +101,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
             continue;
         }
         if (d.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) continue;
-        const int mask = FirstMatchingPattern(name, patterns);
+        const int mask = matcher.First(name);
         if (mask < 0) continue;
         ListedFile& f = AddListedFile(out, name);
         f.mask = mask;
