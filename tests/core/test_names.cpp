@@ -179,7 +179,9 @@ TEST(Patterns, AMatcherGivesTheFirstHitAsFirstMatchingPatternDoes) {
           {"x.mid", 2}, {"x.MIDI", 3}, {"x.mi", -1}, {"", -1}, {"ä.mp3", 0}}},
         {{"*.wav", "*.*", "*.mp3"}, {{"a.mp3", 1}, {"readme", 1}, {"", 1}, {"a.WAV", 0}}},
         {{"track?.mp3", "*a*b*", "*"}, {{"track1.MP3", 0}, {"track10.mp3", 2}, {"xaYb", 1}, {"q", 2}}},
+#ifndef _WIN32  // there names are the ANSI code page, whose letters the Windows backend's tests fold
         {{"*.ÄÖ", "*.mp3"}, {{"x.äö", 0}, {"x.ÄÖ", 0}, {"x.ao", -1}, {"y.mp3", 1}}},
+#endif
         {{"*?", "*.mp3"}, {{"a.mp3", 0}, {"", -1}}},
         {{}, {{"a.mp3", -1}}},
         {many, {{"a.x7", 7}, {"a.x39", 39}, {"a.MP3", 40}, {"a.wav", -1}}},
