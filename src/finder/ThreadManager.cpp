@@ -300,6 +300,7 @@ void TFileFinderThread::ScanDir(const std::string& root) {
     std::vector<Level> stack;
     std::vector<std::string> subfolders;
     platform::FolderHandle handle;
+    realRoot_ = !platform::IsNetworkRoot(root) && CanonicalDir(root) == root;
     // The root itself may be a link: it is what the user chose.
     if (!platform::IsNetworkRoot(root)) platform::OpenFolder(root, platform::Links::Followed, handle);
     if (!VisitFolder(root, handle, false, subfolders) || subfolders.empty()) return;
@@ -334,10 +335,18 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, platform::FolderHand
         // Every handle of the walk is opened for its one listing.
         unsigned flags = platform::kUnreadHandle;
         if (recurse) flags |= platform::kListFolders;
+        // The mount table read at the scan's start spares the listing a look at each subfolder
+        // where it can tell which ones are mount points.
+        if (recurse && realRoot_ && setup.drives->MountedSubfolders(dir, mounted_)) flags |= platform::kMountsKnown;
         // Every regular file has the archive attribute, so with it wanted the filter needs no
         // status either.
         if (!setup.readFileStatus && wanted.Contains(TFileAttribute::faArchive)) flags |= platform::kNoFileStatus;
         listed = platform::ListFolder(handle, manager_.Masks(), listing_, flags);
+        if (listed && (flags & platform::kMountsKnown) && !mounted_.empty()) {
+            std::erase_if(listing_.folders, [&](const std::string& name) {
+                return std::find(mounted_.begin(), mounted_.end(), name) != mounted_.end();
+            });
+        }
     }
     gathering_.dirs.push_back(dir);
     const std::size_t filesBefore = gathering_.files.size();

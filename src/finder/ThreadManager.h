@@ -262,6 +262,10 @@ private:
     TThreadManager& manager_;
     std::atomic<bool> terminated_{false};
     platform::FolderListing listing_;
+    // The walk's paths are real below a real root: only then may the mount table, which names
+    // real paths, tell which subfolders are mount points.
+    bool realRoot_ = false;
+    std::vector<std::string> mounted_;  // the mount points among the current folder's subfolders
     Reports gathering_;  // owned by this thread
     std::chrono::steady_clock::time_point gatheringSince_;  // the first gathered report's time
     // The reports handed over and not yet handled: at most one hand-over at a time, so the

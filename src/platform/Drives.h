@@ -29,6 +29,13 @@ public:
     virtual std::vector<std::string> Servers() const = 0;
     // The folders that hold one server's shares, each walked as a folder.
     virtual std::vector<std::string> Shares(std::string_view server) const = 0;
+    // The names of the subfolders of `dir` that another file system is mounted on, as the table
+    // has them, put in `names` (cleared first). `dir` is a folder's absolute path with no link on
+    // the way, as a walk from a real root builds it. False, with `names` empty, where the table
+    // cannot tell: no mount in it holds `dir`, or `dir` lies on an automounter's file system,
+    // whose entries are mounts made only when first looked up; each subfolder must then be
+    // looked at on its own. A table without mount points (Windows) never tells.
+    virtual bool MountedSubfolders(std::string_view dir, std::vector<std::string>& names) const;
 };
 
 class DriveSource {

@@ -63,6 +63,26 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // The index of the first pattern name matches; -1 when it matches none.
 int FirstMatchingPattern(std::string_view name, const std::vector<std::string>& patterns);
 
+// FirstMatchingPattern for the many names of one listing: each pattern is read once, here,
+// rather than once per name, and a "*.ext" pattern then costs a comparison of the name's end.
+// Holds views of `patterns`, which must outlive it; makes no allocation.
+class PatternMatcher {
+public:
+    explicit PatternMatcher(const std::vector<std::string>& patterns);
+    int First(std::string_view name) const;
+
+private:
+    enum class Kind : std::uint8_t { Every, Ending, General };
+    struct Compiled {
+        Kind kind;
+        std::string_view text;  // the ending after "*" (Ending), else the whole pattern
+    };
+    static constexpr std::size_t kMost = 32;  // beyond these, patterns are matched as they come
+    const std::vector<std::string>& patterns_;
+    Compiled compiled_[kMost];
+    std::size_t count_ = 0;
+};
+
 // What a listing reports of one file.
 struct FileStatus {
     std::uint64_t size = 0;          // bytes
@@ -74,21 +94,29 @@ struct FileStatus {
 };
 
 struct ListedFile {
-    std::string name;  // bare name as stored
-    int mask = 0;      // index of the first pattern the name matches
+    std::string_view name;  // bare name as stored; its bytes are the listing's (`names`)
+    int mask = 0;           // index of the first pattern the name matches
     FileStatus status;
 };
 
-// One folder's listing. The vectors are cleared, not freed, by each ListFolder, so a caller that
-// reuses one listing for many folders keeps their capacity.
+// One folder's listing. The vectors and `names` are cleared, not freed, by each ListFolder, so a
+// caller that reuses one listing for many folders keeps their capacity (a walk then makes no
+// string per file). Neither copied nor moved, as the files' names point into it.
 struct FolderListing {
+    FolderListing() = default;
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    // The names of `files`, back to back, as the listing read them.
+    std::string names;
     // Files that match at least one pattern, grouped by their first matching pattern in pattern
     // order, each group in natural order. A file matched by several patterns appears once.
     // Symbolic links to files count as files with the status of their target; links to
     // folders, dangling links, devices, pipes and sockets are never files.
     std::vector<ListedFile> files;
     // Subfolders in natural order: real folders only (no links), never "." or "..", and never
-    // a folder on which another file system is mounted.
+    // a folder on which another file system is mounted (unless kMountsKnown says the caller
+    // tells those itself).
     std::vector<std::string> folders;
 };
 
@@ -103,11 +131,20 @@ enum ListFlags : unsigned {
     // The handle was opened for this listing and has not been read: it is read from where it
     // stands, without rewinding it first.
     kUnreadHandle = 1u << 4,
+    // The caller knows which subfolders another file system is mounted on (from the mount
+    // table, DriveTable::MountedSubfolders) and drops them itself: `folders` may then hold them,
+    // and no subfolder is looked at on its own where that would cost a call each (Linux).
+    kMountsKnown = 1u << 5,
 };
 
 // Puts a listing in the order described above, whatever order the system gave its entries in;
 // every backend ends its listing with it.
 void SortListing(FolderListing& listing, unsigned flags);
+// Backends: clears a listing for the next folder, keeping its room.
+void ClearListing(FolderListing& listing);
+// Backends: a file of the listing, `name` kept in its `names` (the files listed before keep
+// pointing at theirs when that room grows).
+ListedFile& AddListedFile(FolderListing& listing, std::string_view name);
 
 // Lists `dir` once and applies every pattern to that one listing. Returns false and leaves the
 // listing empty when the folder cannot be opened or read (missing, no permission, not a folder).

@@ -19,6 +19,10 @@ struct MountEntry {
     std::string root = "/";    // the part of the file system mounted here; "/" for all of it
     std::string superOptions;  // the file system's own options ("subvol=/@home", ...)
     bool removable = false;    // backed by a block device whose media can be removed
+    // The mount's id and the id of the mount it sits on (mountinfo's first two fields); 0 where
+    // the table does not say (/proc/mounts, fixtures).
+    int id = 0;
+    int parentId = 0;
 };
 
 class MountSource {

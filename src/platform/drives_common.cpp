@@ -13,6 +13,11 @@ bool Offered(DriveKind k) {
 
 }  // namespace
 
+bool DriveTable::MountedSubfolders(std::string_view, std::vector<std::string>& names) const {
+    names.clear();
+    return false;
+}
+
 std::vector<std::string> FixedDrives(const DriveTable& table) { return table.Roots(Fixed); }
 std::vector<std::string> FixedDrives(const DriveSource& source) { return FixedDrives(*source.Read()); }
 std::vector<std::string> AllDrives(const DriveTable& table) { return table.Roots(Offered); }

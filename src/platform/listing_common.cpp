@@ -152,22 +152,61 @@ int NaturalCompare(std::string_view a, std::string_view b) {
     return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
+namespace {
+
+// "*" and a plain ASCII ending, as every music kind's pattern is.
+bool IsPlainEnding(std::string_view pattern) {
+    return pattern.size() > 1 && pattern[0] == '*' && std::all_of(pattern.begin() + 1, pattern.end(), [](char c) {
+               const auto u = static_cast<unsigned char>(c);
+               return u < 0x80 && c != '*' && c != '?';
+           });
+}
+
+// The name's last bytes compared with the ending, ASCII letters folded. Exact, since no other
+// letter folds to an ASCII one and a byte of a longer sequence is never ASCII.
+bool EndsWithFolded(std::string_view name, std::string_view ending) {
+    if (name.size() < ending.size()) return false;
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    const char* n = name.data() + (name.size() - ending.size());
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        if (fold(n[i]) != fold(ending[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PatternMatcher::PatternMatcher(const std::vector<std::string>& patterns) : patterns_(patterns) {
+    count_ = std::min(patterns.size(), kMost);
+    for (std::size_t i = 0; i < count_; ++i) {
+        const std::string_view p = patterns[i];
+        if (p == "*.*") {
+            compiled_[i] = {Kind::Every, p};
+        } else if (IsPlainEnding(p)) {
+            compiled_[i] = {Kind::Ending, p.substr(1)};
+        } else {
+            compiled_[i] = {Kind::General, p};
+        }
+    }
+}
+
+int PatternMatcher::First(std::string_view name) const {
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Compiled& c = compiled_[i];
+        const bool hit = c.kind == Kind::Every    ? true
+                         : c.kind == Kind::Ending ? EndsWithFolded(name, c.text)
+                                                  : MatchesPattern(name, c.text);
+        if (hit) return static_cast<int>(i);
+    }
+    for (std::size_t i = count_; i < patterns_.size(); ++i) {
+        if (MatchesPattern(name, patterns_[i])) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
     if (pattern == "*.*") return true;
-    // "*" and a plain ASCII ending, as every music kind's pattern is: the name's last bytes
-    // compared with ASCII letters folded. Exact, since no other letter folds to an ASCII one
-    // and a byte of a longer sequence is never ASCII.
-    if (pattern.size() > 1 && pattern[0] == '*' &&
-        std::all_of(pattern.begin() + 1, pattern.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u < 0x80 && c != '*' && c != '?';
-        })) {
-        const std::string_view tail = pattern.substr(1);
-        if (name.size() < tail.size()) return false;
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        return std::equal(tail.begin(), tail.end(), name.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                          [&](char p, char n) { return fold(p) == fold(n); });
-    }
+    if (IsPlainEnding(pattern)) return EndsWithFolded(name, pattern.substr(1));
     std::size_t n = 0, p = 0;
     std::size_t starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
@@ -197,6 +236,31 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
+}
+
+void ClearListing(FolderListing& listing) {
+    listing.files.clear();
+    listing.folders.clear();
+    listing.names.clear();
+}
+
+ListedFile& AddListedFile(FolderListing& listing, std::string_view name) {
+    std::string& names = listing.names;
+    if (names.capacity() - names.size() < name.size()) {
+        // Moved to a larger room: the names listed so far are pointed at their new place.
+        std::string larger;
+        larger.reserve(std::max<std::size_t>(2 * names.capacity(), names.size() + name.size() + 4096));
+        larger.append(names);
+        for (ListedFile& f : listing.files) {
+            f.name = std::string_view(larger.data() + (f.name.data() - names.data()), f.name.size());
+        }
+        names.swap(larger);
+    }
+    const std::size_t at = names.size();
+    names.append(name);
+    ListedFile& f = listing.files.emplace_back();
+    f.name = std::string_view(names.data() + at, name.size());
+    return f;
 }
 
 void SortListing(FolderListing& listing, unsigned flags) {

@@ -72,8 +72,7 @@ double NowLocalDayNumber() {
 
 bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags) {
-    out.files.clear();
-    out.folders.clear();
+    ClearListing(out);
     const int fd = posix::OpenFolderPath(dir, (flags & kNoFollowLast) ? O_NOFOLLOW : 0);
     if (fd < 0) return false;
     const FolderHandle folder(fd);
@@ -82,8 +81,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
 
 bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags) {
-    out.files.clear();
-    out.folders.clear();
+    ClearListing(out);
     if (!folder.IsOpen()) return false;
     // Read straight from the handle, which stays open for what comes after the listing (the
     // walk opens the subfolders through it). An earlier listing may have left it at the end.
@@ -91,6 +89,7 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
     if (!(flags & kUnreadHandle) && ::lseek(fd, 0, SEEK_SET) < 0) return false;
     EntryReader reader(fd);
     const bool wantFolders = (flags & kListFolders) != 0;
+    const PatternMatcher matcher(patterns);
     // The folder's own device, asked only where statx cannot tell a mount point itself.
     struct stat self {};
     int haveSelf = -1;  // not asked yet
@@ -108,6 +107,10 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
         }
         if (type == DT_DIR) {
             if (!wantFolders) continue;
+            if (flags & kMountsKnown) {
+                out.folders.emplace_back(name);
+                continue;
+            }
             // Another file system mounted here is a drive of its own: never walked from its parent.
             struct statx sx {};
             if (::statx(fd, cname, AT_SYMLINK_NOFOLLOW | kStatxFlags, STATX_TYPE, &sx) != 0) continue;
@@ -123,11 +126,10 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
             continue;
         }
         if (type != DT_REG && type != DT_LNK) continue;
-        const int mask = FirstMatchingPattern(name, patterns);
+        const int mask = matcher.First(name);
         if (mask < 0) continue;
         if (type == DT_REG && (flags & kNoFileStatus)) {
-            ListedFile& f = out.files.emplace_back();
-            f.name.assign(name);
+            ListedFile& f = AddListedFile(out, name);
             f.mask = mask;
             f.status.attributes = AttributesOf(name, true, true);
             continue;
@@ -137,8 +139,7 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
         const int follow = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
         if (::statx(fd, cname, follow | kStatxFlags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) continue;
         if (!S_ISREG(sx.stx_mode)) continue;
-        ListedFile& f = out.files.emplace_back();
-        f.name.assign(name);
+        ListedFile& f = AddListedFile(out, name);
         f.mask = mask;
         if (flags & kNoFileStatus) {
             f.status.attributes = AttributesOf(name, true, true);

@@ -75,8 +75,7 @@ double NowLocalDayNumber() {
 
 bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags) {
-    out.files.clear();
-    out.folders.clear();
+    ClearListing(out);
     if (dir.empty() || HoldsWildcard(dir)) return false;
     if (flags & kNoFollowLast) {
         WIN32_FIND_DATAW self{};
@@ -89,6 +88,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
     // Only an empty drive root has no entries at all, not even "." and "..".
     if (!h.valid()) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     const bool wantFolders = (flags & kListFolders) != 0;
+    const PatternMatcher matcher(patterns);
     std::string name;
     do {
         if (IsDotOrDotDot(d.cFileName) || IsLink(d)) continue;
@@ -101,10 +101,9 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
             continue;
         }
         if (d.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) continue;
-        const int mask = FirstMatchingPattern(name, patterns);
+        const int mask = matcher.First(name);
         if (mask < 0) continue;
-        ListedFile& f = out.files.emplace_back();
-        f.name = name;
+        ListedFile& f = AddListedFile(out, name);
         f.mask = mask;
         f.status.attributes = AttributesFromWindows(d.dwFileAttributes);
         // The find data carries the status already; leaving it out saves nothing here.
@@ -125,8 +124,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
 bool ListFolder(const FolderHandle& dir, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags) {
     // The held folder cannot be renamed or swapped (FolderFiles.h), so its final path names it.
-    out.files.clear();
-    out.folders.clear();
+    ClearListing(out);
     if (!dir.IsOpen()) return false;
     std::wstring buf(32768, L'\0');
     const DWORD n = ::GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(dir.Get()), buf.data(), 32768,

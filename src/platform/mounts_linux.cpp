@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -133,6 +134,8 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
         while (dash < f.size() && f[dash] != "-") ++dash;
         if (dash + 2 >= f.size()) return;
         MountEntry e;
+        std::from_chars(f[0].data(), f[0].data() + f[0].size(), e.id);
+        std::from_chars(f[1].data(), f[1].data() + f[1].size(), e.parentId);
         e.root = Unescape(f[3]);
         e.mountPoint = Unescape(f[4]);
         e.fsType = Unescape(f[dash + 1]);

@@ -312,7 +312,7 @@ void TFileListBox::Update() {
         const std::vector<std::string> patterns = SplitMask(mask_);
         platform::FolderListing listing;
         platform::ListFolder(directory_, patterns, listing, 0);
-        for (auto& f : listing.files) rows.push_back({f.name, f.name, false});
+        for (auto& f : listing.files) rows.push_back({std::string(f.name), std::string(f.name), false});
         std::vector<std::string> subfolders;
         platform::ListSubfolders(directory_, subfolders);
         for (const std::string& name : subfolders) {

@@ -137,6 +137,53 @@ TEST(DriveRoots, FixedAndAllDrivesTakeTheirKindsInMountPointOrder) {
     }
 }
 
+// The scan's mount table tells which subfolders another file system is mounted on; here its
+// mount points are plain folders, so a folder left out was left out by the table alone, and one
+// walked although the table names it was looked at on its own.
+TEST(MountPoints, TheScansTableTellsWhichSubfoldersAreNotWalked) {
+    struct Row {
+        const char* what;
+        const char* root;  // inside lib
+        bool tableHoldsTheRoot;
+        Events expected;
+    };
+    const std::vector<Row> rows = {
+        {"the table tells", "", true, {"D ", "D plain", "F plain/p.mp3", "END"}},
+        // Inside an automounter every entry may be a mount yet to be made, which only a look at
+        // each (one that does not make it) can tell: "made" is walked, as the kernel sees no
+        // mount there.
+        {"inside an automounter", "/auto", true, {"D ", "D made", "F made/m.mp3", "D x", "F x/x.mp3", "END"}},
+        // The fixtures of other tests name a few folders only: where no mount holds a folder,
+        // its subfolders are looked at on their own.
+        {"a table without the root", "", false,
+         {"D ", "D auto", "D auto/made", "F auto/made/m.mp3", "D auto/x", "F auto/x/x.mp3", "D disk", "F disk/d.mp3",
+          "D plain", "F plain/p.mp3", "END"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir tmp;
+        const std::string lib = tmp / "lib";
+        for (const char* f : {"plain/p.mp3", "disk/d.mp3", "auto/x/x.mp3", "auto/made/m.mp3"}) MakeFile(lib + "/" + f);
+        std::vector<MountEntry> mounts{
+            Mount(lib + "/disk", "ext4", "/dev/sdb1"),
+            Mount(lib + "/auto", "autofs", "systemd-1"),
+            Mount(lib + "/auto/made", "nfs", "alpha:/m"),
+        };
+        if (r.tableHoldsTheRoot) mounts.insert(mounts.begin(), Mount("/", "ext4", "/dev/sda1"));
+        TaskQueueHandOver ho;
+        TFileFinder f(ho);
+        f.SetDriveSource(std::make_shared<platform::MountDriveSource>(
+            std::make_shared<platform::FixedMountSource>(std::move(mounts))));
+        const std::string root = lib + r.root;
+        f.SetDirs({root});
+        f.SetWildcards({"*.mp3"});
+        Recorder rec(ho, root);
+        rec.Attach(f);
+        f.Start(true);
+        EXPECT_EQ(rec.Events(), r.expected);
+    }
+}
+
 class CurrentDirGuard {
 public:
     explicit CurrentDirGuard(const std::string& dir) : saved_(platform::CurrentDir()) { platform::SetCurrentDir(dir); }

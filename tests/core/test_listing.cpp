@@ -33,7 +33,7 @@ TEST(ListFolderTest, OneListingGroupsFilesByFirstPatternInNaturalOrder) {
     // As a folder view wants it: one run over all patterns, each file once.
     ASSERT_TRUE(ListFolder(tmp.path(), {"*.mp3", "*.wav"}, listing, kFilesInOneRun));
     std::vector<std::string> names;
-    for (const auto& f : listing.files) names.push_back(f.name);
+    for (const auto& f : listing.files) names.emplace_back(f.name);
     EXPECT_EQ(names, (std::vector<std::string>{".hidden.mp3", "a.wav", "b 9.MP3", "b 10.mp3"}));
     EXPECT_TRUE(listing.folders.empty());  // not asked for
 
@@ -66,9 +66,43 @@ TEST(ListFolderTest, WithoutFileStatusTheSameFilesComeWithNamesOnly) {
         EXPECT_EQ(bare.files[i].status.attributes, AttributesOf(bare.files[i].name, true, true));
     }
     std::vector<std::string> names;
-    for (const auto& f : bare.files) names.push_back(f.name);
+    for (const auto& f : bare.files) names.emplace_back(f.name);
     EXPECT_EQ(names, (std::vector<std::string>{".hidden.mp3", "b 9.mp3", "b 10.mp3", "to file.mp3"}));
     EXPECT_EQ(bare.folders, full.folders);
+}
+
+// One listing reused for folder after folder keeps every file's name in one room of its own,
+// which grows (and moves) while a large folder is read: every name must still be whole, in
+// the room the listing holds now.
+TEST(ListFolderTest, NamesStayWholeWhileTheirRoomGrowsAndIsReused) {
+    TempDir tmp;
+    const std::string padding(60, 'n');
+    std::vector<std::string> large;
+    for (int i = 1; i <= 400; ++i) large.push_back(std::to_string(i) + " " + padding + ".mp3");
+    for (const std::string& name : large) MakeFile(tmp / ("large/" + name));
+    for (const char* name : {"2 small.mp3", "10 small.mp3"}) MakeFile(tmp / (std::string("small/") + name));
+
+    struct Row {
+        const char* folder;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Row> rows = {
+        {"small", {"2 small.mp3", "10 small.mp3"}},
+        {"large", large},  // already in natural order
+        {"small", {"2 small.mp3", "10 small.mp3"}},
+    };
+    FolderListing listing;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.folder);
+        ASSERT_TRUE(ListFolder(tmp / r.folder, {"*.mp3"}, listing, 0));
+        std::vector<std::string> names;
+        for (const ListedFile& f : listing.files) {
+            names.emplace_back(f.name);
+            const char* room = listing.names.data();
+            EXPECT_TRUE(f.name.data() >= room && f.name.data() + f.name.size() <= room + listing.names.size()) << f.name;
+        }
+        EXPECT_EQ(names, r.expected);
+    }
 }
 
 TEST(ListFolderTest, FailsForWhatIsNotAReadableFolder) {

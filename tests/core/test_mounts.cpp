@@ -1,7 +1,18 @@
-// The mount table: parsing, drive kinds, the lists of drives, the holder of a path, servers.
+// The mount table: parsing, drive kinds, the lists of drives, the holder of a path, servers,
+// the mount points among a folder's subfolders.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/Listing.h"
 #include "platform/Mounts.h"
+
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
 
 namespace quavette::platform {
 namespace {
@@ -37,6 +48,8 @@ TEST(MountTable, ParsesMountInfo) {
     EXPECT_EQ(table[3].mountPoint, "/srv/My Music");  // escapes decoded
     EXPECT_EQ(table[3].root, "/@media");
     EXPECT_EQ(table[3].superOptions, "rw,subvolid=257,subvol=/@media");
+    EXPECT_EQ(table[3].id, 31);
+    EXPECT_EQ(table[3].parentId, 28);
     EXPECT_EQ(table[4].root, "/var/lib/x");
     EXPECT_EQ(table[6].mountPoint, "/media/usb");  // optional fields skipped
 }
@@ -125,6 +138,97 @@ TEST(MountTable, HolderOfAPath) {
         EXPECT_EQ(m->source, r.source) << r.path;
     }
     EXPECT_EQ(MountOf({}, "/x"), nullptr);
+}
+
+MountEntry Child(int id, int parentId, MountEntry m) {
+    m.id = id;
+    m.parentId = parentId;
+    return m;
+}
+
+TEST(MountTable, MountPointsAmongAFoldersSubfolders) {
+    // In no particular order, as mountinfo may list them; the root sits on a mount outside.
+    const auto drives = DriveTableOf({
+        Child(21, 20, Mount("/proc", "proc", "proc")),
+        Child(20, 1, Mount("/", "ext4", "/dev/sda2")),
+        Child(22, 20, Mount("/home", "ext4", "/dev/sda3")),
+        Child(23, 22, Mount("/home/u/nas/", "nfs", "alpha:/x")),
+        Child(24, 22, Mount("/home/u/nas2", "nfs", "alpha:/y")),
+        Child(25, 22, Mount("/home/u-x/y", "ext4", "/dev/sdb1")),      // sorts between /home/u and /home/u/...
+        Child(26, 22, Mount("/home/u/deep/a/b", "ext4", "/dev/sdb2")),  // not directly inside /home/u
+        Child(27, 20, Mount("/media/old", "vfat", "/dev/sdc1", true)),
+        Child(28, 27, Mount("/media/old/sub", "vfat", "/dev/sdc2", true)),
+        Child(29, 20, Mount("/media", "tmpfs", "tmpfs")),  // above /media/old, which it hides with its own
+        Child(30, 29, Mount("/media/new", "vfat", "/dev/sdd1", true)),
+        Child(31, 20, Mount("/srv/part", "ext4", "/dev/sda2", false, "/data")),  // a bind mount of a part
+        Child(32, 20, Mount("/etc/hosts", "ext4", "/dev/sda2", false, "/hosts")),
+        Child(33, 20, Mount("/net", "autofs", "systemd-1")),
+        Child(34, 33, Mount("/net/alpha", "nfs", "alpha:/")),  // an automounter's mount, made
+        Child(35, 21, Mount("/proc/sys", "proc", "proc")),
+        Child(36, 35, Mount("/proc/sys", "proc", "proc")),  // stacked on the one before
+    });
+    struct Row {
+        const char* dir;
+        bool tells;
+        std::vector<std::string> names;
+    };
+    const std::vector<Row> rows = {
+        {"/", true, {"home", "media", "net", "proc"}},
+        {"/home", true, {}},
+        {"/home/u", true, {"nas", "nas2"}},
+        {"/home/u/", true, {"nas", "nas2"}},
+        {"/home/u/deep/a", true, {"b"}},
+        {"/homework", true, {}},
+        {"/media", true, {"new"}},
+        {"/media/old", true, {}},
+        {"/proc", true, {"sys"}},
+        {"/srv", true, {"part"}},
+        {"/etc", true, {"hosts"}},
+        {"/net", false, {}},         // on the automounter: each entry may be a mount to be made
+        {"/net/beta/x", false, {}},  // the same, deeper down
+        {"/net/alpha", true, {}},    // on the file system mounted there
+        {"relative", false, {}},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> names{"left over"};
+        EXPECT_EQ(drives->MountedSubfolders(r.dir, names), r.tells) << r.dir;
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, r.names) << r.dir;
+    }
+
+    // A table that does not hold the folder cannot tell (test fixtures hold only a few folders).
+    const auto partial = DriveTableOf({Mount("/mnt/disk", "ext4", "/dev/sdb1"), Mount("/mnt/disk/usb", "vfat", "/dev/sdc1")});
+    std::vector<std::string> names;
+    EXPECT_TRUE(partial->MountedSubfolders("/mnt/disk", names));
+    EXPECT_EQ(names, std::vector<std::string>{"usb"});
+    EXPECT_FALSE(partial->MountedSubfolders("/tmp", names));
+    EXPECT_TRUE(names.empty());
+}
+
+// What the system's table tells agrees with what the kernel says of each subfolder, in the
+// system folders that hold mount points on every Linux machine.
+TEST(MountTable, SystemTableTellsTheMountPointsTheKernelSees) {
+    const auto drives = DriveTableOf(SystemMounts().Read());
+    const std::vector<std::string> parents = {"/", "/dev", "/proc", "/sys", "/sys/fs", "/sys/fs/cgroup", "/sys/kernel", "/run"};
+
+    std::size_t mountsSeen = 0;
+    for (const std::string& parent : parents) {
+        std::vector<std::string> mounted;
+        if (!drives->MountedSubfolders(parent, mounted)) continue;
+        FolderListing listing;
+        if (!ListFolder(parent, {}, listing, kListFolders | kMountsKnown)) continue;
+        for (const std::string& name : listing.folders) {
+            const std::string path = (parent == "/" ? "" : parent) + "/" + name;
+            struct statx sx {};
+            if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &sx) != 0) continue;
+            if (!(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) GTEST_SKIP() << "the kernel does not tell mount roots";
+            const bool kernelSays = (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+            const bool tableSays = std::find(mounted.begin(), mounted.end(), name) != mounted.end();
+            EXPECT_EQ(tableSays, kernelSays) << path;
+            mountsSeen += kernelSays;
+        }
+    }
+    EXPECT_GT(mountsSeen, 0u);
 }
 
 TEST(MountTable, ServersOfNetworkMounts) {

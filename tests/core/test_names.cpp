@@ -162,5 +162,38 @@ TEST(Patterns, FirstMatchingPatternGivesTheIndexOfTheFirstHit) {
     EXPECT_EQ(FirstMatchingPattern("a.mp3", {"*.wav"}), -1);
 }
 
+// A listing matches its names through a PatternMatcher: it must give, name for name, the index
+// FirstMatchingPattern gives, whatever the patterns (endings, "*.*", "?", stars inside, letters
+// beyond ASCII, and more patterns than it reads ahead).
+TEST(Patterns, AMatcherGivesTheFirstHitAsFirstMatchingPatternDoes) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("*.x" + std::to_string(i));
+    many.push_back("*.mp3");
+    struct Row {
+        std::vector<std::string> patterns;
+        std::vector<std::pair<std::string, int>> names;  // a name and the index it must get
+    };
+    const std::vector<Row> rows = {
+        {{"*.mp3", "*.wav", "*.MID", "*.midi"},
+         {{"a.mp3", 0}, {"A.MP3", 0}, {"a.Mp3", 0}, {".mp3", 0}, {"mp3", -1}, {"a.mp3 ", -1}, {"b.wav", 1},
+          {"x.mid", 2}, {"x.MIDI", 3}, {"x.mi", -1}, {"", -1}, {"ä.mp3", 0}}},
+        {{"*.wav", "*.*", "*.mp3"}, {{"a.mp3", 1}, {"readme", 1}, {"", 1}, {"a.WAV", 0}}},
+        {{"track?.mp3", "*a*b*", "*"}, {{"track1.MP3", 0}, {"track10.mp3", 2}, {"xaYb", 1}, {"q", 2}}},
+#ifndef _WIN32  // there names are the ANSI code page, whose letters the Windows backend's tests fold
+        {{"*.ÄÖ", "*.mp3"}, {{"x.äö", 0}, {"x.ÄÖ", 0}, {"x.ao", -1}, {"y.mp3", 1}}},
+#endif
+        {{"*?", "*.mp3"}, {{"a.mp3", 0}, {"", -1}}},
+        {{}, {{"a.mp3", -1}}},
+        {many, {{"a.x7", 7}, {"a.x39", 39}, {"a.MP3", 40}, {"a.wav", -1}}},
+    };
+    for (const Row& r : rows) {
+        const PatternMatcher matcher(r.patterns);
+        for (const auto& [name, expected] : r.names) {
+            EXPECT_EQ(FirstMatchingPattern(name, r.patterns), expected) << name;
+            EXPECT_EQ(matcher.First(name), expected) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quavette::platform

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> Names(const FolderListing& l) {
     std::vector<std::string> out;
-    for (const ListedFile& f : l.files) out.push_back(f.name);
+    for (const ListedFile& f : l.files) out.emplace_back(f.name);
     return out;
 }
 
