@@ -1,6 +1,7 @@
 #include "finder/ThreadManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -313,8 +314,10 @@ void TFileFinderThread::ScanDir(const std::string& root) {
         }
         const std::string& name = top.subfolders[top.next++];
         std::string child = JoinPath(top.dir, name);
-        // A folder that cannot be opened (gone, or a link by now) is entered with nothing in it.
-        platform::OpenSubfolder(top.handle, name, handle);
+        // A folder that cannot be opened (gone, or a link by now) is entered with nothing in it;
+        // one that another file system was mounted on after the scan read the mount table is a
+        // drive of its own, and not entered at all.
+        if (platform::OpenSubfolder(top.handle, name, handle) == EXDEV) continue;
         subfolders.clear();
         if (VisitFolder(child, handle, true, subfolders) && !subfolders.empty()) {
             stack.push_back(Level{std::move(child), std::move(handle), std::move(subfolders), 0});

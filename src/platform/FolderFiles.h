@@ -73,6 +73,8 @@ int OpenFolder(const std::string& path, Links links, FolderHandle& out);
 
 // Opens the folder `name` directly inside `parent`, never through a link (ELOOP when `name` is
 // one). The walk goes down a tree this way, so a parent swapped meanwhile cannot steer it.
+// Where the system can tell at the open (Linux 5.6 on), it never enters another file system
+// either: EXDEV when one is mounted on `name`, and an automount point there stays unmounted.
 int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHandle& out);
 
 // A second handle of the same open folder, for a holder that outlives the first one's holder

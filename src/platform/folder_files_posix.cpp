@@ -139,16 +139,24 @@ int OpenFixedTemporary(int dirfd, const std::string& temp, mode_t mode, struct s
             // while it removes it, our lock fails; once it has, our file has no name left. Either
             // way the name may be another's by now: start again. Once we hold the lock and the
             // file still has its name, nobody else removes or renames it.
-            if ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
-                (::fstat(fd, &made) == 0 && made.st_nlink == 0)) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const bool taken = errno == EWOULDBLOCK;
                 ::close(fd);
-                continue;
+                if (taken) continue;
+                // Not locked, the file is nobody's: another writer may take it for a leftover
+                // and put its own in its place, so the name is not ours to rename or remove.
+                // It stays for a later writer to clear, and the write goes to a name of our own.
+                return -2;
             }
-            if (made.st_nlink == 0) {  // the status could not be read
+            if (::fstat(fd, &made) != 0) {
                 const int saved = errno;
                 ::close(fd);
                 errno = saved;
                 return -1;
+            }
+            if (made.st_nlink == 0) {
+                ::close(fd);
+                continue;
             }
             return fd;
         }
@@ -260,6 +268,31 @@ int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHan
     out.Close();
     if (!parent.IsOpen()) return EBADF;
     if (!IsPlainName(name)) return EINVAL;
+#ifdef SYS_openat2
+    // Whether a file system is mounted there is asked of the open itself: a drive mounted since
+    // anybody last looked is refused all the same, and an automount point is refused without
+    // being mounted.
+    static std::atomic<bool> missing{false};
+    if (!missing.load(std::memory_order_relaxed)) {
+        for (const int flags : {kListable, kPassable}) {
+            struct open_how how {};
+            how.flags = static_cast<std::uint64_t>(flags);
+            // A link as `name` gives ELOOP, as O_NOFOLLOW would.
+            how.resolve = RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS;
+            const long fd = ::syscall(SYS_openat2, Fd(parent), name.c_str(), &how, sizeof how);
+            if (fd >= 0) {
+                out = FolderHandle(fd);
+                return 0;
+            }
+            if (errno == ENOSYS || errno == E2BIG) {
+                missing.store(true, std::memory_order_relaxed);
+                break;
+            }
+            if (errno == EACCES && flags == kListable) continue;
+            return errno;
+        }
+    }
+#endif
     const int fd = OpenDirAt(Fd(parent), name.c_str(), O_NOFOLLOW);
     if (fd < 0) return NoFollowError(Fd(parent), name.c_str(), errno);
     out = FolderHandle(fd);

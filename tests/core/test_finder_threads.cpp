@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,6 +183,34 @@ TEST(MountPoints, TheScansTableTellsWhichSubfoldersAreNotWalked) {
         f.Start(true);
         EXPECT_EQ(rec.Events(), r.expected);
     }
+}
+
+// A drive mounted after the scan read its mount table (a USB stick plugged in meanwhile) is a
+// drive of its own all the same: the walk does not enter it, and so writes nothing onto it.
+TEST(MountPoints, ADriveMountedAfterTheTableWasReadIsNotWalked) {
+    TempDir tmp;
+    const std::string lib = tmp / "lib";
+    MakeFile(lib + "/plain/p.mp3");
+    MakeDir(lib + "/stick");
+    if (::mount("quavette-test", (lib + "/stick").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no permission to mount here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{lib + "/stick"};
+    MakeFile(lib + "/stick/album/s.mp3");
+
+    TaskQueueHandOver ho;
+    TFileFinder f(ho);
+    // The table as it was read before the stick came: the root, and nothing in the library.
+    f.SetDriveSource(std::make_shared<platform::MountDriveSource>(
+        std::make_shared<platform::FixedMountSource>(std::vector<MountEntry>{Mount("/", "ext4", "/dev/sda1")})));
+    f.SetDirs({lib});
+    f.SetWildcards({"*.mp3"});
+    Recorder rec(ho, lib);
+    rec.Attach(f);
+    f.Start(true);
+    EXPECT_EQ(rec.Events(), (Events{"D ", "D plain", "F plain/p.mp3", "END"}));
 }
 
 class CurrentDirGuard {

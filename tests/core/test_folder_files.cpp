@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +122,24 @@ TEST(FolderFiles, ASubfolderOpensThroughItsParentsHandleEvenAfterTheParentWasSwa
     EXPECT_EQ(OpenSubfolder(root, "A", again), ELOOP);
     EXPECT_FALSE(again.IsOpen());
     EXPECT_EQ(OpenSubfolder(root, "../music", again), EINVAL);
+}
+
+// Another file system mounted on a folder is refused at the open, whoever last looked at it.
+TEST(FolderFiles, ASubfolderWithAFileSystemMountedOnItIsNotOpened) {
+    TempDir dir;
+    dir.write("music/plain/a.mp3", "");
+    fs::create_directories(dir.file("music/drive"));
+    if (::mount("quavette-test", dir.file("music/drive").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no permission to mount here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{dir.file("music/drive")};
+    FolderHandle root, sub;
+    ASSERT_EQ(OpenFolder(dir.file("music"), Links::Followed, root), 0);
+    EXPECT_EQ(OpenSubfolder(root, "drive", sub), EXDEV);
+    EXPECT_FALSE(sub.IsOpen());
+    EXPECT_EQ(OpenSubfolder(root, "plain", sub), 0);
 }
 
 TEST(FolderFiles, AListingOfAHandleCanBeRepeatedAndLeavesTheHandleOpen) {
