@@ -87,27 +87,35 @@ int OpenByComponents(const std::string& path, bool noLinks, int lastFlags = 0) {
     }
 }
 
-// openat2 refuses every link of the path in one call where the kernel has it (Linux 5.6).
-int OpenNoLinks(const std::string& path) {
+// openat2 where the kernel has it (Linux 5.6), `resolve` ruling every step of the lookup. A
+// folder we may enter and change but not read still gives a handle, as with OpenDirAt. Returns
+// the descriptor; -1 with errno when refused; -2 when the kernel has no openat2.
+int OpenDirResolved(int dirfd, const char* path, std::uint64_t resolve) {
 #ifdef SYS_openat2
     static std::atomic<bool> missing{false};
     if (!missing.load(std::memory_order_relaxed)) {
         for (const int flags : {kListable, kPassable}) {
             struct open_how how {};
             how.flags = static_cast<std::uint64_t>(flags);
-            how.resolve = RESOLVE_NO_SYMLINKS;
-            const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+            how.resolve = resolve;
+            const long fd = ::syscall(SYS_openat2, dirfd, path, &how, sizeof how);
             if (fd >= 0) return static_cast<int>(fd);
             if (errno == ENOSYS || errno == E2BIG) {
                 missing.store(true, std::memory_order_relaxed);
                 break;
             }
             if (errno == EACCES && flags == kListable) continue;
-            if (errno != ENAMETOOLONG) return -1;
-            break;
+            return -1;
         }
     }
 #endif
+    return -2;
+}
+
+// Every link of the path refused in one call where the kernel can, else one name at a time.
+int OpenNoLinks(const std::string& path) {
+    const int fd = OpenDirResolved(AT_FDCWD, path.c_str(), RESOLVE_NO_SYMLINKS);
+    if (fd >= 0 || (fd == -1 && errno != ENAMETOOLONG)) return fd;
     return OpenByComponents(path, true);
 }
 
@@ -268,31 +276,15 @@ int OpenSubfolder(const FolderHandle& parent, const std::string& name, FolderHan
     out.Close();
     if (!parent.IsOpen()) return EBADF;
     if (!IsPlainName(name)) return EINVAL;
-#ifdef SYS_openat2
     // Whether a file system is mounted there is asked of the open itself: a drive mounted since
-    // anybody last looked is refused all the same, and an automount point is refused without
-    // being mounted.
-    static std::atomic<bool> missing{false};
-    if (!missing.load(std::memory_order_relaxed)) {
-        for (const int flags : {kListable, kPassable}) {
-            struct open_how how {};
-            how.flags = static_cast<std::uint64_t>(flags);
-            // A link as `name` gives ELOOP, as O_NOFOLLOW would.
-            how.resolve = RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS;
-            const long fd = ::syscall(SYS_openat2, Fd(parent), name.c_str(), &how, sizeof how);
-            if (fd >= 0) {
-                out = FolderHandle(fd);
-                return 0;
-            }
-            if (errno == ENOSYS || errno == E2BIG) {
-                missing.store(true, std::memory_order_relaxed);
-                break;
-            }
-            if (errno == EACCES && flags == kListable) continue;
-            return errno;
-        }
+    // anybody last looked is refused all the same (EXDEV), and an automount point is refused
+    // without being mounted. A link as `name` gives ELOOP, as O_NOFOLLOW would.
+    const int opened = OpenDirResolved(Fd(parent), name.c_str(), RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS);
+    if (opened >= 0) {
+        out = FolderHandle(opened);
+        return 0;
     }
-#endif
+    if (opened == -1) return errno;
     const int fd = OpenDirAt(Fd(parent), name.c_str(), O_NOFOLLOW);
     if (fd < 0) return NoFollowError(Fd(parent), name.c_str(), errno);
     out = FolderHandle(fd);
