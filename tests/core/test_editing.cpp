@@ -333,19 +333,31 @@ TEST(DeleteSelected, FolderHoldingANulDeletesNoFile) {
     EXPECT_EQ(dir.read("notes.txt"), "keep me\r\n");
 }
 
+// One music folder ticked on the Left and Scanned sides, and a set.ini that cannot be written:
+// the executable directory is a regular file, so nothing can be written beneath it.
+struct UnwritableSettings {
+    TempDir dir;
+    std::string a = musicFolder(dir, "A");
+    Catalogue c;
+    UnwritableSettings() {
+        dir.write("exe", "not a folder");
+        put(c, Side::Left, {{a, "A", true}});
+        put(c, Side::Scanned, {{a, "S", true}});
+    }
+    std::string settings() const { return dir.file("exe") + "/set.ini"; }
+    // The refused command deleted no playlist and left both lists whole.
+    void ExpectUntouched() const {
+        EXPECT_TRUE(hasPlaylist(a));
+        EXPECT_EQ(shown(c, Side::Left), (SideList{{a, "A", true}}));
+        EXPECT_EQ(shown(c, Side::Scanned), (SideList{{a, "S", true}}));
+    }
+};
+
 // A refused write stops the command before any playlist is deleted, and the lists stay whole.
 TEST(DeleteSelected, RefusedWriteKeepsThePlaylistsAndTheLists) {
-    TempDir dir;
-    const std::string a = musicFolder(dir, "A");
-    // The executable directory is a regular file: nothing can be written beneath it.
-    dir.write("exe", "not a folder");
-    Catalogue c;
-    put(c, Side::Left, {{a, "A", true}});
-    put(c, Side::Scanned, {{a, "S", true}});
-    EXPECT_THROW(DeleteSelected(c, dir.file("exe") + "/set.ini"), EIniWriteError);
-    EXPECT_TRUE(hasPlaylist(a));
-    EXPECT_EQ(shown(c, Side::Left), (SideList{{a, "A", true}}));
-    EXPECT_EQ(shown(c, Side::Scanned), (SideList{{a, "S", true}}));
+    UnwritableSettings u;
+    EXPECT_THROW(DeleteSelected(u.c, u.settings()), EIniWriteError);
+    u.ExpectUntouched();
 }
 
 // Delete selected in slices, one part at a time: between two parts set.ini on disk holds either
@@ -425,13 +437,8 @@ TEST(DeleteSelectedJob, ASmallCatalogueIsOverInOneSlice) {
 // A refused write part-way through the slices ends the command there: the playlists stay and
 // the lists are whole, as with the command in one go.
 TEST(DeleteSelectedJob, RefusedWriteEndsTheCommandAndKeepsThePlaylists) {
-    TempDir dir;
-    const std::string a = musicFolder(dir, "A");
-    dir.write("exe", "not a folder");
-    Catalogue c;
-    put(c, Side::Left, {{a, "A", true}});
-    put(c, Side::Scanned, {{a, "S", true}});
-    DeleteSelectedJob job(c, dir.file("exe") + "/set.ini");
+    UnwritableSettings u;
+    DeleteSelectedJob job(u.c, u.settings());
     const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     bool threw = false;
     for (int part = 0; part < 100 && !job.Over(); ++part) {
@@ -443,9 +450,7 @@ TEST(DeleteSelectedJob, RefusedWriteEndsTheCommandAndKeepsThePlaylists) {
     }
     EXPECT_TRUE(threw);
     EXPECT_TRUE(job.Over());
-    EXPECT_TRUE(hasPlaylist(a));
-    EXPECT_EQ(shown(c, Side::Left), (SideList{{a, "A", true}}));
-    EXPECT_EQ(shown(c, Side::Scanned), (SideList{{a, "S", true}}));
+    u.ExpectUntouched();
 }
 
 // --- Delete all ---------------------------------------------------------------------------------
