@@ -131,6 +131,8 @@ for n in 0 "$entries" "$big"; do
 done
 
 # --- measuring ---------------------------------------------------------------------------------
+# The median of its arguments (numbers).
+mid() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 times="$work/times.csv"  # name,seconds per measured run
 cpu="$work/cpu.csv"      # name,processor seconds (user + system) per measured run
 : >"$times"
@@ -196,7 +198,7 @@ for ((r = 1; r <= runs; r++)); do
   peaks+=("$(/usr/bin/time -v "$scan" --ini "$work/exe$large/set.ini" "$work/lib$large" 2>&1 >/dev/null |
              awk -F': ' '/Maximum resident set size/ { print $2 }')")
 done
-peak_kib=$(printf '%s\n' "${peaks[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+peak_kib=$(mid "${peaks[@]}")
 scale_peak_kib=""
 if [ "$scale" -ne 0 ] && [ "$scale" != "$large" ]; then
   peaks=()
@@ -205,7 +207,7 @@ if [ "$scale" -ne 0 ] && [ "$scale" != "$large" ]; then
     peaks+=("$(/usr/bin/time -v "$scan" --ini "$work/first$scale/set.ini" "$work/lib$scale" 2>&1 >/dev/null |
                awk -F': ' '/Maximum resident set size/ { print $2 }')")
   done
-  scale_peak_kib=$(printf '%s\n' "${peaks[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  scale_peak_kib=$(mid "${peaks[@]}")
 fi
 
 # What a scan writes: the playlists that are new files or changed ones (another inode or
@@ -229,7 +231,7 @@ for ((r = 1; r <= runs; r++)); do
   bigpeaks+=("$(/usr/bin/time -v $on_x "$bin/window_bench" start "$work/start$big" 2>&1 >/dev/null |
                 awk -F': ' '/Maximum resident set size/ { print $2 }')")
 done
-bigpeak_kib=$(printf '%s\n' "${bigpeaks[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+bigpeak_kib=$(mid "${bigpeaks[@]}")
 gap_of() {  # longest|p99 OUTPUT: the figure of window_bench's gap line
   sed -n 's/.*longest gap between turns \([0-9.]*\) ms, 99th percentile \([0-9.]*\) ms.*/\1 \2/p' <<<"$2" |
     awk -v w="$1" '{ print (w == "longest" ? $1 : $2) }'
@@ -244,7 +246,6 @@ for ((r = 1; r <= runs; r++)); do
   delete_gaps+=("$(gap_of longest "$out")")
   delete_p99s+=("$(gap_of p99 "$out")")
 done
-mid() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 delete_ms=$(mid "${deletes[@]}")
 
 echo "Measuring the event loop's longest gaps during a scan through the window ..."

@@ -77,8 +77,7 @@ void TickLeftAndRight(Catalogue& catalogue, bool on) {
 
 bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
     DeleteSelectedJob job(catalogue, settingsPath);
-    while (!job.RunSlice(std::chrono::steady_clock::time_point::max())) {
-    }
+    job.RunSlice(std::chrono::steady_clock::time_point::max());  // never past its deadline: to the end
     return job.AnyTicked();
 }
 

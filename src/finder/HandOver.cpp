@@ -132,15 +132,15 @@ bool TaskQueueHandOver::RunUntil(std::chrono::steady_clock::time_point deadline)
             std::lock_guard<std::mutex> g(lock_);
             if (queue_.empty()) return false;
             item = queue_.front();
-            if (!item->steps) queue_.pop_front();
+            queue_.pop_front();
         }
         if (item->steps) {
-            // Stays first in the queue while it has parts left, so nothing queued after it
-            // overtakes it; nobody but this thread takes items off the queue.
-            const bool over = RunStep(*item);
-            if (over) {
+            // Off the queue while a part runs, so that a part serving the queue itself (a wait on
+            // the main thread) never enters its own work again; put back first while it has
+            // parts left, so that nothing queued after it overtakes it.
+            if (!RunStep(*item)) {
                 std::lock_guard<std::mutex> g(lock_);
-                queue_.pop_front();
+                queue_.push_front(item);
             }
         } else {
             RunItem(*item);

@@ -245,6 +245,29 @@ TEST(TaskQueueHandOverTest, StepsRunPartByPartAheadOfLaterTasks) {
     EXPECT_EQ(order, (std::vector<std::string>{"part 1", "part 2", "part 3"}));
 }
 
+// A part that waits for other work on the main thread (a nested serve, as a modal wait does)
+// never runs its own work again from inside itself: it is off the queue while it runs, and put
+// back first once it returns with parts left.
+TEST(TaskQueueHandOverTest, APartThatServesTheQueueIsNotEnteredAgain) {
+    TaskQueueHandOver ho;
+    std::vector<std::string> order;
+    bool inside = false;
+    std::thread th([&] {
+        ho.PostSteps([&, part = 0]() mutable {
+            EXPECT_FALSE(inside) << "a part entered from inside a part";
+            inside = true;
+            order.push_back("part " + std::to_string(++part));
+            if (part == 1) ho.RunPending();
+            inside = false;
+            return part == 2;
+        });
+        ho.Post([&] { order.push_back("post"); });
+    });
+    th.join();
+    EXPECT_FALSE(ho.RunUntil(std::chrono::steady_clock::time_point::max()));
+    EXPECT_EQ(order, (std::vector<std::string>{"part 1", "post", "part 2"}));
+}
+
 // Work posted in steps that nobody finished is released with the hand-over.
 TEST(TaskQueueHandOverTest, UnfinishedStepsGoWithTheHandOver) {
     auto token = std::make_shared<int>(0);

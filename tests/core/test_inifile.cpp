@@ -866,7 +866,9 @@ INSTANTIATE_TEST_SUITE_P(
                       [](TIniFile& f) {
                           f.EraseSection("Common");
                           f.EraseSection("CommonTitles");
-                          EXPECT_FALSE(f.ReleaseWithin(1h));
+                          // Due at once: the look at the disk happens, and an erase alone leaves lines out, so
+                          // nothing is written yet.
+                          EXPECT_FALSE(f.ReleaseWithin(0ms));
                           WriteScanned(f, "/m/b/");
                       },
                       std::nullopt},

@@ -240,7 +240,7 @@ void EditingTest::selectAllLeavesTheScannedSideAlone() {
     for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
 
     press(List(w, Side::Right), Key::CtrlA);
-    QVERIFY(!Action(w, "N9")->isChecked());
+    QCOMPARE(Action(w, "select")->text(), QString("Select all"));
     QCOMPARE(ticks(List(w, Side::Left)), QList<bool>({false, false, false}));
     QCOMPARE(ticks(List(w, Side::Right)), QList<bool>({false, false, false}));
     QCOMPARE(ticks(List(w, Side::Scanned)), QList<bool>({false, true, false}));
@@ -748,7 +748,7 @@ void EditingTest::disabledMenuTakesItsShortcutsAlongButNotTheKeys() {
     const std::string before = lib.ini();
     for (Key key : {Key::Del, Key::CtrlA, Key::ShiftDel}) press(List(w, Side::Left), key);
     QVERIFY(box.shown.empty());
-    QVERIFY(!Action(w, "N9")->isChecked());
+    QCOMPARE(Action(w, "select")->text(), QString("Select all"));
     QCOMPARE(titles(List(w, Side::Left)), QStringList({"L0", "L1", "L2"}));
     QCOMPARE(lib.ini(), before);
 
