@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/file.h>
@@ -250,6 +252,70 @@ ReplaceOutcome Refused(int error, bool readOnly = false) {
     return out;
 }
 
+// How a file made without a name gets its name: through its own handle where the kernel lets
+// the process that made it (Linux 6.10 on, or a process with the privilege), else through the
+// process's view of its handles in /proc. Never re-resolved from a path: both reach the file
+// the handle holds.
+enum class NamelessLink { ByHandle, ByProc, None };
+std::atomic<NamelessLink> namelessLink{NamelessLink::ByHandle};
+
+// Names the nameless file `fd` as `name` in `dirfd`; what stands there already is never
+// replaced (EEXIST). 0 or the errno of the last way tried.
+int LinkNameless(int fd, int dirfd, const char* name) {
+    const NamelessLink way = namelessLink.load(std::memory_order_relaxed);
+    if (way == NamelessLink::None) return ENOENT;
+    if (way == NamelessLink::ByHandle) {
+        if (::linkat(fd, "", dirfd, name, AT_EMPTY_PATH) == 0) return 0;
+        // Refused by an older kernel to a process without the privilege; the folder gone
+        // meanwhile gives ENOENT too, and then the other way fails as well.
+        if (errno != ENOENT && errno != EPERM) return errno;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), dirfd, name, AT_SYMLINK_FOLLOW) != 0) {
+        const int error = errno;
+        if (error == ENOENT && ::access("/proc/self/fd", X_OK) != 0)
+            namelessLink.store(NamelessLink::None, std::memory_order_relaxed);
+        return error;
+    }
+    namelessLink.store(NamelessLink::ByProc, std::memory_order_relaxed);
+    return 0;
+}
+
+// A file where none stands yet, made without a temporary name: written while it has no name at
+// all and named only when whole, so a reader never sees it half-written, and a failure or a
+// crash leaves nothing behind (the system drops a nameless file with its last handle). No
+// temporary name means no lock to take and no rename: two calls fewer for each playlist of a
+// first scan. Nothing when this cannot be done here (a file system or kernel without nameless
+// files, no /proc) or when `name` was taken meanwhile: nothing is left on disk then, and the
+// caller replaces the file as any other.
+std::optional<ReplaceOutcome> CreateNameless(int dirfd, const std::string& name, std::string_view bytes,
+                                             Durability durability, NewSignature signature) {
+#ifdef O_TMPFILE
+    const int fd = ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return std::nullopt;
+    ReplaceOutcome out;
+    struct stat written {};
+    out.error = WriteAll(fd, bytes);
+    if (out.error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) out.error = errno;
+    if (out.error == 0 && signature == NewSignature::Read && ::fstat(fd, &written) != 0) out.error = errno;
+    if (out.error == 0) {
+        out.error = LinkNameless(fd, dirfd, name.c_str());
+        if (out.error == EEXIST || out.error == ENOENT || out.error == EPERM) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    if (::close(fd) != 0 && errno != EINTR && out.error == 0) out.error = errno;
+    if (out.error != 0) return out;
+    if (durability == Durability::Synced) ::fsync(dirfd);
+    if (signature == NewSignature::Read) out.signature = posix::SignatureOf(written);
+    return out;
+#else
+    (void)dirfd, (void)name, (void)bytes, (void)durability, (void)signature;
+    return std::nullopt;
+#endif
+}
+
 }  // namespace
 
 void FolderHandle::Close() {
@@ -313,7 +379,13 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     const int dirfd = Fd(folder);
 
     struct stat old {};
-    const bool hadOld = ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    bool hadOld = ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!hadOld && errno == ENOENT) {
+        if (std::optional<ReplaceOutcome> made = CreateNameless(dirfd, name, bytes, durability, signature))
+            return *made;
+        // Taken meanwhile, or no nameless file here: a replacement as any other.
+        hadOld = ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     if (hadOld && S_ISDIR(old.st_mode)) return Refused(EISDIR);
     // The owner's write bit is what "read-only" means to the program; root would be let through
     // by the system, and must not be.

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "platform/FolderFiles.h"
 #include "platform/Listing.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 using namespace quavette::platform;
+using quavette::testing::FileSizeLimit;
 using quavette::testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -189,9 +191,10 @@ TEST(FolderFiles, ALinkAtTheNameIsDeletedItselfAndAReadOnlyTargetDoesNotMatter) 
     EXPECT_EQ(DeleteFileIn(h, "PlayList.m3u"), ENOENT);
 }
 
-// A killed writer leaves its temporary file behind; the next write of the same file takes the
-// name over, so no more than one can ever pile up, and none after that write. A link planted
-// under the temporary name is removed as a link.
+// A writer killed while replacing a file leaves its temporary file beside the old one; the next
+// write of the same file takes the name over, so no more than one can ever pile up, and none
+// after that write. A link planted under the temporary name is removed as a link. (A new file
+// is written without a temporary name, so its writer leaves none to take over.)
 struct Leftover {
     const char* name;
     void (*plant)(const TempDir& dir);
@@ -202,6 +205,7 @@ class LeftoverTemporary : public ::testing::TestWithParam<Leftover> {};
 TEST_P(LeftoverTemporary, IsGoneAfterTheNextWrite) {
     TempDir dir;
     dir.write("precious.txt", "keep me");
+    dir.write("PlayList.m3u", "old\r\n");
     GetParam().plant(dir);
     FolderHandle h;
     ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
@@ -271,6 +275,51 @@ TEST(FolderFiles, WritersOfOneFileAtOnceAllSucceedAndLeaveNoTemporaryFile) {
     for (std::thread& t : writers) t.join();
     EXPECT_EQ(failures, std::vector<int>(kWriters, 0));
     EXPECT_NE(std::find(bytes.begin(), bytes.end(), dir.read("PlayList.m3u")), bytes.end());
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
+}
+
+// A write that fails half-way (here: past the size a process may write) leaves the folder as it
+// was, whether it was to make the file or to replace it: no file, no half of one, no temporary.
+TEST(FolderFiles, AWriteThatFailsHalfWayLeavesTheFolderAsItWas) {
+    for (const bool hadOld : {false, true}) {
+        for (const Durability durability : {Durability::Cached, Durability::Synced}) {
+            SCOPED_TRACE(std::string(hadOld ? "replacing" : "new") +
+                         (durability == Durability::Synced ? ", synced" : ", cached"));
+            TempDir dir;
+            if (hadOld) dir.write("PlayList.m3u", "old\r\n");
+            const std::vector<std::string> before = NamesIn(dir.path());
+            FolderHandle h;
+            ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+            ReplaceOutcome out;
+            {
+                FileSizeLimit limit(1024);
+                out = ReplaceFileIn(h, "PlayList.m3u", std::string(4096, 'x'), durability);
+            }
+            EXPECT_EQ(out.error, EFBIG);
+            EXPECT_EQ(NamesIn(dir.path()), before);
+            if (hadOld) {
+                EXPECT_EQ(dir.read("PlayList.m3u"), "old\r\n");
+            }
+        }
+    }
+}
+
+// A new file gets the bits the umask leaves, and its signature is the file's as named.
+TEST(FolderFiles, ANewFileTakesTheUmasksBits) {
+    const mode_t saved = ::umask(027);
+    TempDir dir;
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    const ReplaceOutcome out = ReplaceFileIn(h, "PlayList.m3u", "a\r\n", Durability::Synced);
+    ::umask(saved);
+    ASSERT_EQ(out.error, 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("PlayList.m3u").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(out.signature.inode, static_cast<std::uint64_t>(st.st_ino));
+    EXPECT_EQ(out.signature.size, 3u);
+    EXPECT_EQ(dir.read("PlayList.m3u"), "a\r\n");
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
 }
 

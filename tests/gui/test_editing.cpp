@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "kit/CheckListBox.h"
 #include "app/main.h"
@@ -13,8 +14,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace quavette;
 using namespace quavette::testing;
@@ -391,28 +390,6 @@ void EditingTest::closingDuringALongDeleteSelectedFinishesItFirst() {
     for (int i = 0; i < lib.n; ++i) QVERIFY2(lib.hasPlaylist(i) == (i % 2 == 1), qPrintable(QString::number(i)));
 }
 
-// Files may not grow past `bytes` while it lives: a write beyond fails (EFBIG) instead of
-// raising the signal that would end the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lower = old_;
-        lower.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct rlimit old_ {};
-    void (*oldSignal_)(int) = SIG_DFL;
-};
 
 // set.ini refuses the write part-way through a long Delete selected: the catalogue then holds
 // what set.ini is going to hold (the write stays pending), and the lists must show that, row for
