@@ -114,12 +114,15 @@ void TCustomFileFinder::Start(bool Wait) {
         setup.attributes = Attributes();
         setup.readFileStatus = readFileStatus_.load();
         setup.keepHandles = keepFolderHandles_.load();
+        setup.notedName = notedName_;
         setup.maxThreads = maxThreads_;
         setup.moments = moments;
         setup.handOver = &handOver_;
         setup.reportFolder = [this](const std::string& dir) { ReportDir(dir); };
         setup.reportFile = [this](TFileInfo& info) { ReportFile(info); };
-        setup.offerHandle = [this](platform::FolderHandle* handle) { OfferFolderHandle(handle); };
+        setup.offerHandle = [this](platform::FolderHandle* handle, bool notedListed) {
+            OfferFolderHandle(handle, notedListed);
+        };
         setup.startThread = [this](std::shared_ptr<TThreadManager> owner, TFileFinderThread& thread) {
             threads_.Spawn([this, owner = std::move(owner), &thread] {
                 if (thread.Run()) EndScan(*owner);
@@ -236,10 +239,22 @@ void TCustomFileFinder::SetAttributes(TFileAttributes value) {
     attributes_.store(value.Bits());
 }
 
-bool TCustomFileFinder::TakeFolderHandle(platform::FolderHandle& out) {
+bool TCustomFileFinder::TakeFolderHandle(platform::FolderHandle& out, bool* notedListed) {
     if (!offered_ || !offered_->IsOpen()) return false;
     out = std::move(*offered_);
+    if (notedListed) *notedListed = offeredNoted_;
     return true;
+}
+
+std::string TCustomFileFinder::NotedName() const {
+    std::lock_guard<std::mutex> g(managerLock_);
+    return notedName_;
+}
+
+void TCustomFileFinder::SetNotedName(std::string value) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    notedName_ = std::move(value);
 }
 
 void TCustomFileFinder::SetKeepFolderHandles(std::uint32_t value) {

@@ -184,7 +184,9 @@ public:
     // whatever its path leads to by now. Returns false and leaves `out` alone when none was
     // kept: outside a folder's reports, for a root, for a folder with no reported file, or when
     // the budget was spent. A handle nobody takes is closed once its folder's reports are over.
-    bool TakeFolderHandle(platform::FolderHandle& out);
+    // With `notedListed`, also says there whether the folder's listing held NotedName (a hint:
+    // the folder may have changed since).
+    bool TakeFolderHandle(platform::FolderHandle& out, bool* notedListed = nullptr);
 
 protected:
     // Main thread, for each file that passes the filters: calls OnFindFile if assigned.
@@ -229,6 +231,11 @@ protected:
     // none. Handles a handler has taken are its own to count. Guarded like Recurse.
     std::uint32_t KeepFolderHandles() const { return keepFolderHandles_.load(); }
     void SetKeepFolderHandles(std::uint32_t value);
+    // A name the walk looks out for in each folder whose handle it keeps, whatever the patterns
+    // (default empty: none); TakeFolderHandle tells whether the listing held it, so a handler
+    // about to make that file there can skip asking the folder first. Guarded like Recurse.
+    std::string NotedName() const;
+    void SetNotedName(std::string value);
     TFindFileEvent OnFindFile() const;
     void SetOnFindFile(TFindFileEvent handler);
     TScanDirEvent OnScanDirectory() const;
@@ -260,7 +267,10 @@ private:
     void ReportDir(const std::string& dir);
     void ReportFile(TFileInfo& info);
     // Main thread: the handle TakeFolderHandle gives, set for one folder's reports.
-    void OfferFolderHandle(platform::FolderHandle* handle) { offered_ = handle; }
+    void OfferFolderHandle(platform::FolderHandle* handle, bool notedListed) {
+        offered_ = handle;
+        offeredNoted_ = notedListed;
+    }
     // Throws kCannotChangeWhileScanning when busy; managerLock_ held by the caller.
     void CheckIdleLocked() const;
 
@@ -271,6 +281,7 @@ private:
     bool destroying_ = false;                  // guarded by managerLock_
     TScanDirs scanDirs_ = TScanDirs::sdFixedDrives;  // guarded by managerLock_
     std::shared_ptr<const platform::DriveSource> drives_;  // guarded by managerLock_
+    std::string notedName_;                                 // guarded by managerLock_
 
     TStringList dirs_;       // see Dirs()
     TStringList wildcards_;  // see Wildcards()
@@ -283,6 +294,7 @@ private:
     std::atomic<bool> readFileStatus_{true};
     std::atomic<std::uint32_t> keepFolderHandles_{0};
     platform::FolderHandle* offered_ = nullptr;  // main thread only; see TakeFolderHandle
+    bool offeredNoted_ = false;                  // main thread only: NotedName in its listing
 
     mutable std::mutex handlersLock_;
     TFindFileEvent onFindFile_;      // guarded by handlersLock_
@@ -320,6 +332,8 @@ public:
     using TCustomFileFinder::SetMaxThreads;
     using TCustomFileFinder::KeepFolderHandles;
     using TCustomFileFinder::SetKeepFolderHandles;
+    using TCustomFileFinder::NotedName;
+    using TCustomFileFinder::SetNotedName;
     using TCustomFileFinder::OnFindFile;
     using TCustomFileFinder::SetOnFindFile;
     using TCustomFileFinder::OnScanDirectory;

@@ -289,6 +289,7 @@ void TFileFinderThread::Execute() {
 }
 
 void TFileFinderThread::ScanDir(const std::string& root) {
+    listing_.watched = manager_.Setup().notedName;
     // Each folder below the root is opened through its parent's handle and never through a
     // link, so a folder renamed or swapped for a link while the walk is inside it cannot steer
     // the walk into another tree: the walk stays in the folders it found.
@@ -395,6 +396,8 @@ void TFileFinderThread::KeepHandle(platform::FolderHandle& handle, bool deeper) 
     if (!gathering_.budget) gathering_.budget = budget;
     gathering_.handles.resize(gathering_.dirs.size());
     gathering_.handles.back() = std::move(kept);
+    gathering_.noted.resize(gathering_.dirs.size());
+    gathering_.noted.back() = listing_.watchedSeen;
 }
 
 TFileFinderThread::Reports& TFileFinderThread::Reports::operator=(Reports&& other) noexcept {
@@ -404,6 +407,7 @@ TFileFinderThread::Reports& TFileFinderThread::Reports::operator=(Reports&& othe
         fileEnds = std::move(other.fileEnds);
         files = std::move(other.files);
         handles = std::move(other.handles);
+        noted = std::move(other.noted);
         budget = std::move(other.budget);
     }
     return *this;
@@ -416,6 +420,7 @@ void TFileFinderThread::Reports::CloseHandles() noexcept {
         budget->Give();
     }
     handles.clear();
+    noted.clear();
 }
 
 void TFileFinderThread::HandOverGathered(bool all) {
@@ -496,13 +501,13 @@ bool TFileFinderThread::ReportNext(Reports& reports, std::size_t& next) {
         HandleBudget* budget;
         ~Offer() {
             if (!handle) return;
-            setup.offerHandle(nullptr);
+            setup.offerHandle(nullptr, false);
             handle->Close();
             budget->Give();
         }
     } offer{setup, i < reports.handles.size() && reports.handles[i].IsOpen() ? &reports.handles[i] : nullptr,
             reports.budget.get()};
-    if (offer.handle) setup.offerHandle(offer.handle);
+    if (offer.handle) setup.offerHandle(offer.handle, i < reports.noted.size() && reports.noted[i]);
     setup.reportFolder(reports.dirs[i]);
     for (std::size_t file = i == 0 ? 0 : reports.fileEnds[i - 1]; file < reports.fileEnds[i]; ++file)
         setup.reportFile(reports.files[file]);

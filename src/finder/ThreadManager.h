@@ -102,15 +102,16 @@ struct ScanSetup {
     TFileAttributes attributes;
     bool readFileStatus = true;
     std::uint32_t keepHandles = 0;  // the folder handles the walk may keep for the handlers
+    std::string notedName;          // looked out for in the listings of the folders kept
     std::shared_ptr<const std::atomic<std::uint32_t>> maxThreads;  // 0: no limit
     std::shared_ptr<ScanSignals> moments;  // set as the scan ends
     IHandOver* handOver = nullptr;         // carries the reports to the main thread
     // Main thread: one folder entered, one file that passed the filters.
     std::function<void(const std::string& dir)> reportFolder;
     std::function<void(TFileInfo& info)> reportFile;
-    // Main thread: the handle kept for the folder whose reports follow, then null once they
-    // are over (also when a handler threw).
-    std::function<void(platform::FolderHandle* handle)> offerHandle;
+    // Main thread: the handle kept for the folder whose reports follow, with whether its listing
+    // held notedName; then null once they are over (also when a handler threw).
+    std::function<void(platform::FolderHandle* handle, bool notedListed)> offerHandle;
     // Any thread: runs thread.Run() on a new search thread whose body holds `scan` until it
     // returns; throws std::system_error when refused.
     std::function<void(std::shared_ptr<TThreadManager> scan, TFileFinderThread& thread)> startThread;
@@ -217,6 +218,7 @@ private:
         // handles[i]: folder i's handle when the walk kept it (none past the end), counted in
         // `budget` until closed or its folder's reports are over.
         std::vector<platform::FolderHandle> handles;
+        std::vector<char> noted;  // noted[i]: folder i's listing held notedName (with handles[i])
         std::shared_ptr<HandleBudget> budget;
 
         Reports() = default;

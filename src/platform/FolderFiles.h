@@ -109,6 +109,15 @@ enum class NewSignature {
     Unread,  // ReplaceOutcome::signature stays empty unless the file was kept (some systems fill it anyway)
 };
 
+// What the caller knows of the file before a replacement.
+enum class Presence {
+    Unknown,    // the folder is asked
+    // A listing of the folder moments ago held no entry of that name: the file is made at once,
+    // never over anything that stands there by now; should the name be taken meanwhile, the
+    // replacement goes on as with Unknown.
+    NotListed,
+};
+
 struct ReplaceOutcome {
     int error = 0;           // 0 on success, else the errno of the step that failed
     bool readOnly = false;   // refused because the file there is read-only (error is EACCES)
@@ -129,7 +138,7 @@ struct ReplaceOutcome {
 // above for read-only files and folders apply to it all the same.
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
                              Durability durability = Durability::Synced, WhenSame same = WhenSame::Replace,
-                             NewSignature signature = NewSignature::Read);
+                             NewSignature signature = NewSignature::Read, Presence presence = Presence::Unknown);
 
 // Deletes the file `name` in `folder`; a symbolic link there is deleted itself. A read-only
 // file is refused with EACCES, a folder with EISDIR; a missing file gives ENOENT.

@@ -373,14 +373,14 @@ FileSignature IdentityOf(const FolderHandle& folder) {
 }
 
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
-                             Durability durability, WhenSame same, NewSignature signature) {
+                             Durability durability, WhenSame same, NewSignature signature, Presence presence) {
     if (!folder.IsOpen()) return Refused(EBADF);
     if (!IsPlainName(name)) return Refused(EINVAL);
     const int dirfd = Fd(folder);
 
     struct stat old {};
-    bool hadOld = ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!hadOld && errno == ENOENT) {
+    bool hadOld = presence == Presence::Unknown && ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!hadOld && (presence == Presence::NotListed || errno == ENOENT)) {
         if (std::optional<ReplaceOutcome> made = CreateNameless(dirfd, name, bytes, durability, signature))
             return *made;
         // Taken meanwhile, or no nameless file here: a replacement as any other.

@@ -289,7 +289,7 @@ FileSignature IdentityOf(const FolderHandle& folder) {
 }
 
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
-                             Durability durability, WhenSame same, NewSignature signature) {
+                             Durability durability, WhenSame same, NewSignature signature, Presence) {
     if (BadName(name)) return {EINVAL, false, {}};
     const std::wstring path = FinalPath(folder);
     if (path.empty()) return {EBADF, false, {}};

@@ -242,6 +242,7 @@ void ClearListing(FolderListing& listing) {
     listing.files.clear();
     listing.folders.clear();
     listing.names.clear();
+    listing.watchedSeen = false;
 }
 
 ListedFile& AddListedFile(FolderListing& listing, std::string_view name) {

@@ -99,6 +99,7 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
         const char* cname = e->d_name;
         if (cname[0] == '.' && (cname[1] == 0 || (cname[1] == '.' && cname[2] == 0))) continue;
         const std::string_view name(cname);
+        if (name == out.watched) out.watchedSeen = true;
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};

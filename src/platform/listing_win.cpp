@@ -91,11 +91,13 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
     const PatternMatcher matcher(patterns);
     std::string name;
     do {
-        if (IsDotOrDotDot(d.cFileName) || IsLink(d)) continue;
+        if (IsDotOrDotDot(d.cFileName)) continue;
         // A name the code page cannot hold keeps "?" in place of each such character: a folder
         // so named is not walked (its path would be wrong), a file is listed so the caller can
         // report it (NameLost).
         const bool held = win::Narrow(d.cFileName, name);
+        if (held && name == out.watched) out.watchedSeen = true;
+        if (IsLink(d)) continue;
         if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (wantFolders && held) out.folders.push_back(name);
             continue;

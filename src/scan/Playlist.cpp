@@ -97,11 +97,12 @@ std::string WritePlaylist(const std::string& folder, const std::vector<std::stri
 }
 
 std::string WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
-                            const std::vector<std::string>& entries, platform::Durability durability) {
+                            const std::vector<std::string>& entries, platform::Durability durability,
+                            platform::Presence presence) {
     const std::string bytes = PlaylistText(folder, entries);
     return Written(folder,
                    platform::ReplaceFileIn(opened, std::string(kPlaylistName), bytes, durability, platform::WhenSame::Keep,
-                                           platform::NewSignature::Unread));
+                                           platform::NewSignature::Unread, presence));
 }
 
 bool DeletePlaylist(const std::string& folder) {

@@ -78,9 +78,10 @@ private:
 };
 
 PlaylistWriter CachedPlaylistWriter() {
-    return [](const std::string& folder, const std::vector<std::string>& paths, const platform::FolderHandle* opened) {
-        if (opened)
-            WritePlaylistIn(*opened, folder, paths, platform::Durability::Cached);
+    return [](const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder* walked) {
+        if (walked)
+            WritePlaylistIn(walked->handle, folder, paths, platform::Durability::Cached,
+                            walked->playlistListed ? platform::Presence::Unknown : platform::Presence::NotListed);
         else
             WritePlaylist(folder, paths, platform::Durability::Cached);
     };
@@ -101,6 +102,9 @@ ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder&
     // A playlist written through the handle the walk listed its folder with costs no second
     // open by the path (with every link on it refused) per folder.
     finder_.SetKeepFolderHandles(kKeptFolderHandles);
+    // A first scan makes most playlists where none stands: the listing says so, and each is
+    // then made without asking the folder again.
+    finder_.SetNotedName(std::string(kPlaylistName));
 }
 
 ScanCommand::~ScanCommand() {
@@ -252,7 +256,8 @@ void ScanCommand::Check(std::string fileName) {
         // Offered only while the finder reports this very folder, so it is this file's folder;
         // a file fed by hand finds none and its folder is opened by the path.
         folderHandle_.Close();
-        finder_.TakeFolderHandle(folderHandle_);
+        playlistListed_ = true;
+        finder_.TakeFolderHandle(folderHandle_, &playlistListed_);
     }
     scanList_.push_back(std::move(fileName));
 }
@@ -263,17 +268,24 @@ void ScanCommand::flush() {
     const auto cut = folder.rfind(kSep);
     // The root folder has no name of its own; its title is the separator, never empty.
     const std::string title = folder.empty() ? dir : cut == std::string::npos ? folder : folder.substr(cut + 1);
-    std::vector<std::string> files;
-    files.swap(scanList_);
     // Closed as the flush ends, whatever happens.
     const platform::FolderHandle opened = std::move(folderHandle_);
-    if (files.empty()) return;
-    try {
-        writer_(dir, files, opened.IsOpen() ? &opened : nullptr);
-    } catch (const std::exception& e) {
-        // No Scanned entry may point at a playlist that does not exist; the scan goes on.
-        skipped_.push_back({folder, SkippedItem::Why::PlaylistNotWritten, e.what()});
-        return;
+    {
+        // Emptied once written, whatever happens, but kept at its size: the next folder's files
+        // then fill it without growing it again.
+        struct Emptied {
+            std::vector<std::string>& files;
+            ~Emptied() { files.clear(); }
+        } emptied{scanList_};
+        if (scanList_.empty()) return;
+        try {
+            const WalkedFolder walked{opened, playlistListed_};
+            writer_(dir, scanList_, opened.IsOpen() ? &walked : nullptr);
+        } catch (const std::exception& e) {
+            // No Scanned entry may point at a playlist that does not exist; the scan goes on.
+            skipped_.push_back({folder, SkippedItem::Why::PlaylistNotWritten, e.what()});
+            return;
+        }
     }
     ++playlistsWritten_;
     // The lists stay usable during a scan, and the A and Z keys move Scanned entries away

@@ -24,12 +24,19 @@ class IHandOver;
 class TFileFinder;
 class TIniFile;
 
+// A music folder as the walk found it: opened from its parent's handle without following a
+// link, and whether its listing held a playlist then.
+struct WalkedFolder {
+    const platform::FolderHandle& handle;
+    bool playlistListed = true;
+};
+
 // Writes the playlist of one folder (ending in the separator) listing the given full paths;
-// throws on failure. `opened`, when given, is that folder as the walk found and opened it: the
+// throws on failure. `walked`, when given, is that folder as the walk found and opened it: the
 // playlist goes there, not to whatever the path leads to by now; without it the folder is
 // opened by its path.
 using PlaylistWriter = std::function<void(const std::string& folder, const std::vector<std::string>& paths,
-                                          const platform::FolderHandle* opened)>;
+                                          const WalkedFolder* walked)>;
 
 // The writer of both programs' scans: WritePlaylist into the opened folder, or by the path,
 // left to the system's write-back.
@@ -149,6 +156,7 @@ private:
     std::optional<std::string> currentFolder_;
     // That folder as the walk opened it, when the finder kept its handle; closed by its flush.
     platform::FolderHandle folderHandle_;
+    bool playlistListed_ = true;  // whether that folder's listing held a playlist
     std::vector<std::string> scanList_;
     std::vector<std::string> ld_;  // roots of this scan, each ending in the separator
     std::vector<std::string> stale_;  // old Scanned folders no other side held at the press

@@ -553,6 +553,32 @@ TEST(FinderHandles, OfferedOnlyForFoldersWithReportedFilesAndOnlyDuringTheirRepo
     }
 }
 
+// With a noted name, each handle offered says whether its folder's listing held that name,
+// whatever the patterns; without one, none did.
+TEST(FinderHandles, EachHandleSaysWhetherItsListingHeldTheNotedName) {
+    TempDir tmp;
+    MakeFile(tmp / "With/a.mp3");
+    MakeFile(tmp / "With/PlayList.m3u");
+    MakeFile(tmp / "Without/b.mp3");
+    for (const std::string noted : {"PlayList.m3u", ""}) {
+        SCOPED_TRACE(noted);
+        TaskQueueHandOver ho;
+        TFileFinder f(ho);
+        f.SetDirs({tmp.path()});
+        f.SetWildcards({"*.mp3"});
+        f.SetKeepFolderHandles(8);
+        f.SetNotedName(noted);
+        std::map<std::string, bool> listed;
+        f.SetOnFindFile([&](TCustomFileFinder& sender, TFileInfo& info) {
+            platform::FolderHandle h;
+            bool held = false;
+            if (sender.TakeFolderHandle(h, &held)) listed[info.Name.substr(tmp.path().size())] = held;
+        });
+        f.Start(true);
+        EXPECT_EQ(listed, (std::map<std::string, bool>{{"/With/a.mp3", !noted.empty()}, {"/Without/b.mp3", false}}));
+    }
+}
+
 // With the budget spent, the walk closes the next folder's handle itself after listing it,
 // however far ahead of the main thread it is: the main thread holds the only place of the
 // budget (folder A's reports are not over) until the walk has closed folder B.

@@ -304,6 +304,63 @@ TEST(FolderFiles, AWriteThatFailsHalfWayLeavesTheFolderAsItWas) {
     }
 }
 
+// A hint that the name was not listed is only a hint: whatever stands there by now is treated as
+// without it. A read-only file stays, a file holding the bytes is kept as it is, a folder is
+// refused, a link is replaced itself, and any other file is replaced.
+TEST(FolderFiles, WhatStandsWhereTheListingSawNothingIsTreatedAsAlways) {
+    struct Case {
+        const char* what;
+        void (*plant)(const TempDir& dir);
+        int error;
+        bool kept;
+        const char* after;  // PlayList.m3u's bytes afterwards; null: not a file
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](const TempDir&) {}, 0, false, "new\r\n"},
+        {"another file", [](const TempDir& d) { d.write("PlayList.m3u", "old\r\n"); }, 0, false, "new\r\n"},
+        {"the same bytes", [](const TempDir& d) { d.write("PlayList.m3u", "new\r\n"); }, 0, true, "new\r\n"},
+        {"a read-only file",
+         [](const TempDir& d) {
+             d.write("PlayList.m3u", "old\r\n");
+             fs::permissions(d.file("PlayList.m3u"), fs::perms::owner_read);
+         },
+         EACCES, false, "old\r\n"},
+        {"a folder", [](const TempDir& d) { fs::create_directory(d.file("PlayList.m3u")); }, EISDIR, false, nullptr},
+        {"a link", [](const TempDir& d) { d.write("precious.txt", "keep me"); fs::create_symlink(d.file("precious.txt"), d.file("PlayList.m3u")); },
+         0, false, "new\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.plant(dir);
+        struct stat before {};
+        const bool existed = ::lstat(dir.file("PlayList.m3u").c_str(), &before) == 0;
+        FolderHandle h;
+        ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+        const ReplaceOutcome out = ReplaceFileIn(h, "PlayList.m3u", "new\r\n", Durability::Cached, WhenSame::Keep,
+                                                 NewSignature::Unread, Presence::NotListed);
+        EXPECT_EQ(out.error, c.error);
+        EXPECT_EQ(out.kept, c.kept);
+        struct stat after {};
+        ASSERT_EQ(::lstat(dir.file("PlayList.m3u").c_str(), &after), 0);
+        if (c.after) {
+            EXPECT_TRUE(S_ISREG(after.st_mode));
+            EXPECT_EQ(dir.read("PlayList.m3u"), c.after);
+        } else {
+            EXPECT_TRUE(S_ISDIR(after.st_mode));
+        }
+        if (existed && (c.kept || c.error)) {
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+        if (fs::exists(dir.file("precious.txt"))) {
+            EXPECT_EQ(dir.read("precious.txt"), "keep me");
+        }
+        std::vector<std::string> names = NamesIn(dir.path());
+        std::erase(names, "precious.txt");
+        EXPECT_EQ(names, std::vector<std::string>{"PlayList.m3u"});
+    }
+}
+
 // A new file gets the bits the umask leaves, and its signature is the file's as named.
 TEST(FolderFiles, ANewFileTakesTheUmasksBits) {
     const mode_t saved = ::umask(027);

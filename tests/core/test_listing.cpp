@@ -71,6 +71,29 @@ TEST(ListFolderTest, WithoutFileStatusTheSameFilesComeWithNamesOnly) {
     EXPECT_EQ(bare.folders, full.folders);
 }
 
+// The watched name is met whatever stands under it (a file the patterns leave out, a folder, a
+// link), byte for byte only, and each listing says it afresh.
+TEST(ListFolderTest, TheWatchedNameIsSeenWhateverItIsAndOnlyWhereItStands) {
+    TempDir tmp;
+    MakeFile(tmp / "file/PlayList.m3u");
+    MakeDir(tmp / "folder/PlayList.m3u");
+    MakeFile(tmp / "link/a.mp3");
+    ASSERT_EQ(::symlink("nowhere", (tmp / "link/PlayList.m3u").c_str()), 0);
+    MakeFile(tmp / "other case/playlist.m3u");
+    MakeFile(tmp / "none/a.mp3");
+    FolderListing listing;
+    listing.watched = "PlayList.m3u";
+    for (const auto& [folder, seen] : std::vector<std::pair<std::string, bool>>{
+             {"file", true}, {"none", false}, {"folder", true}, {"other case", false}, {"link", true}, {"none", false}}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(ListFolder((tmp / folder), {"*.mp3"}, listing, kListFolders | kNoFileStatus));
+        EXPECT_EQ(listing.watchedSeen, seen);
+    }
+    FolderListing unwatched;
+    ASSERT_TRUE(ListFolder((tmp / "file"), {"*.m3u"}, unwatched));
+    EXPECT_FALSE(unwatched.watchedSeen);
+}
+
 // One listing reused for folder after folder keeps every file's name in one room of its own,
 // which grows (and moves) while a large folder is read: every name must still be whole, in
 // the room the listing holds now.

@@ -28,7 +28,7 @@ struct TestWriter {
     std::string refuse;  // folder (with separator) whose playlist cannot be written
 
     PlaylistWriter fn() {
-        return [this](const std::string& folder, const std::vector<std::string>& paths, const platform::FolderHandle*) {
+        return [this](const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder*) {
             if (folder == refuse) throw std::runtime_error("Permission denied");
             written[folder] = paths;
             std::ofstream out(PlaylistPath(folder), std::ios::binary | std::ios::trunc);
@@ -245,7 +245,7 @@ TEST_F(ScanTest, FileInTheRootFolderGivesTheRootEntry) {
     std::vector<std::string> seen;
     ScanCommand direct(catalogue, dir.file("set.ini"), finder,
                        [&](const std::string& folder, const std::vector<std::string>& paths,
-                           const platform::FolderHandle*) {
+                           const WalkedFolder*) {
                            seen.push_back(folder);
                            EXPECT_EQ(paths, std::vector<std::string>{"/song.mp3"});
                        });
@@ -418,13 +418,13 @@ TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFo
     const PlaylistWriter real = CachedPlaylistWriter();
     ScanCommand swapping(catalogue, dir.file("set.ini"), finder,
                          [&](const std::string& folder, const std::vector<std::string>& paths,
-                             const platform::FolderHandle* opened) {
-                             throughHandle[folder] = opened != nullptr;
+                             const WalkedFolder* walked) {
+                             throughHandle[folder] = walked != nullptr;
                              if (folder == music("A") + "/") {
                                  std::filesystem::rename(music("A"), music("A.moved"));
                                  std::filesystem::create_directory_symlink(dir.file("Held"), music("A"));
                              }
-                             real(folder, paths, opened);
+                             real(folder, paths, walked);
                          });
     swapping.Connect(handOver, [this](std::exception_ptr e) {
         finished = true;
