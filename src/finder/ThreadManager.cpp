@@ -66,12 +66,17 @@ std::string HostKey(std::string_view path, const platform::DriveTable& drives) {
     return server.empty() ? std::string(".") : folded(server);
 }
 
-std::string JoinPath(std::string_view dir, std::string_view name) {
-    std::string out;
+void JoinPathInto(std::string& out, std::string_view dir, std::string_view name) {
+    out.clear();
     out.reserve(dir.size() + name.size() + 1);
     out.append(dir);
     if (!dir.ends_with(platform::kSeparator)) out += platform::kSeparator;
     out.append(name);
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+    std::string out;
+    JoinPathInto(out, dir, name);
     return out;
 }
 
@@ -352,14 +357,16 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, platform::FolderHand
             });
         }
     }
-    gathering_.dirs.push_back(dir);
+    gathering_.dirs.push_back(gathering_.TakeSpare());
+    gathering_.dirs.back().assign(dir);
     const std::size_t filesBefore = gathering_.files.size();
     if (listed) {
         for (const platform::ListedFile& f : listing_.files) {
             const TFileAttributes attr = TFileAttributes::FromBits(f.status.attributes);
             if (!PassesAttributeFilter(attr, wanted)) continue;
             TFileInfo& info = gathering_.files.emplace_back();
-            info.Name = JoinPath(dir, f.name);
+            info.Name = gathering_.TakeSpare();
+            JoinPathInto(info.Name, dir, f.name);
             info.Size = static_cast<std::uint32_t>(f.status.size & 0xFFFFFFFFu);
             info.Attr = attr;
             info.CreationTime = f.status.creationTime;
@@ -409,8 +416,29 @@ TFileFinderThread::Reports& TFileFinderThread::Reports::operator=(Reports&& othe
         handles = std::move(other.handles);
         noted = std::move(other.noted);
         budget = std::move(other.budget);
+        spare = std::move(other.spare);
     }
     return *this;
+}
+
+std::string TFileFinderThread::Reports::TakeSpare() {
+    if (spare.empty()) return {};
+    std::string s = std::move(spare.back());
+    spare.pop_back();
+    return s;
+}
+
+void TFileFinderThread::Reports::Recycle() {
+    CloseHandles();
+    // A name a handler took over leaves an empty string without room: nothing to keep.
+    constexpr std::size_t kRoomless = std::string().capacity();
+    for (TFileInfo& f : files)
+        if (f.Name.capacity() > kRoomless) spare.push_back(std::move(f.Name));
+    for (std::string& d : dirs) spare.push_back(std::move(d));
+    dirs.clear();
+    fileEnds.clear();
+    files.clear();
+    budget.reset();
 }
 
 void TFileFinderThread::Reports::CloseHandles() noexcept {
@@ -445,8 +473,11 @@ void TFileFinderThread::HandOverGathered(bool all) {
         return;
     }
     inFlight_ = true;
+    auto reports = std::make_shared<Reports>(std::move(gathering_));
+    // The last hand-over's reports, handled by now, hold the room for these.
+    gathering_ = std::exchange(spent_, Reports{});
     g.unlock();
-    auto reports = std::make_shared<Reports>(std::exchange(gathering_, Reports{}));
+    gathering_.Recycle();
     // One folder per step, so that a window's main thread can answer its user between two
     // folders of a long hand-over.
     manager_.Setup().handOver->PostSteps([this, reports, next = std::size_t{0}]() mutable {
@@ -459,6 +490,9 @@ void TFileFinderThread::HandOverGathered(bool all) {
         // Those of folders a handler's failure or a stop left unreported.
         reports->CloseHandles();
         std::lock_guard<std::mutex> lg(deliveryLock_);
+        // Back to the thread, which reuses their room rather than the main thread freeing
+        // what the thread made: a scan then makes no string per file once it is under way.
+        spent_ = std::move(*reports);
         inFlight_ = false;
         handlerError_ = error;
         // Notified under the lock: once it sees inFlight_ clear the thread may end and go.

@@ -64,6 +64,8 @@ struct ScanSignals {
 std::string HostKey(std::string_view path, const platform::DriveTable& drives);
 // `dir` followed by `name`, with one separator between them ("/" + "a" is "/a").
 std::string JoinPath(std::string_view dir, std::string_view name);
+// The same into `out`, which keeps its room.
+void JoinPathInto(std::string& out, std::string_view dir, std::string_view name);
 // A root as stored on disk (see platform::CanonicalFolder); network roots stay as they are;
 // empty when it names no folder.
 std::string CanonicalDir(const std::string& path);
@@ -220,6 +222,8 @@ private:
         std::vector<platform::FolderHandle> handles;
         std::vector<char> noted;  // noted[i]: folder i's listing held notedName (with handles[i])
         std::shared_ptr<HandleBudget> budget;
+        // Strings of reports already handled, each with its room, for the paths of later ones.
+        std::vector<std::string> spare;
 
         Reports() = default;
         Reports(Reports&&) noexcept = default;
@@ -227,6 +231,10 @@ private:
         ~Reports() { CloseHandles(); }
         // Closes the kept handles not yet reported and gives their places back.
         void CloseHandles() noexcept;
+        // A string for a path: a spare one with its room, or a new one.
+        std::string TakeSpare();
+        // Empties these handled reports for the next ones to fill; their strings become spare.
+        void Recycle();
     };
 
     void Execute();
@@ -276,6 +284,7 @@ private:
     std::condition_variable delivered_;  // signalled under deliveryLock_ when inFlight_ clears
     bool inFlight_ = false;              // guarded by deliveryLock_
     std::exception_ptr handlerError_;    // guarded by deliveryLock_
+    Reports spent_;                      // guarded by deliveryLock_: the last handled hand-over
 };
 
 }  // namespace quavette

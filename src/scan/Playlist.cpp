@@ -48,7 +48,10 @@ std::string PlaylistText(const std::string& folder, const std::vector<std::strin
     // message, and the bytes are sized once.
     if (!platform::IsFullPath(folder))
         throw EPlaylistError("Cannot write \"" + Visible(PlaylistPath(folder)) + "\": the folder is not a full path", 0);
-    const std::string base = FolderWithSeparator(folder);
+    // The folder as given when it ends in the separator, as a scan's always do.
+    std::string joined;
+    const std::string_view base =
+        !folder.empty() && folder.back() == kSep ? std::string_view(folder) : std::string_view(joined = folder + kSep);
 
     std::size_t size = 0;
     for (const std::string& entry : entries) size += (platform::IsFullPath(entry) ? 0 : base.size()) + entry.size() + 2;
@@ -79,12 +82,11 @@ std::string PlaylistRefusal(int error, bool readOnly) {
 
 namespace {
 
-std::string Written(const std::string& folder, const platform::ReplaceOutcome& out) {
-    const std::string path = PlaylistPath(folder);
+void ThrowIfRefused(const std::string& folder, const platform::ReplaceOutcome& out) {
     if (out.error)
-        throw EPlaylistError("Cannot write \"" + Visible(path) + "\": " + PlaylistRefusal(out.error, out.readOnly),
+        throw EPlaylistError("Cannot write \"" + Visible(PlaylistPath(folder)) + "\": " +
+                                 PlaylistRefusal(out.error, out.readOnly),
                              out.error);
-    return path;
 }
 
 }  // namespace
@@ -92,17 +94,17 @@ std::string Written(const std::string& folder, const platform::ReplaceOutcome& o
 std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
                           platform::Durability durability) {
     const std::string bytes = PlaylistText(folder, entries);
-    return Written(folder, platform::ReplaceFileInFolder(folder, std::string(kPlaylistName), bytes, durability,
+    ThrowIfRefused(folder, platform::ReplaceFileInFolder(folder, std::string(kPlaylistName), bytes, durability,
                                                          platform::WhenSame::Keep, platform::NewSignature::Unread));
+    return PlaylistPath(folder);
 }
 
-std::string WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
-                            const std::vector<std::string>& entries, platform::Durability durability,
-                            platform::Presence presence) {
+void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
+                     const std::vector<std::string>& entries, platform::Durability durability,
+                     platform::Presence presence) {
     const std::string bytes = PlaylistText(folder, entries);
-    return Written(folder,
-                   platform::ReplaceFileIn(opened, std::string(kPlaylistName), bytes, durability, platform::WhenSame::Keep,
-                                           platform::NewSignature::Unread, presence));
+    ThrowIfRefused(folder, platform::ReplaceFileIn(opened, std::string(kPlaylistName), bytes, durability,
+                                                   platform::WhenSame::Keep, platform::NewSignature::Unread, presence));
 }
 
 bool DeletePlaylist(const std::string& folder) {

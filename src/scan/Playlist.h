@@ -67,12 +67,12 @@ std::string WritePlaylist(const std::string& folder, const std::vector<std::stri
 // The same into `opened`, the folder `folder` names as it was opened earlier (from its parent's
 // handle, no link followed): the playlist goes into that folder even if its path leads
 // elsewhere by now, and the path is not looked up again. `folder` gives the playlist's lines
-// and the messages.
-// `presence` NotListed: the folder's listing held no playlist moments ago (see
-// platform::Presence).
-std::string WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
-                            const std::vector<std::string>& entries, platform::Durability durability,
-                            platform::Presence presence = platform::Presence::Unknown);
+// and the messages. `presence` NotListed: the folder's listing held no playlist moments ago
+// (see platform::Presence). Returns nothing: the scan, its one caller, writes thousands and
+// needs no path back.
+void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
+                     const std::vector<std::string>& entries, platform::Durability durability,
+                     platform::Presence presence = platform::Presence::Unknown);
 
 // Deletes the playlist of `folder` (a symbolic link named PlayList.m3u goes itself). Nothing is
 // deleted when the playlist is read-only or when a symbolic link stands anywhere in the folder's

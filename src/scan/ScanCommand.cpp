@@ -193,6 +193,7 @@ std::unordered_set<std::string> ScanCommand::heldFolders(std::initializer_list<S
 }
 
 void ScanCommand::deleteStalePlaylists() {
+    if (stale_.empty()) return;
     const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right, Side::Scanned});
     for (const std::string& folder : stale_)
         if (!held.count(FolderIdentity(folder))) DeletePlaylist(folder);
@@ -208,8 +209,10 @@ void ScanCommand::Start() {
 
 void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished) {
     handOver_ = &handOver;
-    // The name is taken over rather than copied: the finder is done with it once the event returns.
-    finder_.SetOnFindFile([this](TCustomFileFinder&, TFileInfo& info) { Check(std::move(info.Name)); });
+    // The name is copied into a string of the scan's own that keeps its room, not taken over:
+    // the finder's then goes back to its walk for a later path, and neither side makes (nor
+    // the main thread frees) a string per file.
+    finder_.SetOnFindFile([this](TCustomFileFinder&, TFileInfo& info) { Check(info.Name); });
     finder_.SetOnScanDirectory([this](TCustomFileFinder&, const std::string&) { ++foldersSearched_; });
     finder_.SetOnEndScan([this, &handOver, onFinished = std::move(onFinished)](TCustomFileFinder&, bool) {
         handOver.Call([this, &onFinished] {
@@ -231,16 +234,16 @@ void ScanCommand::Cancel() {
     finder_.Stop();
 }
 
-void ScanCommand::Check(std::string fileName) {
+void ScanCommand::Check(const std::string& fileName) {
     ++filesSeen_;
     if (HoldsLineBreak(fileName)) {
         // One playlist line per file: a line break would smuggle another line into the playlist.
-        skipped_.push_back({std::move(fileName), SkippedItem::Why::LineBreak, "name holds a line break"});
+        skipped_.push_back({fileName, SkippedItem::Why::LineBreak, "name holds a line break"});
         return;
     }
     if (platform::NameLost(fileName)) {
         // Written in the code page it would name another file, or none.
-        skipped_.push_back({std::move(fileName), SkippedItem::Why::NameNotHeld,
+        skipped_.push_back({fileName, SkippedItem::Why::NameNotHeld,
                             "the name has characters the system's code page cannot hold"});
         return;
     }
@@ -252,14 +255,22 @@ void ScanCommand::Check(std::string fileName) {
         // other, but a caller feeding files by hand might.
         if (cancelled_ && currentFolder_) return;
         if (currentFolder_) flush();
-        currentFolder_ = std::string(folder);
+        // Assigned rather than made anew: the string keeps its room from folder to folder.
+        if (!currentFolder_) currentFolder_.emplace();
+        currentFolder_->assign(folder);
         // Offered only while the finder reports this very folder, so it is this file's folder;
         // a file fed by hand finds none and its folder is opened by the path.
         folderHandle_.Close();
         playlistListed_ = true;
         finder_.TakeFolderHandle(folderHandle_, &playlistListed_);
     }
-    scanList_.push_back(std::move(fileName));
+    if (spareNames_.empty()) {
+        scanList_.push_back(fileName);
+    } else {
+        scanList_.push_back(std::move(spareNames_.back()));
+        spareNames_.pop_back();
+        scanList_.back().assign(fileName);
+    }
 }
 
 void ScanCommand::flush() {
@@ -275,8 +286,12 @@ void ScanCommand::flush() {
         // then fill it without growing it again.
         struct Emptied {
             std::vector<std::string>& files;
-            ~Emptied() { files.clear(); }
-        } emptied{scanList_};
+            std::vector<std::string>& spare;
+            ~Emptied() {
+                for (std::string& f : files) spare.push_back(std::move(f));
+                files.clear();
+            }
+        } emptied{scanList_, spareNames_};
         if (scanList_.empty()) return;
         try {
             const WalkedFolder walked{opened, playlistListed_};

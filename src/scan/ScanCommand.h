@@ -105,7 +105,7 @@ public:
     void Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished);
 
     // One found file (its full path), in the order the finder reports them.
-    void Check(std::string fileName);
+    void Check(const std::string& fileName);
 
     // The user's stop, on the main thread, at any time; does nothing when no scan runs. The walk
     // ends after the folder being reported, which is still flushed; no further root is started.
@@ -158,6 +158,8 @@ private:
     platform::FolderHandle folderHandle_;
     bool playlistListed_ = true;  // whether that folder's listing held a playlist
     std::vector<std::string> scanList_;
+    // Strings of folders already flushed, each with its room, for the next folders' files.
+    std::vector<std::string> spareNames_;
     std::vector<std::string> ld_;  // roots of this scan, each ending in the separator
     std::vector<std::string> stale_;  // old Scanned folders no other side held at the press
     std::size_t folderCount_ = 0;
