@@ -55,15 +55,26 @@ void Catalogue::load(const TIniFile& ini) {
     for (Side side : kAllSides) load(ini, side);
 }
 
-void Catalogue::load(const TIniFile& ini, Side side) {
+namespace {
+
+void LoadSide(Catalogue& catalogue, const TIniFile& ini, Side side, bool titles) {
     const SideSections sections = SectionsOf(side);
     std::vector<std::string> folders;
     ini.ReadSectionValues(sections.folders, folders);
     KeepValues(folders);
-    auto& list = entries(side);
+    auto& list = catalogue.entries(side);
     list.reserve(list.size() + folders.size());
     for (std::size_t i = 0; i < folders.size(); ++i)
-        add(side, std::move(folders[i]), ini.ReadString(sections.titles, TitleKeyName(i), ""));
+        catalogue.add(side, std::move(folders[i]),
+                      titles ? ini.ReadString(sections.titles, TitleKeyName(i), "") : std::string());
+}
+
+}  // namespace
+
+void Catalogue::load(const TIniFile& ini, Side side) { LoadSide(*this, ini, side, true); }
+
+void Catalogue::loadFolders(const TIniFile& ini) {
+    for (Side side : kAllSides) LoadSide(*this, ini, side, false);
 }
 
 void Catalogue::saveAtClose(TIniFile& ini) const {

@@ -56,6 +56,10 @@ public:
     // by name under "l<i+1>". Every loaded entry starts unticked.
     void load(const TIniFile& ini);
     void load(const TIniFile& ini, Side side);
+    // The same without the titles (every title empty), for a caller that only asks which
+    // folders the sides hold: the scan without windows, which shows no title and empties the
+    // Scanned side before it adds to it. Reading a title section costs as much as its folders.
+    void loadFolders(const TIniFile& ini);
 
     // Writes the Left and then the Right folder keys l0.. over the old ones; no section is
     // erased, titles and the Scanned side are not written.

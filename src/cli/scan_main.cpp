@@ -206,8 +206,10 @@ int main(int argc, char** argv) {
             return kExitBusy;
         }
         {
+            // Only which folders the sides hold matters here: the old Scanned entries go at the
+            // press, and no title is shown.
             TIniFile ini(opt.ini);
-            catalogue.load(ini);
+            catalogue.loadFolders(ini);
         }
         Progress progress(platform::StderrIsTerminal());
         scan.OnEntryAdded = [&](std::size_t i) { progress.folder(scan, catalogue.entries(Side::Scanned)[i].folder); };

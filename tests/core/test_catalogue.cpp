@@ -44,6 +44,19 @@ TEST(CatalogueLoad, ReadsEachSideWithTitlesByPosition) {
         for (const Entry& e : c.entries(side)) EXPECT_FALSE(e.ticked);
 }
 
+// Without titles: the same folders of each side in the same order, every title empty.
+TEST(CatalogueLoad, FoldersAloneAreTheSameFoldersWithoutTitles) {
+    TempDir dir;
+    dir.write("set.ini", "[list2]\r\nl0=/a/\r\nl1=/b/\r\n[edit1]\r\nl1=First\r\n"
+                         "[list3]\r\nl0=/r/\r\n[Common]\r\nl0=/s/\r\nl1=/t/\r\n[CommonTitles]\r\nl1=s\r\n");
+    TIniFile file(dir.file("set.ini"));
+    Catalogue c;
+    c.loadFolders(file);
+    EXPECT_EQ(shown(c, Side::Left), (std::vector<Shown>{{"/a/", ""}, {"/b/", ""}}));
+    EXPECT_EQ(shown(c, Side::Right), (std::vector<Shown>{{"/r/", ""}}));
+    EXPECT_EQ(shown(c, Side::Scanned), (std::vector<Shown>{{"/s/", ""}, {"/t/", ""}}));
+}
+
 TEST(CatalogueLoad, OddFilesLoadAsTheLinesStand) {
     struct Case {
         const char* what;
