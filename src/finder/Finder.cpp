@@ -115,6 +115,8 @@ void TCustomFileFinder::Start(bool Wait) {
         setup.readFileStatus = readFileStatus_.load();
         setup.keepHandles = keepFolderHandles_.load();
         setup.notedName = notedName_;
+        drops_ = std::make_shared<HandleDrops>();
+        setup.drops = drops_;
         setup.maxThreads = maxThreads_;
         setup.moments = moments;
         setup.handOver = &handOver_;
@@ -158,6 +160,7 @@ void TCustomFileFinder::EndScan(TThreadManager& scan) {
     const bool terminated = scan.Stopping();
     const std::shared_ptr<ScanSignals> moments = scan.Moments();
     std::shared_ptr<TThreadManager> released;
+    std::shared_ptr<HandleDrops> drops;
     bool raise = false;
     {
         std::lock_guard<std::mutex> g(managerLock_);
@@ -167,8 +170,11 @@ void TCustomFileFinder::EndScan(TThreadManager& scan) {
         endTime_.store(now);
         elapsedTime_.store(now - startTime_.load());
         released = std::move(manager_);
+        drops = std::move(drops_);
         raise = !destroying_;
     }
+    // None is given back from here on: those given back since the last hand-over go now.
+    if (drops) drops->CloseAll();
     // Idle: Start and the setters work again, also from OnEndScan. The caller's hold keeps the
     // scan itself until its body returns.
     released.reset();
@@ -244,6 +250,17 @@ bool TCustomFileFinder::TakeFolderHandle(platform::FolderHandle& out, bool* note
     out = std::move(*offered_);
     if (notedListed) *notedListed = offeredNoted_;
     return true;
+}
+
+void TCustomFileFinder::ReturnFolderHandle(platform::FolderHandle& handle) {
+    {
+        std::lock_guard<std::mutex> g(managerLock_);
+        if (drops_) {
+            drops_->Put(std::move(handle));
+            return;
+        }
+    }
+    handle.Close();
 }
 
 std::string TCustomFileFinder::NotedName() const {

@@ -104,6 +104,7 @@ inline constexpr const char* kCannotChangeWhileScanning = "Scaning in progress. 
 
 class TCustomFileFinder;
 class TThreadManager;
+class HandleDrops;
 
 using TFindFileEvent = std::function<void(TCustomFileFinder& Sender, TFileInfo& FileInfo)>;
 using TScanDirEvent = std::function<void(TCustomFileFinder& Sender, const std::string& Dir)>;
@@ -187,6 +188,10 @@ public:
     // With `notedListed`, also says there whether the folder's listing held NotedName (a hint:
     // the folder may have changed since).
     bool TakeFolderHandle(platform::FolderHandle& out, bool* notedListed = nullptr);
+    // Main thread: gives back a handle taken with TakeFolderHandle that its taker is done with.
+    // While the scan runs a search thread closes it at its next hand-over (at most one
+    // hand-over's worth wait), or the scan's end does; otherwise it is closed at once.
+    void ReturnFolderHandle(platform::FolderHandle& handle);
 
 protected:
     // Main thread, for each file that passes the filters: calls OnFindFile if assigned.
@@ -282,6 +287,7 @@ private:
     TScanDirs scanDirs_ = TScanDirs::sdFixedDrives;  // guarded by managerLock_
     std::shared_ptr<const platform::DriveSource> drives_;  // guarded by managerLock_
     std::string notedName_;                                 // guarded by managerLock_
+    std::shared_ptr<HandleDrops> drops_;  // guarded by managerLock_: the running scan's, else none
 
     TStringList dirs_;       // see Dirs()
     TStringList wildcards_;  // see Wildcards()

@@ -478,6 +478,7 @@ void TFileFinderThread::HandOverGathered(bool all) {
     gathering_ = std::exchange(spent_, Reports{});
     g.unlock();
     gathering_.Recycle();
+    if (const std::shared_ptr<HandleDrops>& drops = manager_.Setup().drops) drops->CloseAll();
     // One folder per step, so that a window's main thread can answer its user between two
     // folders of a long hand-over.
     manager_.Setup().handOver->PostSteps([this, reports, next = std::size_t{0}]() mutable {

@@ -91,6 +91,30 @@ private:
     std::atomic<std::uint32_t> free_;
 };
 
+// The handles the handlers gave back (TCustomFileFinder::ReturnFolderHandle), waiting for a
+// search thread to close them between two hand-overs, so that the main thread, which has the
+// reports to handle, does not spend its time on it.
+class HandleDrops {
+public:
+    // Main thread.
+    void Put(platform::FolderHandle&& handle) {
+        std::lock_guard<std::mutex> g(lock_);
+        handles_.push_back(std::move(handle));
+    }
+    // Any thread: closes all that are there.
+    void CloseAll() {
+        std::vector<platform::FolderHandle> taken;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            taken.swap(handles_);
+        }
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<platform::FolderHandle> handles_;  // guarded by lock_
+};
+
 // All that a scan is given by the finder that starts it; the scan keeps no way back to the
 // finder itself. The settings come by value (the finder refuses to change them while busy), the
 // thread limit is shared (it may change while the scan runs), and the functions reach only what
@@ -105,6 +129,7 @@ struct ScanSetup {
     bool readFileStatus = true;
     std::uint32_t keepHandles = 0;  // the folder handles the walk may keep for the handlers
     std::string notedName;          // looked out for in the listings of the folders kept
+    std::shared_ptr<HandleDrops> drops;  // closed by the search threads as they hand over
     std::shared_ptr<const std::atomic<std::uint32_t>> maxThreads;  // 0: no limit
     std::shared_ptr<ScanSignals> moments;  // set as the scan ends
     IHandOver* handOver = nullptr;         // carries the reports to the main thread

@@ -214,8 +214,14 @@ int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp, mode
 // Whether the file `name` holds exactly `bytes`. Reads no further than one byte past their end,
 // so a file that grew meanwhile shows as changed without being read whole. O_NONBLOCK: should
 // a pipe have taken the name since, opening it must not wait for a writer.
-bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes) {
-    const int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, const struct stat& status) {
+    // A comparison is no reading by the user: the file's access time stays as it was where the
+    // system lets us (our own files), so a rescan after a change dirties no file it only reads.
+    static const uid_t self = ::geteuid();
+    const int noAtime = status.st_uid == self || self == 0 ? O_NOATIME : 0;
+    int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | noAtime);
+    if (fd < 0 && errno == EPERM && noAtime)
+        fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     // Kept from file to file: a scan compares thousands, each about as long as the last.
     thread_local std::unique_ptr<char[]> buffer;
@@ -397,7 +403,7 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     // folder sees no change. A link is never read through: it is replaced as always. A
     // read-only file that holds the bytes is kept too: nothing of it would change.
     if (same == WhenSame::Keep && keepsMode && static_cast<std::uint64_t>(old.st_size) == bytes.size() &&
-        HoldsBytes(dirfd, name, bytes)) {
+        HoldsBytes(dirfd, name, bytes, old)) {
         out.kept = true;
         out.signature = posix::SignatureOf(old);
         return out;

@@ -279,8 +279,15 @@ void ScanCommand::flush() {
     const auto cut = folder.rfind(kSep);
     // The root folder has no name of its own; its title is the separator, never empty.
     const std::string title = folder.empty() ? dir : cut == std::string::npos ? folder : folder.substr(cut + 1);
-    // Closed as the flush ends, whatever happens.
-    const platform::FolderHandle opened = std::move(folderHandle_);
+    // Given back as the flush ends, whatever happens: the walk closes it, not the main thread.
+    struct GivenBack {
+        TFileFinder& finder;
+        platform::FolderHandle handle;
+        ~GivenBack() {
+            if (handle.IsOpen()) finder.ReturnFolderHandle(handle);
+        }
+    } given{finder_, std::move(folderHandle_)};
+    const platform::FolderHandle& opened = given.handle;
     {
         // Emptied once written, whatever happens, but kept at its size: the next folder's files
         // then fill it without growing it again.

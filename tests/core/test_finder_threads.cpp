@@ -553,6 +553,31 @@ TEST(FinderHandles, OfferedOnlyForFoldersWithReportedFilesAndOnlyDuringTheirRepo
     }
 }
 
+// Handles given back while the scan runs are closed by the walk as it goes, and by the scan's
+// end at the latest; one given back after the end is closed at once. None stays open.
+TEST(FinderHandles, HandlesGivenBackAreAllClosedByTheScansEnd) {
+    TempDir tmp;
+    for (int i = 0; i < 40; ++i) MakeFile(tmp / ("F" + std::to_string(i) + "/a.mp3"));
+    TaskQueueHandOver ho;
+    TFileFinder f(ho);
+    f.SetDirs({tmp.path()});
+    f.SetWildcards({"*.mp3"});
+    f.SetKeepFolderHandles(64);  // one for every folder
+    platform::FolderHandle held;
+    int taken = 0;
+    f.SetOnFindFile([&](TCustomFileFinder& sender, TFileInfo&) {
+        if (held.IsOpen()) sender.ReturnFolderHandle(held);
+        EXPECT_FALSE(held.IsOpen());
+        if (sender.TakeFolderHandle(held)) ++taken;
+    });
+    f.Start(true);
+    EXPECT_EQ(taken, 40);
+    EXPECT_EQ(quavette::testing::OpenDescriptorsUnder(tmp.path()), 1);  // the one still held
+    f.ReturnFolderHandle(held);
+    EXPECT_FALSE(held.IsOpen());
+    EXPECT_EQ(quavette::testing::OpenDescriptorsUnder(tmp.path()), 0);
+}
+
 // With a noted name, each handle offered says whether its folder's listing held that name,
 // whatever the patterns; without one, none did.
 TEST(FinderHandles, EachHandleSaysWhetherItsListingHeldTheNotedName) {

@@ -361,6 +361,24 @@ TEST(FolderFiles, WhatStandsWhereTheListingSawNothingIsTreatedAsAlways) {
     }
 }
 
+// Comparing a file with the bytes to be written is no reading by the user: a kept file's access
+// time stays as it was, even where the system would update it on this read (it is older than
+// the file's modification time).
+TEST(FolderFiles, AKeptFileKeepsItsAccessTime) {
+    TempDir dir;
+    dir.write("PlayList.m3u", "same\r\n");
+    const struct timespec times[2] = {{1000000000, 0}, {UTIME_OMIT, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("PlayList.m3u").c_str(), times, 0), 0);
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    const ReplaceOutcome out = ReplaceFileIn(h, "PlayList.m3u", "same\r\n", Durability::Cached, WhenSame::Keep);
+    ASSERT_EQ(out.error, 0);
+    EXPECT_TRUE(out.kept);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("PlayList.m3u").c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+}
+
 // A new file gets the bits the umask leaves, and its signature is the file's as named.
 TEST(FolderFiles, ANewFileTakesTheUmasksBits) {
     const mode_t saved = ::umask(027);
