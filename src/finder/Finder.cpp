@@ -253,13 +253,18 @@ bool TCustomFileFinder::TakeFolderHandle(platform::FolderHandle& out, bool* note
 }
 
 void TCustomFileFinder::ReturnFolderHandle(platform::FolderHandle& handle) {
+    // Beyond these, a walk that waits for the main thread would hold them open long enough to
+    // matter beside the kept handles (KeepFolderHandles): the main thread closes them itself.
+    constexpr std::size_t kMostWaiting = 64;
+    std::shared_ptr<HandleDrops> crowded;
     {
         std::lock_guard<std::mutex> g(managerLock_);
         if (drops_) {
-            drops_->Put(std::move(handle));
-            return;
+            if (drops_->Put(std::move(handle)) <= kMostWaiting) return;
+            crowded = drops_;
         }
     }
+    if (crowded) crowded->CloseAll();
     handle.Close();
 }
 

@@ -430,11 +430,15 @@ std::string TFileFinderThread::Reports::TakeSpare() {
 
 void TFileFinderThread::Reports::Recycle() {
     CloseHandles();
-    // A name a handler took over leaves an empty string without room: nothing to keep.
+    // A name a handler took over leaves an empty string without room: nothing to keep. No more
+    // are kept than a full hand-over uses, so a folder of a hundred thousand files leaves no
+    // hundred thousand strings behind for the rest of the walk.
     constexpr std::size_t kRoomless = std::string().capacity();
+    constexpr std::size_t kMostSpare = kGatherFiles + kGatherFolders;
     for (TFileInfo& f : files)
-        if (f.Name.capacity() > kRoomless) spare.push_back(std::move(f.Name));
-    for (std::string& d : dirs) spare.push_back(std::move(d));
+        if (f.Name.capacity() > kRoomless && spare.size() < kMostSpare) spare.push_back(std::move(f.Name));
+    for (std::string& d : dirs)
+        if (spare.size() < kMostSpare) spare.push_back(std::move(d));
     dirs.clear();
     fileEnds.clear();
     files.clear();
@@ -473,10 +477,13 @@ void TFileFinderThread::HandOverGathered(bool all) {
         return;
     }
     inFlight_ = true;
+    // The spare strings stay with the walk, which needs them while these are being handled.
+    std::vector<std::string> spare = std::move(gathering_.spare);
     auto reports = std::make_shared<Reports>(std::move(gathering_));
     // The last hand-over's reports, handled by now, hold the room for these.
     gathering_ = std::exchange(spent_, Reports{});
     g.unlock();
+    gathering_.spare = std::move(spare);
     gathering_.Recycle();
     if (const std::shared_ptr<HandleDrops>& drops = manager_.Setup().drops) drops->CloseAll();
     // One folder per step, so that a window's main thread can answer its user between two

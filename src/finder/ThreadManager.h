@@ -96,10 +96,11 @@ private:
 // reports to handle, does not spend its time on it.
 class HandleDrops {
 public:
-    // Main thread.
-    void Put(platform::FolderHandle&& handle) {
+    // Main thread; returns how many wait now.
+    std::size_t Put(platform::FolderHandle&& handle) {
         std::lock_guard<std::mutex> g(lock_);
         handles_.push_back(std::move(handle));
+        return handles_.size();
     }
     // Any thread: closes all that are there.
     void CloseAll() {

@@ -297,6 +297,8 @@ int LinkNameless(int fd, int dirfd, const char* name) {
 std::optional<ReplaceOutcome> CreateNameless(int dirfd, const std::string& name, std::string_view bytes,
                                              Durability durability, NewSignature signature) {
 #ifdef O_TMPFILE
+    // Known to fail at the naming: not worth writing the bytes first.
+    if (namelessLink.load(std::memory_order_relaxed) == NamelessLink::None) return std::nullopt;
     const int fd = ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
     ReplaceOutcome out;

@@ -553,29 +553,68 @@ TEST(FinderHandles, OfferedOnlyForFoldersWithReportedFilesAndOnlyDuringTheirRepo
     }
 }
 
-// Handles given back while the scan runs are closed by the walk as it goes, and by the scan's
-// end at the latest; one given back after the end is closed at once. None stays open.
-TEST(FinderHandles, HandlesGivenBackAreAllClosedByTheScansEnd) {
+// Handles given back while the scan runs wait to be closed by the walk, never more than a few
+// dozen at a time whatever the walk's lead, and none is left open by the scan's end; one given
+// back after the end is closed at once.
+TEST(FinderHandles, HandlesGivenBackAreAllClosedAndFewWaitMeanwhile) {
     TempDir tmp;
-    for (int i = 0; i < 40; ++i) MakeFile(tmp / ("F" + std::to_string(i) + "/a.mp3"));
+    constexpr int kFolders = 600;
+    for (int i = 0; i < kFolders; ++i) MakeFile(tmp / ("F" + std::to_string(i) + "/a.mp3"));
     TaskQueueHandOver ho;
     TFileFinder f(ho);
     f.SetDirs({tmp.path()});
     f.SetWildcards({"*.mp3"});
-    f.SetKeepFolderHandles(64);  // one for every folder
+    constexpr int kBudget = 200;
+    f.SetKeepFolderHandles(kBudget);
     platform::FolderHandle held;
     int taken = 0;
+    int reported = 0;
+    int mostOpen = 0;
     f.SetOnFindFile([&](TCustomFileFinder& sender, TFileInfo&) {
         if (held.IsOpen()) sender.ReturnFolderHandle(held);
         EXPECT_FALSE(held.IsOpen());
         if (sender.TakeFolderHandle(held)) ++taken;
+        if (++reported % 25 == 0)
+            mostOpen = std::max(mostOpen, quavette::testing::OpenDescriptorsUnder(tmp.path()));
+        // A main thread slower than the walk, as a scan's is: the walk gathers whole hand-overs.
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
     });
     f.Start(true);
-    EXPECT_EQ(taken, 40);
-    EXPECT_EQ(quavette::testing::OpenDescriptorsUnder(tmp.path()), 1);  // the one still held
+    EXPECT_EQ(reported, kFolders);
+    EXPECT_GT(taken, kBudget);
+    // The kept ones, those waiting, the one held, and the walk's own.
+    EXPECT_LE(mostOpen, kBudget + 65 + 1 + 4);
+    EXPECT_EQ(quavette::testing::OpenDescriptorsUnder(tmp.path()), held.IsOpen() ? 1 : 0);
     f.ReturnFolderHandle(held);
     EXPECT_FALSE(held.IsOpen());
     EXPECT_EQ(quavette::testing::OpenDescriptorsUnder(tmp.path()), 0);
+}
+
+// A handler may take a file's name over: the walk then makes the next names anew, and every
+// name reported, taken or not, is whole and right over many hand-overs.
+TEST(FinderReports, NamesTakenOverOrNotAreEachRightOverManyHandOvers) {
+    TempDir tmp;
+    std::set<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        for (const char* file : {"a.mp3", "b.mp3", "a rather longer name of a track.mp3"}) {
+            const std::string rel = "Folder number " + std::to_string(i) + "/" + file;
+            MakeFile(tmp / rel);
+            expected.insert(tmp.path() + "/" + rel);
+        }
+    }
+    TaskQueueHandOver ho;
+    TFileFinder f(ho);
+    f.SetDirs({tmp.path()});
+    f.SetWildcards({"*.mp3"});
+    std::set<std::string> seen;
+    std::string mine(200, 'x');
+    int n = 0;
+    f.SetOnFindFile([&](TCustomFileFinder&, TFileInfo& info) {
+        seen.insert(info.Name);
+        if (++n % 2 == 0) mine = std::move(info.Name);
+    });
+    f.Start(true);
+    EXPECT_EQ(seen, expected);
 }
 
 // With a noted name, each handle offered says whether its folder's listing held that name,

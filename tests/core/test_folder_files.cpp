@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -377,6 +378,38 @@ TEST(FolderFiles, AKeptFileKeepsItsAccessTime) {
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("PlayList.m3u").c_str(), &st), 0);
     EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+}
+
+// Where the file system can hold a file without a name, a new file appears only under its own
+// name and only whole: the folder sees one entry made, never a temporary name made or renamed.
+TEST(FolderFiles, ANewFileAppearsUnderItsNameOnly) {
+    TempDir dir;
+    const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0) GTEST_SKIP() << "no nameless files on this file system";
+    ::close(probe);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE), 0);
+    FolderHandle h;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+    for (const Presence presence : {Presence::Unknown, Presence::NotListed}) {
+        fs::remove(dir.file("PlayList.m3u"));
+        ASSERT_EQ(ReplaceFileIn(h, "PlayList.m3u", "a\r\n", Durability::Cached, WhenSame::Keep, NewSignature::Unread,
+                                presence).error,
+                  0);
+    }
+    std::vector<std::string> events;
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* e = reinterpret_cast<const struct inotify_event*>(p);
+            events.push_back(std::string(e->mask & IN_CREATE ? "made " : e->mask & IN_DELETE ? "deleted " : "renamed ") +
+                             (e->len ? e->name : ""));
+            p += sizeof(struct inotify_event) + e->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(events, (std::vector<std::string>{"made PlayList.m3u", "deleted PlayList.m3u", "made PlayList.m3u"}));
 }
 
 // A new file gets the bits the umask leaves, and its signature is the file's as named.

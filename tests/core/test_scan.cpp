@@ -407,19 +407,21 @@ TEST_F(ScanTest, AFolderSwappedForALinkBeforeItsPlaylistIsSkipped) {
 // Through the finder, each subfolder's playlist goes into the folder the walk listed, by the
 // handle it opened it with: a folder swapped for a link after the walk passed it still gets its
 // playlist, where it now stands, and the folder the link points to is not written through.
-// The root, which the walk may reach through a link, is written by its path. No handle is left
-// open after the scan.
+// The root, which the walk may reach through a link, is written by its path. Each handle comes
+// with whether the walk's listing held a playlist there. No handle is left open after the scan.
 TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFoundIt) {
     touch("r.mp3");
     touch("A/a.mp3");
     touch("B/b.mp3");
+    dir.write("music/B/PlayList.m3u", "old\r\n");
     dir.write("Held/PlayList.m3u", "held");
-    std::map<std::string, bool> throughHandle;
+    std::map<std::string, std::string> throughHandle;
     const PlaylistWriter real = CachedPlaylistWriter();
     ScanCommand swapping(catalogue, dir.file("set.ini"), finder,
                          [&](const std::string& folder, const std::vector<std::string>& paths,
                              const WalkedFolder* walked) {
-                             throughHandle[folder] = walked != nullptr;
+                             throughHandle[folder] =
+                                 !walked ? "path" : walked->playlistListed ? "handle, listed" : "handle, not listed";
                              if (folder == music("A") + "/") {
                                  std::filesystem::rename(music("A"), music("A.moved"));
                                  std::filesystem::create_directory_symlink(dir.file("Held"), music("A"));
@@ -434,8 +436,9 @@ TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFo
     swapping.Start();
     handOver.ServeUntil([this] { return finished; });
     ASSERT_FALSE(error);
-    EXPECT_EQ(throughHandle, (std::map<std::string, bool>{
-                                 {music("") , false}, {music("A") + "/", true}, {music("B") + "/", true}}));
+    EXPECT_EQ(throughHandle, (std::map<std::string, std::string>{{music(""), "path"},
+                                                                 {music("A") + "/", "handle, not listed"},
+                                                                 {music("B") + "/", "handle, listed"}}));
     EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held");
     EXPECT_EQ(dir.read("music/A.moved/PlayList.m3u"), music("A/a.mp3") + "\r\n");
     EXPECT_EQ(dir.read("music/B/PlayList.m3u"), music("B/b.mp3") + "\r\n");
