@@ -133,6 +133,14 @@ int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
+// The bytes of a new file, flushed to the disk when the durability asks for it: 0 or the errno
+// of the step that failed. Both ways of making a file write through here.
+int WriteBody(int fd, std::string_view bytes, Durability durability) {
+    if (const int error = WriteAll(fd, bytes)) return error;
+    if (durability == Durability::Synced && ::fsync(fd) != 0) return errno;
+    return 0;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Takes the fixed temporary name of `name` when it is free, or frees it when what holds it is
@@ -303,8 +311,7 @@ std::optional<ReplaceOutcome> CreateNameless(int dirfd, const std::string& name,
     if (fd < 0) return std::nullopt;
     ReplaceOutcome out;
     struct stat written {};
-    out.error = WriteAll(fd, bytes);
-    if (out.error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) out.error = errno;
+    out.error = WriteBody(fd, bytes, durability);
     if (out.error == 0 && signature == NewSignature::Read && ::fstat(fd, &written) != 0) out.error = errno;
     if (out.error == 0) {
         out.error = LinkNameless(fd, dirfd, name.c_str());
@@ -421,8 +428,7 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     int fd = OpenFixedTemporary(dirfd, temp, mode, made);
     if (fd == -2) fd = OpenOwnTemporary(dirfd, name, temp, mode, made);
     if (fd < 0) return Refused(errno);
-    out.error = WriteAll(fd, bytes);
-    if (out.error == 0 && durability == Durability::Synced && ::fsync(fd) != 0) out.error = errno;
+    out.error = WriteBody(fd, bytes, durability);
     if (out.error == 0 && keepsMode) {
         // The bits the umask took away, and those creation cannot give, are set now;
         // a scan's files mostly need neither call.
