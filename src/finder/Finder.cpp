@@ -253,8 +253,9 @@ bool TCustomFileFinder::TakeFolderHandle(platform::FolderHandle& out, bool* note
 }
 
 void TCustomFileFinder::ReturnFolderHandle(platform::FolderHandle& handle) {
-    // Beyond these, a walk that waits for the main thread would hold them open long enough to
-    // matter beside the kept handles (KeepFolderHandles): the main thread closes them itself.
+    // Beyond these, the walk is not waiting for the main thread (it closes them only then), and
+    // they would stay open long enough to matter beside the kept handles (KeepFolderHandles):
+    // the main thread, which has the time, closes them itself.
     constexpr std::size_t kMostWaiting = 64;
     std::shared_ptr<HandleDrops> crowded;
     {

@@ -189,8 +189,9 @@ public:
     // the folder may have changed since).
     bool TakeFolderHandle(platform::FolderHandle& out, bool* notedListed = nullptr);
     // Main thread: gives back a handle taken with TakeFolderHandle that its taker is done with.
-    // While the scan runs a search thread closes it at its next hand-over (at most one
-    // hand-over's worth wait), or the scan's end does; otherwise it is closed at once.
+    // While the scan runs, a search thread that waits for the main thread closes it; with more
+    // than a few dozen waiting (a walk that never waits), the main thread closes them itself;
+    // the scan's end closes what is left. Otherwise it is closed at once.
     void ReturnFolderHandle(platform::FolderHandle& handle);
 
 protected:

@@ -464,6 +464,14 @@ void TFileFinderThread::HandOverGathered(bool all) {
     std::unique_lock<std::mutex> g(deliveryLock_);
     if (inFlight_) {
         if (gathering_.dirs.size() < kGatherFolders && gathering_.files.size() < kGatherFiles) return;
+        // About to wait for the main thread: the handles it gave back are closed meanwhile. A
+        // walk that never waits leaves them to the main thread (see ReturnFolderHandle), so the
+        // closing goes to whichever thread has the time.
+        if (const std::shared_ptr<HandleDrops>& drops = manager_.Setup().drops) {
+            g.unlock();
+            drops->CloseAll();
+            g.lock();
+        }
         delivered_.wait(g, [&] { return !inFlight_; });
     }
     if (handlerError_) {
@@ -485,7 +493,6 @@ void TFileFinderThread::HandOverGathered(bool all) {
     g.unlock();
     gathering_.spare = std::move(spare);
     gathering_.Recycle();
-    if (const std::shared_ptr<HandleDrops>& drops = manager_.Setup().drops) drops->CloseAll();
     // One folder per step, so that a window's main thread can answer its user between two
     // folders of a long hand-over.
     manager_.Setup().handOver->PostSteps([this, reports, next = std::size_t{0}]() mutable {

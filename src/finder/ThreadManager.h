@@ -92,8 +92,8 @@ private:
 };
 
 // The handles the handlers gave back (TCustomFileFinder::ReturnFolderHandle), waiting for a
-// search thread to close them between two hand-overs, so that the main thread, which has the
-// reports to handle, does not spend its time on it.
+// search thread to close them while it waits for the main thread to handle its reports, so
+// that a main thread slower than the walk does not spend its time on it.
 class HandleDrops {
 public:
     // Main thread; returns how many wait now.
@@ -130,7 +130,7 @@ struct ScanSetup {
     bool readFileStatus = true;
     std::uint32_t keepHandles = 0;  // the folder handles the walk may keep for the handlers
     std::string notedName;          // looked out for in the listings of the folders kept
-    std::shared_ptr<HandleDrops> drops;  // closed by the search threads as they hand over
+    std::shared_ptr<HandleDrops> drops;  // closed by a search thread that waits for the main one
     std::shared_ptr<const std::atomic<std::uint32_t>> maxThreads;  // 0: no limit
     std::shared_ptr<ScanSignals> moments;  // set as the scan ends
     IHandOver* handOver = nullptr;         // carries the reports to the main thread
