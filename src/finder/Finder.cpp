@@ -173,7 +173,7 @@ void TCustomFileFinder::EndScan(TThreadManager& scan) {
         drops = std::move(drops_);
         raise = !destroying_;
     }
-    // None is given back from here on: those given back since the last hand-over go now.
+    // None is given back from here on: those the walk has not closed while it waited go now.
     if (drops) drops->CloseAll();
     // Idle: Start and the setters work again, also from OnEndScan. The caller's hold keeps the
     // scan itself until its body returns.

@@ -279,7 +279,8 @@ void ScanCommand::flush() {
     const auto cut = folder.rfind(kSep);
     // The root folder has no name of its own; its title is the separator, never empty.
     const std::string title = folder.empty() ? dir : cut == std::string::npos ? folder : folder.substr(cut + 1);
-    // Given back as the flush ends, whatever happens: the walk closes it, not the main thread.
+    // Given back as the flush ends, whatever happens: the finder has it closed by whichever of
+    // its threads has the time (see TCustomFileFinder::ReturnFolderHandle).
     struct GivenBack {
         TFileFinder& finder;
         platform::FolderHandle handle;
