@@ -256,7 +256,8 @@ void TCustomFileFinder::ReturnFolderHandle(platform::FolderHandle& handle) {
     // Beyond these, the walk is not waiting for the main thread (it closes them only then), and
     // they would stay open long enough to matter beside the kept handles (KeepFolderHandles):
     // the main thread, which has the time, closes them itself.
-    constexpr std::size_t kMostWaiting = 64;
+    // Where an open folder keeps others from renaming or deleting it, none waits at all.
+    const std::size_t kMostWaiting = platform::kOpenFolderHoldsIt ? 0 : 64;
     std::shared_ptr<HandleDrops> crowded;
     {
         std::lock_guard<std::mutex> g(managerLock_);
@@ -267,11 +268,6 @@ void TCustomFileFinder::ReturnFolderHandle(platform::FolderHandle& handle) {
     }
     if (crowded) crowded->CloseAll();
     handle.Close();
-}
-
-std::string TCustomFileFinder::NotedName() const {
-    std::lock_guard<std::mutex> g(managerLock_);
-    return notedName_;
 }
 
 void TCustomFileFinder::SetNotedName(std::string value) {

@@ -83,7 +83,8 @@ constexpr bool PassesAttributeFilter(TFileAttributes have, TFileAttributes wante
 // One found file, as OnFindFile receives it.
 struct TFileInfo {
     std::string Name;             // while OnFindFile runs: the full path (folder, "/", name);
-                                  // the handler may take it over, the finder never reads it again
+                                  // the handler may take it over; whatever string it leaves
+                                  // here, the walk reuses for a later path
     std::uint32_t Size = 0;       // low 32 bits of the size in bytes
     TFileAttributes Attr;         // archive: regular file; read-only: the owner may not write;
                                   // hidden: the name starts with "."; the others never set
@@ -240,7 +241,6 @@ protected:
     // A name the walk looks out for in each folder whose handle it keeps, whatever the patterns
     // (default empty: none); TakeFolderHandle tells whether the listing held it, so a handler
     // about to make that file there can skip asking the folder first. Guarded like Recurse.
-    std::string NotedName() const;
     void SetNotedName(std::string value);
     TFindFileEvent OnFindFile() const;
     void SetOnFindFile(TFindFileEvent handler);
@@ -339,7 +339,6 @@ public:
     using TCustomFileFinder::SetMaxThreads;
     using TCustomFileFinder::KeepFolderHandles;
     using TCustomFileFinder::SetKeepFolderHandles;
-    using TCustomFileFinder::NotedName;
     using TCustomFileFinder::SetNotedName;
     using TCustomFileFinder::OnFindFile;
     using TCustomFileFinder::SetOnFindFile;

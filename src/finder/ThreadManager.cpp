@@ -294,7 +294,8 @@ void TFileFinderThread::Execute() {
 }
 
 void TFileFinderThread::ScanDir(const std::string& root) {
-    listing_.watched = manager_.Setup().notedName;
+    // Only the folders kept for the handlers say whether they held it.
+    if (manager_.Setup().keepHandles > 0) listing_.watched = manager_.Setup().notedName;
     // Each folder below the root is opened through its parent's handle and never through a
     // link, so a folder renamed or swapped for a link while the walk is inside it cannot steer
     // the walk into another tree: the walk stays in the folders it found.
@@ -441,6 +442,8 @@ void TFileFinderThread::Reports::Recycle() {
         if (spare.size() < kMostSpare) spare.push_back(std::move(d));
     dirs.clear();
     fileEnds.clear();
+    // Nor the room of a hand-over far larger than most (one folder of a hundred thousand files).
+    if (files.capacity() > 2 * kGatherFiles) files = {};
     files.clear();
     budget.reset();
 }

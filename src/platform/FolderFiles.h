@@ -60,6 +60,10 @@ private:
     Native native_ = kNone;
 };
 
+// Whether an open folder handle keeps other programs from renaming or deleting the folder: such
+// a handle is then closed as soon as it is no longer needed.
+extern const bool kOpenFolderHoldsIt;
+
 // Whether symbolic links on the way to a folder may be followed.
 enum class Links {
     Followed,  // as the system resolves any path
@@ -125,10 +129,13 @@ struct ReplaceOutcome {
     bool kept = false;       // success without a write: the file held the bytes already (WhenSame::Keep)
 };
 
-// Replaces the whole content of the file `name` in `folder` by `bytes`: the bytes go to a
-// temporary file beside it that is renamed over it, so a reader sees the old file or the new
-// one. The temporary name is fixed per file (".<name>.tmp"), so one left by a killed process is
-// reused by the next write rather than left for good; a live writer's is never taken over.
+// Replaces the whole content of the file `name` in `folder` by `bytes`, so that a reader sees the
+// old file or the new one whole. Where no file stands, the new one is written without a name
+// and named when whole, where the system can (Linux's nameless files); otherwise, and to replace
+// a file, the bytes go to a temporary file beside it that is renamed over it. The temporary name
+// is fixed per file (".<name>.tmp"), so one left by a process killed while replacing the file is
+// taken over by the next replacement rather than left for good; a live writer's is never taken
+// over.
 // An existing regular file keeps its permission bits (and, where allowed, its owner); a
 // symbolic link standing at `name` is replaced itself, never written through; a folder there is
 // refused with EISDIR. A read-only file (its owner may not write it, whoever we are) is refused

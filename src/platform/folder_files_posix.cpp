@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <string>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -287,7 +287,9 @@ int LinkNameless(int fd, int dirfd, const char* name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), dirfd, name, AT_SYMLINK_FOLLOW) != 0) {
         const int error = errno;
-        if (error == ENOENT && ::access("/proc/self/fd", X_OK) != 0)
+        // No /proc, or one a sandbox keeps us from linking through: every later try would write
+        // a whole file for nothing.
+        if ((error == ENOENT && ::access("/proc/self/fd", X_OK) != 0) || error == EACCES || error == EPERM)
             namelessLink.store(NamelessLink::None, std::memory_order_relaxed);
         return error;
     }
@@ -295,43 +297,68 @@ int LinkNameless(int fd, int dirfd, const char* name) {
     return 0;
 }
 
-// A file where none stands yet, made without a temporary name: written while it has no name at
-// all and named only when whole, so a reader never sees it half-written, and a failure or a
-// crash leaves nothing behind (the system drops a nameless file with its last handle). No
-// temporary name means no lock to take and no rename: two calls fewer for each playlist of a
-// first scan. Nothing when this cannot be done here (a file system or kernel without nameless
-// files, no /proc) or when `name` was taken meanwhile: nothing is left on disk then, and the
-// caller replaces the file as any other.
-std::optional<ReplaceOutcome> CreateNameless(int dirfd, const std::string& name, std::string_view bytes,
-                                             Durability durability, NewSignature signature) {
-#ifdef O_TMPFILE
-    // Known to fail at the naming: not worth writing the bytes first.
-    if (namelessLink.load(std::memory_order_relaxed) == NamelessLink::None) return std::nullopt;
-    const int fd = ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) return std::nullopt;
-    ReplaceOutcome out;
-    struct stat written {};
-    out.error = WriteBody(fd, bytes, durability);
-    if (out.error == 0 && signature == NewSignature::Read && ::fstat(fd, &written) != 0) out.error = errno;
-    if (out.error == 0) {
-        out.error = LinkNameless(fd, dirfd, name.c_str());
-        if (out.error == EEXIST || out.error == ENOENT || out.error == EPERM) {
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    if (::close(fd) != 0 && errno != EINTR && out.error == 0) out.error = errno;
+// The end of either way of making a file, once it has its name: the file is closed, the name
+// made durable where asked, and the signature filled from `written`. A close that fails leaves
+// the file named (on a local disk it never does; a network file system may report a late write
+// error there).
+ReplaceOutcome Finish(ReplaceOutcome out, int fd, int dirfd, Durability durability, NewSignature signature,
+                      const struct stat& written) {
+    if (::close(fd) != 0 && errno != EINTR) out.error = errno;
     if (out.error != 0) return out;
+    // Some file systems cannot sync a folder; the new file is in place either way, so that is
+    // not a failure of the write.
     if (durability == Durability::Synced) ::fsync(dirfd);
     if (signature == NewSignature::Read) out.signature = posix::SignatureOf(written);
     return out;
+}
+
+// What became of a file made without a name.
+enum class Nameless {
+    Made,      // written and named: the outcome says how it went
+    Taken,     // a file took the name meanwhile: nothing left on disk
+    Unusable,  // no nameless files or no way to name them here: nothing left on disk
+};
+
+// A file where none stands yet, made without a temporary name: written while it has no name at
+// all and named only when whole, so a reader never sees it half-written, and a failure or a
+// crash before it leaves nothing behind (the system drops a nameless file with its last
+// handle). No temporary name means no lock to take and no rename: two calls fewer for each
+// playlist of a first scan.
+Nameless CreateNameless(int dirfd, const std::string& name, std::string_view bytes, Durability durability,
+                        NewSignature signature, ReplaceOutcome& out) {
+#ifdef O_TMPFILE
+    // Known to fail at the naming: not worth writing the bytes first.
+    if (namelessLink.load(std::memory_order_relaxed) == NamelessLink::None) return Nameless::Unusable;
+    const int fd = ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return Nameless::Unusable;
+    struct stat written {};
+    out.error = WriteBody(fd, bytes, durability);
+    if (out.error == 0 && signature == NewSignature::Read && ::fstat(fd, &written) != 0) out.error = errno;
+    if (out.error != 0) {
+        ::close(fd);
+        return Nameless::Made;
+    }
+    out.error = LinkNameless(fd, dirfd, name.c_str());
+    if (out.error == EEXIST || out.error == ENOENT || out.error == EPERM || out.error == EACCES) {
+        const int error = std::exchange(out.error, 0);
+        ::close(fd);
+        return error == EEXIST ? Nameless::Taken : Nameless::Unusable;
+    }
+    if (out.error != 0) {
+        ::close(fd);
+        return Nameless::Made;
+    }
+    out = Finish(out, fd, dirfd, durability, signature, written);
+    return Nameless::Made;
 #else
-    (void)dirfd, (void)name, (void)bytes, (void)durability, (void)signature;
-    return std::nullopt;
+    (void)dirfd, (void)name, (void)bytes, (void)durability, (void)signature, (void)out;
+    return Nameless::Unusable;
 #endif
 }
 
 }  // namespace
+
+const bool kOpenFolderHoldsIt = false;
 
 void FolderHandle::Close() {
     if (native_ != kNone) ::close(static_cast<int>(native_));
@@ -396,10 +423,13 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     struct stat old {};
     bool hadOld = presence == Presence::Unknown && ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!hadOld && (presence == Presence::NotListed || errno == ENOENT)) {
-        if (std::optional<ReplaceOutcome> made = CreateNameless(dirfd, name, bytes, durability, signature))
-            return *made;
-        // Taken meanwhile, or no nameless file here: a replacement as any other.
-        hadOld = ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        ReplaceOutcome made;
+        const Nameless how = CreateNameless(dirfd, name, bytes, durability, signature, made);
+        if (how == Nameless::Made) return made;
+        // Taken meanwhile, or never asked for: a replacement as any other, of whatever stands
+        // there now. A folder that only cannot hold nameless files was asked already.
+        if (how == Nameless::Taken || presence == Presence::NotListed)
+            hadOld = ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     }
     if (hadOld && S_ISDIR(old.st_mode)) return Refused(EISDIR);
     // The owner's write bit is what "read-only" means to the program; root would be let through
@@ -452,13 +482,7 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
         ::close(fd);
         return out;
     }
-    if (::close(fd) != 0 && errno != EINTR) out.error = errno;
-    if (out.error != 0) return out;
-    // Makes the rename durable. Some file systems cannot sync a folder; the new file is in
-    // place either way, so that is not a failure of the write.
-    if (durability == Durability::Synced) ::fsync(dirfd);
-    if (signature == NewSignature::Read) out.signature = posix::SignatureOf(written);
-    return out;
+    return Finish(out, fd, dirfd, durability, signature, written);
 }
 
 int DeleteFileIn(const FolderHandle& folder, const std::string& name) {

@@ -234,6 +234,9 @@ int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& si
     return 0;
 }
 
+// Opened without FILE_SHARE_DELETE (see the top of this file).
+const bool kOpenFolderHoldsIt = true;
+
 void FolderHandle::Close() {
     if (native_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(native_));
     native_ = kNone;

@@ -48,10 +48,7 @@ std::string PlaylistText(const std::string& folder, const std::vector<std::strin
     // message, and the bytes are sized once.
     if (!platform::IsFullPath(folder))
         throw EPlaylistError("Cannot write \"" + Visible(PlaylistPath(folder)) + "\": the folder is not a full path", 0);
-    // The folder as given when it ends in the separator, as a scan's always do.
-    std::string joined;
-    const std::string_view base =
-        !folder.empty() && folder.back() == kSep ? std::string_view(folder) : std::string_view(joined = folder + kSep);
+    const std::string base = FolderWithSeparator(folder);
 
     std::size_t size = 0;
     for (const std::string& entry : entries) size += (platform::IsFullPath(entry) ? 0 : base.size()) + entry.size() + 2;

@@ -362,6 +362,9 @@ bool ScanCommand::EndOfRun() {
     if (currentFolder_) flush();
     currentFolder_.reset();
     folderHandle_.Close();
+    // A large folder's room is not held for as long as the program runs.
+    scanList_ = {};
+    spareNames_ = {};
     if (ini_) {
         try {
             ini_->Release();

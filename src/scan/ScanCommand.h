@@ -60,7 +60,9 @@ public:
     // What Prepare decided.
     enum class Outcome { NoLocation, NoKinds, Busy, Ready };
 
-    // Called after a folder became Scanned entry `index` (the catalogue already holds it).
+    // Called after a folder became Scanned entry `index` (the catalogue already holds it). It
+    // runs while the finder reports a file, whose name it may not outlive: it must not serve the
+    // hand-over (no event loop, no wait), nor may the playlist writer.
     std::function<void(std::size_t index)> OnEntryAdded;
 
     // How far set.ini may trail the Scanned entries during a scan. Writing the whole file per
@@ -154,7 +156,8 @@ private:
     // The folder whose files are being gathered, without a trailing separator ("" is the root
     // folder); none before the first file of a scan.
     std::optional<std::string> currentFolder_;
-    // That folder as the walk opened it, when the finder kept its handle; closed by its flush.
+    // That folder as the walk opened it, when the finder kept its handle; its flush gives it
+    // back to the finder, which closes it.
     platform::FolderHandle folderHandle_;
     bool playlistListed_ = true;  // whether that folder's listing held a playlist
     std::vector<std::string> scanList_;

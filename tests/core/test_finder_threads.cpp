@@ -606,15 +606,20 @@ TEST(FinderReports, NamesTakenOverOrNotAreEachRightOverManyHandOvers) {
     TFileFinder f(ho);
     f.SetDirs({tmp.path()});
     f.SetWildcards({"*.mp3"});
-    std::set<std::string> seen;
+    std::multiset<std::string> seen;
+    std::vector<std::string> taken;
     std::string mine(200, 'x');
     int n = 0;
     f.SetOnFindFile([&](TCustomFileFinder&, TFileInfo& info) {
         seen.insert(info.Name);
-        if (++n % 2 == 0) mine = std::move(info.Name);
+        // Taken whole (an empty string left behind), or swapped for a string of the handler's
+        // own, which the walk then reuses.
+        if (++n % 3 == 0) taken.push_back(std::move(info.Name));
+        else if (n % 3 == 1) std::swap(mine, info.Name);
     });
     f.Start(true);
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen, std::multiset<std::string>(expected.begin(), expected.end()));
+    EXPECT_EQ(taken.size(), 300u);
 }
 
 // With a noted name, each handle offered says whether its folder's listing held that name,

@@ -233,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
 // stays as it is, and this write still succeeds and leaves nothing of its own behind.
 TEST(FolderFiles, ALiveWritersTemporaryFileIsLeftAlone) {
     TempDir dir;
+    dir.write("PlayList.m3u", "old\r\n");  // a replacement: a new file needs no temporary name
     dir.write(".PlayList.m3u.tmp", "being written");
     const int live = ::open(dir.file(".PlayList.m3u.tmp").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(live, 0);
@@ -378,6 +379,10 @@ TEST(FolderFiles, AKeptFileKeepsItsAccessTime) {
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("PlayList.m3u").c_str(), &st), 0);
     EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+    // Only worth something where a plain read would have moved it.
+    EXPECT_EQ(dir.read("PlayList.m3u"), "same\r\n");
+    ASSERT_EQ(::stat(dir.file("PlayList.m3u").c_str(), &st), 0);
+    if (st.st_atim.tv_sec == 1000000000) GTEST_SKIP() << "this file system keeps no access times";
 }
 
 // Where the file system can hold a file without a name, a new file appears only under its own

@@ -225,6 +225,8 @@ TEST_F(ScanTest, HostileNamesAndUnwritableFoldersAreSkippedAndTheScanGoesOn) {
     EXPECT_TRUE(finished);
     EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("A") + "/", "A"}, {music("Z") + "/", "Z"}}));
     EXPECT_EQ(writer.written[music("A") + "/"], std::vector<std::string>{music("A/good.mp3")});
+    // The refused folder's files are not carried into the next folder's playlist.
+    EXPECT_EQ(writer.written[music("Z") + "/"], std::vector<std::string>{music("Z/last.mp3")});
     std::vector<std::string> skipped;
     std::vector<SkippedItem::Why> why;
     for (const auto& s : cmd.Skipped()) {
@@ -425,6 +427,8 @@ TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFo
                              if (folder == music("A") + "/") {
                                  std::filesystem::rename(music("A"), music("A.moved"));
                                  std::filesystem::create_directory_symlink(dir.file("Held"), music("A"));
+                                 // A playlist made after the listing, which saw none: replaced.
+                                 dir.write("music/A.moved/PlayList.m3u", "planted\r\n");
                              }
                              real(folder, paths, walked);
                          });
