@@ -122,8 +122,8 @@ void TCustomFileFinder::Start(bool Wait) {
         setup.handOver = &handOver_;
         setup.reportFolder = [this](const std::string& dir) { ReportDir(dir); };
         setup.reportFile = [this](TFileInfo& info) { ReportFile(info); };
-        setup.offerHandle = [this](platform::FolderHandle* handle, bool notedListed) {
-            OfferFolderHandle(handle, notedListed);
+        setup.offerHandle = [this](platform::FolderHandle* handle, platform::Presence noted) {
+            OfferFolderHandle(handle, noted);
         };
         setup.startThread = [this](std::shared_ptr<TThreadManager> owner, TFileFinderThread& thread) {
             threads_.Spawn([this, owner = std::move(owner), &thread] {
@@ -245,10 +245,10 @@ void TCustomFileFinder::SetAttributes(TFileAttributes value) {
     attributes_.store(value.Bits());
 }
 
-bool TCustomFileFinder::TakeFolderHandle(platform::FolderHandle& out, bool* notedListed) {
+bool TCustomFileFinder::TakeFolderHandle(platform::FolderHandle& out, platform::Presence* noted) {
     if (!offered_ || !offered_->IsOpen()) return false;
     out = std::move(*offered_);
-    if (notedListed) *notedListed = offeredNoted_;
+    if (noted) *noted = offeredNoted_;
     return true;
 }
 

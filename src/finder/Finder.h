@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "finder/HandOver.h"
+#include "platform/FolderFiles.h"
 
 namespace quavette {
 
 namespace platform {
 class DriveSource;
-class FolderHandle;
 }  // namespace platform
 
 // Days since 30 December 1899 00:00, local time; the fraction is the time of day.
@@ -186,9 +186,9 @@ public:
     // whatever its path leads to by now. Returns false and leaves `out` alone when none was
     // kept: outside a folder's reports, for a root, for a folder with no reported file, or when
     // the budget was spent. A handle nobody takes is closed once its folder's reports are over.
-    // With `notedListed`, also says there whether the folder's listing held NotedName (a hint:
-    // the folder may have changed since).
-    bool TakeFolderHandle(platform::FolderHandle& out, bool* notedListed = nullptr);
+    // With `noted`, also says there what the folder's listing said of NotedName (a hint: the
+    // folder may have changed since; see platform::FolderListing::watchedPresence).
+    bool TakeFolderHandle(platform::FolderHandle& out, platform::Presence* noted = nullptr);
     // Main thread: gives back a handle taken with TakeFolderHandle that its taker is done with.
     // While the scan runs, a search thread that waits for the main thread closes it; with more
     // than a few dozen waiting (a walk that never waits), the main thread closes them itself;
@@ -273,9 +273,9 @@ private:
     void ReportDir(const std::string& dir);
     void ReportFile(TFileInfo& info);
     // Main thread: the handle TakeFolderHandle gives, set for one folder's reports.
-    void OfferFolderHandle(platform::FolderHandle* handle, bool notedListed) {
+    void OfferFolderHandle(platform::FolderHandle* handle, platform::Presence noted) {
         offered_ = handle;
-        offeredNoted_ = notedListed;
+        offeredNoted_ = noted;
     }
     // Throws kCannotChangeWhileScanning when busy; managerLock_ held by the caller.
     void CheckIdleLocked() const;
@@ -301,7 +301,8 @@ private:
     std::atomic<bool> readFileStatus_{true};
     std::atomic<std::uint32_t> keepFolderHandles_{0};
     platform::FolderHandle* offered_ = nullptr;  // main thread only; see TakeFolderHandle
-    bool offeredNoted_ = false;                  // main thread only: NotedName in its listing
+    // Main thread only: what its listing said of NotedName.
+    platform::Presence offeredNoted_ = platform::Presence::Unknown;
 
     mutable std::mutex handlersLock_;
     TFindFileEvent onFindFile_;      // guarded by handlersLock_

@@ -405,7 +405,7 @@ void TFileFinderThread::KeepHandle(platform::FolderHandle& handle, bool deeper) 
     gathering_.handles.resize(gathering_.dirs.size());
     gathering_.handles.back() = std::move(kept);
     gathering_.noted.resize(gathering_.dirs.size());
-    gathering_.noted.back() = listing_.watchedSeen;
+    gathering_.noted.back() = listing_.watchedPresence;
 }
 
 TFileFinderThread::Reports& TFileFinderThread::Reports::operator=(Reports&& other) noexcept {
@@ -553,13 +553,14 @@ bool TFileFinderThread::ReportNext(Reports& reports, std::size_t& next) {
         HandleBudget* budget;
         ~Offer() {
             if (!handle) return;
-            setup.offerHandle(nullptr, false);
+            setup.offerHandle(nullptr, platform::Presence::Unknown);
             handle->Close();
             budget->Give();
         }
     } offer{setup, i < reports.handles.size() && reports.handles[i].IsOpen() ? &reports.handles[i] : nullptr,
             reports.budget.get()};
-    if (offer.handle) setup.offerHandle(offer.handle, i < reports.noted.size() && reports.noted[i]);
+    if (offer.handle)
+        setup.offerHandle(offer.handle, i < reports.noted.size() ? reports.noted[i] : platform::Presence::Unknown);
     setup.reportFolder(reports.dirs[i]);
     for (std::size_t file = i == 0 ? 0 : reports.fileEnds[i - 1]; file < reports.fileEnds[i]; ++file)
         setup.reportFile(reports.files[file]);

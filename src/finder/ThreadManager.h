@@ -137,9 +137,9 @@ struct ScanSetup {
     // Main thread: one folder entered, one file that passed the filters.
     std::function<void(const std::string& dir)> reportFolder;
     std::function<void(TFileInfo& info)> reportFile;
-    // Main thread: the handle kept for the folder whose reports follow, with whether its listing
-    // held notedName; then null once they are over (also when a handler threw).
-    std::function<void(platform::FolderHandle* handle, bool notedListed)> offerHandle;
+    // Main thread: the handle kept for the folder whose reports follow, with what its listing
+    // said of notedName; then null once they are over (also when a handler threw).
+    std::function<void(platform::FolderHandle* handle, platform::Presence noted)> offerHandle;
     // Any thread: runs thread.Run() on a new search thread whose body holds `scan` until it
     // returns; throws std::system_error when refused.
     std::function<void(std::shared_ptr<TThreadManager> scan, TFileFinderThread& thread)> startThread;
@@ -246,7 +246,8 @@ private:
         // handles[i]: folder i's handle when the walk kept it (none past the end), counted in
         // `budget` until closed or its folder's reports are over.
         std::vector<platform::FolderHandle> handles;
-        std::vector<char> noted;  // noted[i]: folder i's listing held notedName (with handles[i])
+        // noted[i]: what folder i's listing said of notedName (with handles[i])
+        std::vector<platform::Presence> noted;
         std::shared_ptr<HandleBudget> budget;
         // Strings of reports already handled, each with its room, for the paths of later ones.
         std::vector<std::string> spare;

@@ -113,13 +113,19 @@ enum class NewSignature {
     Unread,  // ReplaceOutcome::signature stays empty unless the file was kept (some systems fill it anyway)
 };
 
-// What the caller knows of the file before a replacement.
+// What the caller knows of the file before a replacement, from a listing of the folder moments
+// ago; a hint, never a promise: the folder may have changed since.
 enum class Presence {
     Unknown,    // the folder is asked
-    // A listing of the folder moments ago held no entry of that name: the file is made at once,
-    // never over anything that stands there by now; should the name be taken meanwhile, the
-    // replacement goes on as with Unknown.
+    // No entry of that name was listed: the file is made at once, never over anything that
+    // stands there by now; should the name be taken meanwhile, the replacement goes on as with
+    // Unknown.
     NotListed,
+    // A regular file of that name was listed: with WhenSame::Keep its bytes are compared at
+    // once, without asking the folder about it first (a rescan then costs one call fewer per
+    // file it keeps). Whatever stands there by now and does not hold the bytes is replaced as
+    // with Unknown.
+    ListedFile,
 };
 
 struct ReplaceOutcome {

@@ -114,12 +114,14 @@ struct FolderListing {
     // Symbolic links to files count as files with the status of their target; links to
     // folders, dangling links, devices, pipes and sockets are never files.
     std::vector<ListedFile> files;
-    // A name to look out for besides the patterns (empty: none), and whether the last listing
-    // met an entry of that name, of any kind, byte for byte as stored. A system that ignores
-    // letter case may hold it in another case unseen; so may a folder changed since, so
-    // "not seen" is a hint, never a promise. Kept by ListFolder; `watchedSeen` is reset by it.
+    // A name to look out for besides the patterns (empty: none), and what the last listing said
+    // of an entry of that name, byte for byte as stored: NotListed when it met none, ListedFile
+    // when it met one the listing itself calls a regular file, Unknown for anything else (a
+    // folder, a link, or a kind the listing did not say). A system that ignores letter case may
+    // hold it in another case unseen; so may a folder changed since, so what it says is a hint,
+    // never a promise. Kept by ListFolder; `watchedPresence` is reset by it.
     std::string watched;
-    bool watchedSeen = false;
+    Presence watchedPresence = Presence::NotListed;
     // Subfolders in natural order: real folders only (no links), never "." or "..", and never
     // a folder on which another file system is mounted (unless kMountsKnown says the caller
     // tells those itself).

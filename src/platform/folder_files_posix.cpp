@@ -221,12 +221,17 @@ int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp, mode
 
 // Whether the file `name` holds exactly `bytes`. Reads no further than one byte past their end,
 // so a file that grew meanwhile shows as changed without being read whole. O_NONBLOCK: should
-// a pipe have taken the name since, opening it must not wait for a writer.
-bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, const struct stat& status) {
+// a pipe have taken the name since, opening it must not wait for a writer. `status` is the
+// file's as asked before, when it was; with `opened`, the status of the file read goes there
+// (left alone when the bytes differ).
+bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, const struct stat* status,
+                struct stat* opened = nullptr) {
     // A comparison is no reading by the user: the file's access time stays as it was where the
     // system lets us (our own files), so a rescan after a change dirties no file it only reads.
+    // Unasked, the file is taken for ours: the system refuses that flag for another's, and the
+    // open is tried again without it.
     static const uid_t self = ::geteuid();
-    const int noAtime = status.st_uid == self || self == 0 ? O_NOATIME : 0;
+    const int noAtime = !status || status->st_uid == self || self == 0 ? O_NOATIME : 0;
     int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | noAtime);
     if (fd < 0 && errno == EPERM && noAtime)
         fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -255,8 +260,12 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, cons
         // as expected costs one read, and one that grew fills the extra byte.
         if (static_cast<std::size_t>(n) < asked) break;
     }
+    same = same && got == bytes.size() && std::memcmp(buffer.get(), bytes.data(), bytes.size()) == 0;
+    // A pipe or a folder that took the name since reads as nothing, or fails: only a file reads
+    // as bytes and then ends. Its status is asked only when wanted.
+    if (same && opened && ::fstat(fd, opened) != 0) same = false;
     ::close(fd);
-    return same && got == bytes.size() && std::memcmp(buffer.get(), bytes.data(), bytes.size()) == 0;
+    return same;
 }
 
 ReplaceOutcome Refused(int error, bool readOnly = false) {
@@ -420,6 +429,21 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     if (!IsPlainName(name)) return Refused(EINVAL);
     const int dirfd = Fd(folder);
 
+    // A file the listing saw is compared before anything else is asked: unchanged, as most are
+    // on a rescan, it is all there is to do. A link is never read through (O_NOFOLLOW).
+    bool compared = false;
+    if (presence == Presence::ListedFile && same == WhenSame::Keep && !bytes.empty()) {
+        struct stat kept {};
+        if (HoldsBytes(dirfd, name, bytes, nullptr, signature == NewSignature::Read ? &kept : nullptr)) {
+            ReplaceOutcome out;
+            out.kept = true;
+            if (signature == NewSignature::Read) out.signature = posix::SignatureOf(kept);
+            return out;
+        }
+        compared = true;
+        presence = Presence::Unknown;
+    }
+
     struct stat old {};
     bool hadOld = presence == Presence::Unknown && ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!hadOld && (presence == Presence::NotListed || errno == ENOENT)) {
@@ -441,8 +465,8 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     // A rescan writes what is there already: leaving it spares the disk, and whoever syncs the
     // folder sees no change. A link is never read through: it is replaced as always. A
     // read-only file that holds the bytes is kept too: nothing of it would change.
-    if (same == WhenSame::Keep && keepsMode && static_cast<std::uint64_t>(old.st_size) == bytes.size() &&
-        HoldsBytes(dirfd, name, bytes, old)) {
+    if (same == WhenSame::Keep && !compared && keepsMode && static_cast<std::uint64_t>(old.st_size) == bytes.size() &&
+        HoldsBytes(dirfd, name, bytes, &old)) {
         out.kept = true;
         out.signature = posix::SignatureOf(old);
         return out;

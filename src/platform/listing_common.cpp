@@ -242,7 +242,7 @@ void ClearListing(FolderListing& listing) {
     listing.files.clear();
     listing.folders.clear();
     listing.names.clear();
-    listing.watchedSeen = false;
+    listing.watchedPresence = Presence::NotListed;
 }
 
 ListedFile& AddListedFile(FolderListing& listing, std::string_view name) {

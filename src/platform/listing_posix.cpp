@@ -99,8 +99,8 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
         const char* cname = e->d_name;
         if (cname[0] == '.' && (cname[1] == 0 || (cname[1] == '.' && cname[2] == 0))) continue;
         const std::string_view name(cname);
-        if (name == out.watched) out.watchedSeen = true;
         unsigned char type = e->d_type;
+        if (name == out.watched) out.watchedPresence = type == DT_REG ? Presence::ListedFile : Presence::Unknown;
         if (type == DT_UNKNOWN) {
             struct stat st {};
             if (::fstatat(fd, cname, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;

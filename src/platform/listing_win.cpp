@@ -96,7 +96,7 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
         // so named is not walked (its path would be wrong), a file is listed so the caller can
         // report it (NameLost).
         const bool held = win::Narrow(d.cFileName, name);
-        if (held && name == out.watched) out.watchedSeen = true;
+        if (held && name == out.watched) out.watchedPresence = Presence::Unknown;
         if (IsLink(d)) continue;
         if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (wantFolders && held) out.folders.push_back(name);

@@ -67,7 +67,7 @@ std::string WritePlaylist(const std::string& folder, const std::vector<std::stri
 // The same into `opened`, the folder `folder` names as it was opened earlier (from its parent's
 // handle, no link followed): the playlist goes into that folder even if its path leads
 // elsewhere by now, and the path is not looked up again. `folder` gives the playlist's lines
-// and the messages. `presence` NotListed: the folder's listing held no playlist moments ago
+// and the messages. `presence`: what the folder's listing said of a playlist there moments ago
 // (see platform::Presence). Returns nothing: the scan, its one caller, writes thousands and
 // needs no path back.
 void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,

@@ -80,8 +80,7 @@ private:
 PlaylistWriter CachedPlaylistWriter() {
     return [](const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder* walked) {
         if (walked)
-            WritePlaylistIn(walked->handle, folder, paths, platform::Durability::Cached,
-                            walked->playlistListed ? platform::Presence::Unknown : platform::Presence::NotListed);
+            WritePlaylistIn(walked->handle, folder, paths, platform::Durability::Cached, walked->playlist);
         else
             WritePlaylist(folder, paths, platform::Durability::Cached);
     };
@@ -261,8 +260,8 @@ void ScanCommand::Check(const std::string& fileName) {
         // Offered only while the finder reports this very folder, so it is this file's folder;
         // a file fed by hand finds none and its folder is opened by the path.
         folderHandle_.Close();
-        playlistListed_ = true;
-        finder_.TakeFolderHandle(folderHandle_, &playlistListed_);
+        playlist_ = platform::Presence::Unknown;
+        finder_.TakeFolderHandle(folderHandle_, &playlist_);
     }
     if (spareNames_.empty()) {
         scanList_.push_back(fileName);
@@ -302,7 +301,7 @@ void ScanCommand::flush() {
         } emptied{scanList_, spareNames_};
         if (scanList_.empty()) return;
         try {
-            const WalkedFolder walked{opened, playlistListed_};
+            const WalkedFolder walked{opened, playlist_};
             writer_(dir, scanList_, opened.IsOpen() ? &walked : nullptr);
         } catch (const std::exception& e) {
             // No Scanned entry may point at a playlist that does not exist; the scan goes on.

@@ -25,10 +25,10 @@ class TFileFinder;
 class TIniFile;
 
 // A music folder as the walk found it: opened from its parent's handle without following a
-// link, and whether its listing held a playlist then.
+// link, and what its listing said of a playlist there then.
 struct WalkedFolder {
     const platform::FolderHandle& handle;
-    bool playlistListed = true;
+    platform::Presence playlist = platform::Presence::Unknown;
 };
 
 // Writes the playlist of one folder (ending in the separator) listing the given full paths;
@@ -159,7 +159,7 @@ private:
     // That folder as the walk opened it, when the finder kept its handle; its flush gives it
     // back to the finder, which closes it.
     platform::FolderHandle folderHandle_;
-    bool playlistListed_ = true;  // whether that folder's listing held a playlist
+    platform::Presence playlist_ = platform::Presence::Unknown;  // what that folder's listing said of its playlist
     std::vector<std::string> scanList_;
     // Strings of folders already flushed, each with its room, for the next folders' files.
     std::vector<std::string> spareNames_;

@@ -622,12 +622,16 @@ TEST(FinderReports, NamesTakenOverOrNotAreEachRightOverManyHandOvers) {
     EXPECT_EQ(taken.size(), 300u);
 }
 
-// With a noted name, each handle offered says whether its folder's listing held that name,
-// whatever the patterns; without one, none did.
-TEST(FinderHandles, EachHandleSaysWhetherItsListingHeldTheNotedName) {
+// With a noted name, each handle offered says what its folder's listing held under that name,
+// whatever the patterns: a regular file, something else (here a link), or nothing; without a
+// noted name, every listing held nothing.
+TEST(FinderHandles, EachHandleSaysWhatItsListingHeldUnderTheNotedName) {
+    using platform::Presence;
     TempDir tmp;
-    MakeFile(tmp / "With/a.mp3");
-    MakeFile(tmp / "With/PlayList.m3u");
+    MakeFile(tmp / "File/a.mp3");
+    MakeFile(tmp / "File/PlayList.m3u");
+    MakeFile(tmp / "Link/c.mp3");
+    ASSERT_EQ(::symlink("a.mp3", (tmp / "Link/PlayList.m3u").c_str()), 0);
     MakeFile(tmp / "Without/b.mp3");
     for (const std::string noted : {"PlayList.m3u", ""}) {
         SCOPED_TRACE(noted);
@@ -637,14 +641,18 @@ TEST(FinderHandles, EachHandleSaysWhetherItsListingHeldTheNotedName) {
         f.SetWildcards({"*.mp3"});
         f.SetKeepFolderHandles(8);
         f.SetNotedName(noted);
-        std::map<std::string, bool> listed;
+        std::map<std::string, Presence> listed;
         f.SetOnFindFile([&](TCustomFileFinder& sender, TFileInfo& info) {
             platform::FolderHandle h;
-            bool held = false;
+            Presence held = Presence::Unknown;
             if (sender.TakeFolderHandle(h, &held)) listed[info.Name.substr(tmp.path().size())] = held;
         });
         f.Start(true);
-        EXPECT_EQ(listed, (std::map<std::string, bool>{{"/With/a.mp3", !noted.empty()}, {"/Without/b.mp3", false}}));
+        const bool watched = !noted.empty();
+        EXPECT_EQ(listed, (std::map<std::string, Presence>{
+                              {"/File/a.mp3", watched ? Presence::ListedFile : Presence::NotListed},
+                              {"/Link/c.mp3", watched ? Presence::Unknown : Presence::NotListed},
+                              {"/Without/b.mp3", Presence::NotListed}}));
     }
 }
 

@@ -306,10 +306,12 @@ TEST(FolderFiles, AWriteThatFailsHalfWayLeavesTheFolderAsItWas) {
     }
 }
 
-// A hint that the name was not listed is only a hint: whatever stands there by now is treated as
-// without it. A read-only file stays, a file holding the bytes is kept as it is, a folder is
-// refused, a link is replaced itself, and any other file is replaced.
-TEST(FolderFiles, WhatStandsWhereTheListingSawNothingIsTreatedAsAlways) {
+// What the listing said is only a hint, whether it saw nothing there or a regular file: whatever
+// stands there by now is treated as without it. A read-only file stays, a file holding the
+// bytes is kept as it is (also a read-only one), a folder is refused, a link is replaced itself
+// (never read through), a pipe is replaced without waiting for a writer, and any other file is
+// replaced, also one as long as the bytes.
+TEST(FolderFiles, WhatStandsWhereTheListingSawSomethingElseIsTreatedAsAlways) {
     struct Case {
         const char* what;
         void (*plant)(const TempDir& dir);
@@ -319,7 +321,7 @@ TEST(FolderFiles, WhatStandsWhereTheListingSawNothingIsTreatedAsAlways) {
     };
     const std::vector<Case> cases = {
         {"nothing", [](const TempDir&) {}, 0, false, "new\r\n"},
-        {"another file", [](const TempDir& d) { d.write("PlayList.m3u", "old\r\n"); }, 0, false, "new\r\n"},
+        {"another file", [](const TempDir& d) { d.write("PlayList.m3u", "older\r\n"); }, 0, false, "new\r\n"},
         {"the same bytes", [](const TempDir& d) { d.write("PlayList.m3u", "new\r\n"); }, 0, true, "new\r\n"},
         {"a read-only file",
          [](const TempDir& d) {
@@ -330,17 +332,38 @@ TEST(FolderFiles, WhatStandsWhereTheListingSawNothingIsTreatedAsAlways) {
         {"a folder", [](const TempDir& d) { fs::create_directory(d.file("PlayList.m3u")); }, EISDIR, false, nullptr},
         {"a link", [](const TempDir& d) { d.write("precious.txt", "keep me"); fs::create_symlink(d.file("precious.txt"), d.file("PlayList.m3u")); },
          0, false, "new\r\n"},
+        {"a link to the same bytes",
+         [](const TempDir& d) {
+             d.write("precious.txt", "new\r\n");
+             fs::create_symlink(d.file("precious.txt"), d.file("PlayList.m3u"));
+         },
+         0, false, "new\r\n"},
+        {"a file as long", [](const TempDir& d) { d.write("PlayList.m3u", "old\r\n"); }, 0, false, "new\r\n"},
+        {"a read-only file with the bytes",
+         [](const TempDir& d) {
+             d.write("PlayList.m3u", "new\r\n");
+             fs::permissions(d.file("PlayList.m3u"), fs::perms::owner_read);
+         },
+         0, true, "new\r\n"},
+        {"a pipe", [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.file("PlayList.m3u").c_str(), 0644), 0); }, 0, false,
+         "new\r\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& [c, presence] : [&] {
+             std::vector<std::pair<Case, Presence>> all;
+             for (const Case& c : cases)
+                 for (const Presence p : {Presence::NotListed, Presence::ListedFile}) all.emplace_back(c, p);
+             return all;
+         }()) {
+        SCOPED_TRACE(std::string(c.what) + (presence == Presence::ListedFile ? ", listed as a file" : ", not listed"));
         TempDir dir;
         c.plant(dir);
+        const std::string precious = fs::exists(dir.file("precious.txt")) ? dir.read("precious.txt") : "";
         struct stat before {};
         const bool existed = ::lstat(dir.file("PlayList.m3u").c_str(), &before) == 0;
         FolderHandle h;
         ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
         const ReplaceOutcome out = ReplaceFileIn(h, "PlayList.m3u", "new\r\n", Durability::Cached, WhenSame::Keep,
-                                                 NewSignature::Unread, Presence::NotListed);
+                                                 NewSignature::Unread, presence);
         EXPECT_EQ(out.error, c.error);
         EXPECT_EQ(out.kept, c.kept);
         struct stat after {};
@@ -354,8 +377,8 @@ TEST(FolderFiles, WhatStandsWhereTheListingSawNothingIsTreatedAsAlways) {
         if (existed && (c.kept || c.error)) {
             EXPECT_EQ(after.st_ino, before.st_ino);
         }
-        if (fs::exists(dir.file("precious.txt"))) {
-            EXPECT_EQ(dir.read("precious.txt"), "keep me");
+        if (!precious.empty()) {
+            EXPECT_EQ(dir.read("precious.txt"), precious);
         }
         std::vector<std::string> names = NamesIn(dir.path());
         std::erase(names, "precious.txt");
@@ -365,7 +388,8 @@ TEST(FolderFiles, WhatStandsWhereTheListingSawNothingIsTreatedAsAlways) {
 
 // Comparing a file with the bytes to be written is no reading by the user: a kept file's access
 // time stays as it was, even where the system would update it on this read (it is older than
-// the file's modification time).
+// the file's modification time), whether the folder was asked first or the listing saw the
+// file. The signature asked for is the kept file's.
 TEST(FolderFiles, AKeptFileKeepsItsAccessTime) {
     TempDir dir;
     dir.write("PlayList.m3u", "same\r\n");
@@ -373,12 +397,17 @@ TEST(FolderFiles, AKeptFileKeepsItsAccessTime) {
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("PlayList.m3u").c_str(), times, 0), 0);
     FolderHandle h;
     ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
-    const ReplaceOutcome out = ReplaceFileIn(h, "PlayList.m3u", "same\r\n", Durability::Cached, WhenSame::Keep);
-    ASSERT_EQ(out.error, 0);
-    EXPECT_TRUE(out.kept);
     struct stat st {};
-    ASSERT_EQ(::stat(dir.file("PlayList.m3u").c_str(), &st), 0);
-    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+    for (const Presence presence : {Presence::Unknown, Presence::ListedFile}) {
+        const ReplaceOutcome out = ReplaceFileIn(h, "PlayList.m3u", "same\r\n", Durability::Cached, WhenSame::Keep,
+                                                 NewSignature::Read, presence);
+        ASSERT_EQ(out.error, 0);
+        EXPECT_TRUE(out.kept);
+        ASSERT_EQ(::stat(dir.file("PlayList.m3u").c_str(), &st), 0);
+        EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+        EXPECT_EQ(out.signature.inode, static_cast<std::uint64_t>(st.st_ino));
+        EXPECT_EQ(out.signature.mtimeNsec, static_cast<std::int64_t>(st.st_mtim.tv_nsec));
+    }
     // Only worth something where a plain read would have moved it.
     EXPECT_EQ(dir.read("PlayList.m3u"), "same\r\n");
     ASSERT_EQ(::stat(dir.file("PlayList.m3u").c_str(), &st), 0);

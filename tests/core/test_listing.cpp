@@ -72,7 +72,7 @@ TEST(ListFolderTest, WithoutFileStatusTheSameFilesComeWithNamesOnly) {
 }
 
 // The watched name is met whatever stands under it (a file the patterns leave out, a folder, a
-// link), byte for byte only, and each listing says it afresh.
+// link), byte for byte only, and each listing says it afresh; only a regular file is called one.
 TEST(ListFolderTest, TheWatchedNameIsSeenWhateverItIsAndOnlyWhereItStands) {
     TempDir tmp;
     MakeFile(tmp / "file/PlayList.m3u");
@@ -83,15 +83,19 @@ TEST(ListFolderTest, TheWatchedNameIsSeenWhateverItIsAndOnlyWhereItStands) {
     MakeFile(tmp / "none/a.mp3");
     FolderListing listing;
     listing.watched = "PlayList.m3u";
-    for (const auto& [folder, seen] : std::vector<std::pair<std::string, bool>>{
-             {"file", true}, {"none", false}, {"folder", true}, {"other case", false}, {"link", true}, {"none", false}}) {
+    for (const auto& [folder, seen] : std::vector<std::pair<std::string, Presence>>{{"file", Presence::ListedFile},
+                                                                                  {"none", Presence::NotListed},
+                                                                                  {"folder", Presence::Unknown},
+                                                                                  {"other case", Presence::NotListed},
+                                                                                  {"link", Presence::Unknown},
+                                                                                  {"none", Presence::NotListed}}) {
         SCOPED_TRACE(folder);
         ASSERT_TRUE(ListFolder((tmp / folder), {"*.mp3"}, listing, kListFolders | kNoFileStatus));
-        EXPECT_EQ(listing.watchedSeen, seen);
+        EXPECT_EQ(listing.watchedPresence, seen);
     }
     FolderListing unwatched;
     ASSERT_TRUE(ListFolder((tmp / "file"), {"*.m3u"}, unwatched));
-    EXPECT_FALSE(unwatched.watchedSeen);
+    EXPECT_EQ(unwatched.watchedPresence, Presence::NotListed);
 }
 
 // One listing reused for folder after folder keeps every file's name in one room of its own,

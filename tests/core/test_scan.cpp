@@ -423,7 +423,9 @@ TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFo
                          [&](const std::string& folder, const std::vector<std::string>& paths,
                              const WalkedFolder* walked) {
                              throughHandle[folder] =
-                                 !walked ? "path" : walked->playlistListed ? "handle, listed" : "handle, not listed";
+                                 !walked                                                       ? "path"
+                                 : walked->playlist == platform::Presence::NotListed ? "handle, not listed"
+                                                                                      : "handle, listed";
                              if (folder == music("A") + "/") {
                                  std::filesystem::rename(music("A"), music("A.moved"));
                                  std::filesystem::create_directory_symlink(dir.file("Held"), music("A"));
