@@ -59,8 +59,8 @@ FileSignature StatSignature(const std::string& path) {
     return posix::SignatureOf(st);
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& signature) {
-    bytes.clear();
+int ReadFileInPieces(const std::string& path, FileSignature& signature,
+                     const std::function<bool(std::string_view piece)>& piece) {
     // Without blocking: a FIFO under the name would otherwise hold the open until some writer
     // came. Only a regular file is read; a device such as /dev/zero would never end.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -77,19 +77,16 @@ int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& si
         // The signature is taken before reading: a change made while we read then shows as a
         // changed file the next time we compare, never as an unchanged one.
         signature = posix::SignatureOf(st);
-        // Room for the whole file at once: a large set.ini grown chunk by chunk is copied over
-        // and over and briefly held twice.
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-        std::vector<char> buf(1 << 16);
+        char buf[1 << 16];
         for (;;) {
-            ssize_t n = ::read(fd, buf.data(), buf.size());
+            ssize_t n = ::read(fd, buf, sizeof buf);
             if (n == 0) break;
             if (n < 0) {
                 if (errno == EINTR) continue;
                 error = errno;
                 break;
             }
-            bytes.append(buf.data(), static_cast<size_t>(n));
+            if (!piece(std::string_view(buf, static_cast<std::size_t>(n)))) break;
         }
     }
     ::close(fd);

@@ -211,8 +211,8 @@ FileSignature StatSignature(const std::string& path) {
     return h.valid() ? SignatureOf(h.get()) : FileSignature{};
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& signature) {
-    bytes.clear();
+int ReadFileInPieces(const std::string& path, FileSignature& signature,
+                     const std::function<bool(std::string_view piece)>& piece) {
     if (Unusable(path)) return EINVAL;
     Handle h(::CreateFileW(win::SystemPath(path).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -228,8 +228,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& si
     for (;;) {
         DWORD n = 0;
         if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return LastErrno();
-        if (n == 0) break;
-        bytes.append(buf, n);
+        if (n == 0 || !piece(std::string_view(buf, n))) break;
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/AtomicFile.h"
+
 namespace quavette::platform {
 
 std::string ExecutableDir() {
@@ -31,6 +33,29 @@ std::string PathRoot(std::string_view path) {
 #else
     return "/";
 #endif
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes, FileSignature& signature) {
+    bytes.clear();
+    return ReadFileInPieces(path, signature, [&](std::string_view piece) {
+        // Room for the whole file at once: a large set.ini grown piece by piece is copied over
+        // and over and briefly held twice.
+        if (bytes.empty()) bytes.reserve(static_cast<std::size_t>(signature.size));
+        bytes.append(piece);
+        return true;
+    });
+}
+
+int CompareWholeFile(const std::string& path, std::string_view bytes, FileSignature& signature, bool& same) {
+    std::string_view rest = bytes;
+    same = true;
+    const int error = ReadFileInPieces(path, signature, [&](std::string_view piece) {
+        same = rest.starts_with(piece);
+        if (same) rest.remove_prefix(piece.size());
+        return same;
+    });
+    same = error == 0 && same && rest.empty();
+    return error;
 }
 
 bool NameLost(std::string_view name) {

@@ -74,8 +74,7 @@ void ChangeLog::ReplayOn(Content& content) const {
 Document::Document(std::string absolutePath) : path_(std::move(absolutePath)) {}
 
 void Document::NoticeDiskChanges() {
-    std::string room;
-    if (unreadable_ || !DiskUnchanged(room)) stale_ = true;
+    if (unreadable_ || !DiskUnchanged()) stale_ = true;
 }
 
 void Document::Remember(const platform::FileSignature& signature, std::chrono::system_clock::time_point lookedAt) {
@@ -86,12 +85,15 @@ void Document::Remember(const platform::FileSignature& signature, std::chrono::s
     racy_ = signature.exists && modified > lookedAt - kRacyMargin;
 }
 
-bool Document::DiskUnchanged(std::string& room) {
+bool Document::DiskUnchanged() {
     if (platform::StatSignature(path_) != disk_) return false;
     if (!racy_) return true;
     const auto lookedAt = std::chrono::system_clock::now();
     platform::FileSignature signature;
-    if (platform::ReadWholeFile(path_, room, signature) != 0 || signature != disk_ || room != content_.Parsed())
+    // Compared as it is read: a scan asks this of a file of megabytes every few tenths of a
+    // second, and a copy of it would be new memory each time.
+    bool same = false;
+    if (platform::CompareWholeFile(path_, content_.Parsed(), signature, same) != 0 || signature != disk_ || !same)
         return false;
     Remember(signature, lookedAt);
     return true;
@@ -152,14 +154,19 @@ void Document::Erase(std::string_view section) {
 }
 
 void Document::Flush() {
-    // The end of a burst, if any: its room goes back, whatever happens here.
+    // The end of a burst, if any: its room goes back, whatever happens here (the log's only
+    // once it is written: unwritten changes stay in it).
     struct GiveBack {
         std::string& room;
-        ~GiveBack() { std::string().swap(room); }
-    } giveBack{scratch_};
+        ChangeLog& log;
+        ~GiveBack() {
+            std::string().swap(room);
+            if (log.Empty()) log.Release();
+        }
+    } giveBack{scratch_, pending_};
     if (!Dirty()) return;
     // Another program wrote the file since we last did: take its version and put ours on top.
-    if (!DiskUnchanged(scratch_)) Load();
+    if (!DiskUnchanged()) Load();
     WriteOut();
 }
 
@@ -195,7 +202,7 @@ void Document::FlushIfOlderThan(Clock::duration age) {
         Clock::duration& into;
         ~Cost() { into = Clock::now() - start; }
     } cost{start, lastLookCost_};
-    if (!DiskUnchanged(scratch_)) Load();
+    if (!DiskUnchanged()) Load();
     // A side erased and being written again, unchanged so far, as a rescan of an unchanged
     // library writes it: the file holds all of it already, and more. Writing it now would only
     // take entries away that come back before the release that ends the burst. Asked again

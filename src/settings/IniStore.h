@@ -28,7 +28,11 @@ using Clock = std::chrono::steady_clock;
 class ChangeLog {
 public:
     bool Empty() const { return records_.empty(); }
-    void Clear() { std::string().swap(records_); }
+    // Keeps the room: the next writes of a burst (a scan's, between two catch-ups) fill it
+    // again rather than growing new memory.
+    void Clear() { records_.clear(); }
+    // Empty, and its room given back, as a burst ends.
+    void Release() { std::string().swap(records_); }
     void Erase(std::string_view section);
     void Write(std::string_view section, std::string_view key, std::string_view value);
     void ReplayOn(Content& content) const;
@@ -76,8 +80,7 @@ private:
     // modification time may hide another program's rewrite in place. Such a "racy" file is
     // compared by content (with the bytes the content was parsed from, which are the file's as
     // we last read or wrote it) until its modification time is clearly older than our last look.
-    // A file read back is read into `room`.
-    bool DiskUnchanged(std::string& room);
+    bool DiskUnchanged();
     void Remember(const platform::FileSignature& signature, std::chrono::system_clock::time_point lookedAt);
     void CheckWritable();
     void Dirtied();
@@ -90,8 +93,8 @@ private:
     bool unreadable_ = false;       // the file is there but could not be read
     ChangeLog pending_;
     // Room for the file's bytes during a burst of deferred flushes (a scan's catch-ups, each
-    // of which reads a recent file back and writes it anew): one buffer serves them all
-    // instead of a fresh one of the file's size each time. Given back by Flush().
+    // of which writes the file anew): the bytes the last write replaced serve the next one
+    // instead of a fresh buffer of the file's size each time. Given back by Flush().
     std::string scratch_;
     Clock::time_point dirtySince_;
     Clock::duration lastLookCost_{};  // what FlushIfOlderThan's last look took

@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "TempDir.h"
+#include "platform/AtomicFile.h"
 #include "platform/FolderFiles.h"
 #include "platform/Listing.h"
 
@@ -552,3 +553,43 @@ TEST(FolderFiles, OnlyWhenAskedIsAFileWithTheSameBytesKept) {
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
 }
 
+// A file is compared with the bytes as it is read, piece by piece: a difference anywhere (also in
+// a later piece, or in length either way) shows, and what cannot be read is never the same.
+TEST(FolderFiles, AWholeFileIsComparedPieceByPiece) {
+    TempDir dir;
+    std::string big(200 * 1024, 'x');
+    for (std::size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>('a' + i % 26);
+    std::string laterPiece = big;
+    laterPiece[150 * 1024] ^= 1;
+    struct Case {
+        const char* what;
+        std::string onDisk;
+        std::string expected;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"the same, several pieces", big, big, true},
+        {"one byte of a later piece", laterPiece, big, false},
+        {"a byte more", big + "x", big, false},
+        {"a byte fewer", big.substr(1), big, false},
+        {"empty", "", "", true},
+        {"empty, expected bytes", "", "a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("set.ini", c.onDisk);
+        FileSignature signature;
+        bool same = !c.same;
+        EXPECT_EQ(CompareWholeFile(dir.file("set.ini"), c.expected, signature, same), 0);
+        EXPECT_EQ(same, c.same);
+        EXPECT_EQ(signature, StatSignature(dir.file("set.ini")));
+    }
+    fs::create_directory(dir.file("folder"));
+    for (const auto& [name, error] : std::vector<std::pair<std::string, int>>{{"none", ENOENT}, {"folder", EISDIR}}) {
+        SCOPED_TRACE(name);
+        FileSignature signature;
+        bool same = true;
+        EXPECT_EQ(CompareWholeFile(dir.file(name), "", signature, same), error);
+        EXPECT_FALSE(same);
+    }
+}

@@ -286,6 +286,16 @@ TEST(WindowsReplace, SignatureChangesWithEveryWriteAndReadGivesItBack) {
     ASSERT_EQ(second.error, 0);
     EXPECT_NE(second.signature, first.signature);
     EXPECT_EQ(ReadWholeFile(dir.file("none.ini"), bytes, read), ENOENT);
+    // Compared as read, in pieces: the same bytes, and one byte off in a later piece.
+    std::string big(100 * 1024, 'x');
+    ASSERT_EQ(WriteFileAtomically(path, big).error, 0);
+    bool same = false;
+    EXPECT_EQ(CompareWholeFile(path, big, read, same), 0);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(read, StatSignature(path));
+    big[90 * 1024] = 'y';
+    EXPECT_EQ(CompareWholeFile(path, big, read, same), 0);
+    EXPECT_FALSE(same);
 }
 
 TEST(WindowsPlaylist, LinesAreFullWindowsPaths) {
