@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -72,6 +73,16 @@ void JoinPathInto(std::string& out, std::string_view dir, std::string_view name)
     out.append(dir);
     if (!dir.ends_with(platform::kSeparator)) out += platform::kSeparator;
     out.append(name);
+}
+
+void PutFolderBefore(std::string& name, std::string_view dir) {
+    const bool separated = dir.ends_with(platform::kSeparator);
+    const std::size_t head = dir.size() + (separated ? 0 : 1);
+    const std::size_t length = name.size();
+    name.resize(head + length);
+    std::memmove(name.data() + head, name.data(), length);
+    std::memcpy(name.data(), dir.data(), dir.size());
+    if (!separated) name[dir.size()] = platform::kSeparator;
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
@@ -366,8 +377,11 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, platform::FolderHand
             const TFileAttributes attr = TFileAttributes::FromBits(f.status.attributes);
             if (!PassesAttributeFilter(attr, wanted)) continue;
             TFileInfo& info = gathering_.files.emplace_back();
+            // The bare name, in room for the whole path: the main thread puts the folder before
+            // it (see ReportNext).
             info.Name = gathering_.TakeSpare();
-            JoinPathInto(info.Name, dir, f.name);
+            info.Name.reserve(dir.size() + 1 + f.name.size());
+            info.Name.assign(f.name);
             info.Size = static_cast<std::uint32_t>(f.status.size & 0xFFFFFFFFu);
             info.Attr = attr;
             info.CreationTime = f.status.creationTime;
@@ -561,9 +575,15 @@ bool TFileFinderThread::ReportNext(Reports& reports, std::size_t& next) {
             reports.budget.get()};
     if (offer.handle)
         setup.offerHandle(offer.handle, i < reports.noted.size() ? reports.noted[i] : platform::Presence::Unknown);
-    setup.reportFolder(reports.dirs[i]);
-    for (std::size_t file = i == 0 ? 0 : reports.fileEnds[i - 1]; file < reports.fileEnds[i]; ++file)
-        setup.reportFile(reports.files[file]);
+    const std::string& dir = reports.dirs[i];
+    setup.reportFolder(dir);
+    for (std::size_t file = i == 0 ? 0 : reports.fileEnds[i - 1]; file < reports.fileEnds[i]; ++file) {
+        // Made whole here, on the thread that uses it: of each path only the name comes from
+        // the walk's thread, whose core last held it, and the folder once per folder.
+        TFileInfo& info = reports.files[file];
+        PutFolderBefore(info.Name, dir);
+        setup.reportFile(info);
+    }
     return next >= reports.dirs.size();
 }
 

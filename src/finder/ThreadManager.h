@@ -64,6 +64,8 @@ struct ScanSignals {
 std::string HostKey(std::string_view path, const platform::DriveTable& drives);
 // `dir` followed by `name`, with one separator between them ("/" + "a" is "/a").
 std::string JoinPath(std::string_view dir, std::string_view name);
+// Turns the name into JoinPath(dir, name) in place, in its own room when that is large enough.
+void PutFolderBefore(std::string& name, std::string_view dir);
 // The same into `out`, which keeps its room.
 void JoinPathInto(std::string& out, std::string_view dir, std::string_view name);
 // A root as stored on disk (see platform::CanonicalFolder); network roots stay as they are;

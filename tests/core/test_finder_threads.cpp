@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -79,10 +80,28 @@ TEST(HostKeys, LocalFoldersShareOneKeyAndEachServerHasItsOwn) {
     for (const Row& r : rows) EXPECT_EQ(HostKey(r.path, *platform::DriveTableOf(mounts)), r.key) << r.path;
 }
 
+// Joined anew or by putting the folder before a name in place: in the name's own room when it
+// is large enough, else in a larger one.
 TEST(PathJoin, OneSeparatorBetweenFolderAndName) {
-    EXPECT_EQ(JoinPath("/", "a.mp3"), "/a.mp3");
-    EXPECT_EQ(JoinPath("/music", "a.mp3"), "/music/a.mp3");
-    EXPECT_EQ(JoinPath("/music/", "a.mp3"), "/music/a.mp3");
+    const std::string longFolder = "/music/" + std::string(100, 'f');
+    for (const auto& [dir, name, path] : std::vector<std::array<std::string, 3>>{
+             {"/", "a.mp3", "/a.mp3"},
+             {"/music", "a.mp3", "/music/a.mp3"},
+             {"/music/", "a.mp3", "/music/a.mp3"},
+             {longFolder, "a long name of a song.mp3", longFolder + "/a long name of a song.mp3"}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(JoinPath(dir, name), path);
+        std::string roomy = name;
+        roomy.reserve(path.size());
+        const char* room = roomy.data();
+        PutFolderBefore(roomy, dir);
+        EXPECT_EQ(roomy, path);
+        EXPECT_EQ(roomy.data(), room);
+        std::string tight = name;
+        tight.shrink_to_fit();
+        PutFolderBefore(tight, dir);
+        EXPECT_EQ(tight, path);
+    }
 }
 
 TEST(CanonicalRoots, DoubleSlashIsTheRootFolderAndNetworkRootsStay) {
