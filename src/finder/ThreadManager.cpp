@@ -322,9 +322,6 @@ void TFileFinderThread::ScanDir(const std::string& root) {
     realRoot_ = !platform::IsNetworkRoot(root) && CanonicalDir(root) == root;
     // The root itself may be a link: it is what the user chose.
     if (!platform::IsNetworkRoot(root)) platform::OpenFolder(root, platform::Links::Followed, handle);
-    // Asked of the root alone: the walk never leaves its file system (a folder another one is
-    // mounted on is not entered).
-    batchesFillUp_ = platform::BatchesFillUp(handle);
     if (!VisitFolder(root, handle, false, subfolders) || subfolders.empty()) return;
     stack.push_back(Level{root, std::move(handle), std::move(subfolders), 0});
     while (!stack.empty() && !Terminated()) {
@@ -359,7 +356,6 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, platform::FolderHand
         // Every handle of the walk is opened for its one listing.
         unsigned flags = platform::kUnreadHandle;
         if (recurse) flags |= platform::kListFolders;
-        if (batchesFillUp_) flags |= platform::kBatchesFillUp;
         // The mount table read at the scan's start spares the listing a look at each subfolder
         // where it can tell which ones are mount points.
         if (recurse && realRoot_ && setup.drives->MountedSubfolders(dir, mounted_)) flags |= platform::kMountsKnown;

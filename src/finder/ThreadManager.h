@@ -304,7 +304,6 @@ private:
     // The walk's paths are real below a real root: only then may the mount table, which names
     // real paths, tell which subfolders are mount points.
     bool realRoot_ = false;
-    bool batchesFillUp_ = false;  // the root's file system fills each batch of a listing
     std::vector<std::string> mounted_;  // the mount points among the current folder's subfolders
     Reports gathering_;  // owned by this thread
     std::chrono::steady_clock::time_point gatheringSince_;  // the first gathered report's time

@@ -143,18 +143,7 @@ enum ListFlags : unsigned {
     // table, DriveTable::MountedSubfolders) and drops them itself: `folders` may then hold them,
     // and no subfolder is looked at on its own where that would cost a call each (Linux).
     kMountsKnown = 1u << 5,
-    // The caller knows the folder's file system fills each batch of entries it hands out as far
-    // as it goes (BatchesFillUp): a batch with room left for another entry was the last, and no
-    // call is spent on hearing that there are no more.
-    kBatchesFillUp = 1u << 6,
 };
-
-// Whether the file system holding the open folder hands out a folder's entries in batches
-// filled as far as they go, so that a batch with room left for one more entry is the folder's
-// last. Only local file systems known to do so say yes; any other (a network file system, one
-// in user space) is read until it says there is no more. Costs one call: a walk that never
-// leaves its root's file system asks it once for the whole walk.
-bool BatchesFillUp(const FolderHandle& folder);
 
 // Puts a listing in the order described above, whatever order the system gave its entries in;
 // every backend ends its listing with it.

@@ -5,14 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -24,18 +21,13 @@ namespace quavette::platform {
 
 namespace {
 
-// The longest entry a batch can hold: a name of NAME_MAX bytes, its NUL, and the padding.
-constexpr std::size_t kLongestEntry = (offsetof(dirent64, d_name) + NAME_MAX + 1 + 7) & ~std::size_t{7};
-
 // The entries of an open folder, a buffer of them per system call, without a directory stream
-// of its own (which would need a descriptor of its own). With `fillsUp` (see BatchesFillUp), a
-// batch that left room for the longest entry was the last.
+// of its own (which would need a descriptor of its own).
 class EntryReader {
 public:
-    EntryReader(int fd, bool fillsUp) : fd_(fd), fillsUp_(fillsUp) {}
+    explicit EntryReader(int fd) : fd_(fd) {}
     const dirent64* Next() {
         if (offset_ >= length_) {
-            if (ended_) return nullptr;
             ssize_t n;
             do {
                 n = ::getdents64(fd_, buffer_, sizeof buffer_);
@@ -43,7 +35,6 @@ public:
             if (n <= 0) return nullptr;  // the end, or a failure part-way, as readdir ends
             length_ = static_cast<std::size_t>(n);
             offset_ = 0;
-            ended_ = fillsUp_ && sizeof buffer_ - length_ >= kLongestEntry;
         }
         const auto* e = reinterpret_cast<const dirent64*>(buffer_ + offset_);
         offset_ += e->d_reclen;
@@ -52,8 +43,6 @@ public:
 
 private:
     int fd_;
-    bool fillsUp_;
-    bool ended_ = false;
     alignas(dirent64) char buffer_[32768];
     std::size_t length_ = 0;
     std::size_t offset_ = 0;
@@ -81,22 +70,6 @@ double NowLocalDayNumber() {
     return LocalDayNumber(ts.tv_sec, ts.tv_nsec);
 }
 
-bool BatchesFillUp(const FolderHandle& folder) {
-    struct statfs fs {};
-    if (!folder.IsOpen() || ::fstatfs(static_cast<int>(folder.Get()), &fs) != 0) return false;
-    // Each of these goes on filling the caller's buffer until the next entry does not fit, or
-    // the folder has no more.
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case TMPFS_MAGIC:
-    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
-    case BTRFS_SUPER_MAGIC:
-    case XFS_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags) {
     ClearListing(out);
@@ -114,7 +87,7 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
     // walk opens the subfolders through it). An earlier listing may have left it at the end.
     const int fd = static_cast<int>(folder.Get());
     if (!(flags & kUnreadHandle) && ::lseek(fd, 0, SEEK_SET) < 0) return false;
-    EntryReader reader(fd, (flags & kBatchesFillUp) != 0);
+    EntryReader reader(fd);
     const bool wantFolders = (flags & kListFolders) != 0;
     const PatternMatcher matcher(patterns);
     // The folder's own device, asked only where statx cannot tell a mount point itself.

@@ -123,11 +123,6 @@ bool ListFolder(const std::string& dir, const std::vector<std::string>& patterns
     return true;
 }
 
-bool BatchesFillUp(const FolderHandle&) {
-    // The listing asks for one entry at a time: there is no batch to tell the end by.
-    return false;
-}
-
 bool ListFolder(const FolderHandle& dir, const std::vector<std::string>& patterns, FolderListing& out,
                 unsigned flags) {
     // The held folder cannot be renamed or swapped (FolderFiles.h), so its final path names it.

@@ -2,8 +2,6 @@
 // rules (order, patterns, attributes, day numbers) are tested in test_names.cpp.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,54 +130,6 @@ TEST(ListFolderTest, NamesStayWholeWhileTheirRoomGrowsAndIsReused) {
         }
         EXPECT_EQ(names, r.expected);
     }
-}
-
-// Where the file system fills each batch of entries, a batch with room left was the last: the
-// listing then spares the call that would say so. Every entry still comes, also in a folder of
-// several full batches, with long and short names, on a file system known to fill them (a
-// memory file system mounted for the test) and wherever the test's folder is, when it is one.
-TEST(ListFolderTest, BatchesThatFillUpEndTheListingWithEveryEntryIn) {
-    TempDir tmp;
-    MakeDir(tmp / "memory");
-    const bool mounted = ::mount("quavette-test", (tmp / "memory").c_str(), "tmpfs", 0, "size=4m") == 0;
-    struct Unmount {
-        std::string at;
-        bool mounted;
-        ~Unmount() {
-            if (mounted) ::umount2(at.c_str(), MNT_DETACH);
-        }
-    } unmount{tmp / "memory", mounted};
-    std::vector<std::string> folders{tmp / "here"};
-    if (mounted) folders.push_back(tmp / "memory");
-    for (const std::string& folder : folders) {
-        SCOPED_TRACE(folder);
-        std::vector<std::string> expected;
-        for (int i = 0; i < 1500; ++i) {
-            const std::string name = "song " + std::to_string(i) + std::string(i % 7 == 0 ? 200 : i % 40, 'x') + ".mp3";
-            MakeFile(folder + "/" + name);
-            expected.push_back(name);
-        }
-        FolderHandle handle;
-        ASSERT_EQ(OpenFolder(folder, Links::Followed, handle), 0);
-        if (folder == tmp / "memory") {
-            EXPECT_TRUE(BatchesFillUp(handle));
-        }
-        if (!BatchesFillUp(handle)) continue;
-        FolderListing listing;
-        ASSERT_TRUE(ListFolder(handle, {"*.mp3"}, listing, kBatchesFillUp | kNoFileStatus));
-        std::vector<std::string> names;
-        for (const auto& f : listing.files) names.emplace_back(f.name);
-        std::sort(names.begin(), names.end());
-        std::sort(expected.begin(), expected.end());
-        // Counted first: a listing cut short would otherwise print thousands of names.
-        EXPECT_EQ(names.size(), expected.size());
-        EXPECT_TRUE(names == expected);
-    }
-    // Not a file system that fills its batches as far as they go.
-    FolderHandle proc;
-    ASSERT_EQ(OpenFolder("/proc", Links::Followed, proc), 0);
-    EXPECT_FALSE(BatchesFillUp(proc));
-    EXPECT_FALSE(BatchesFillUp(FolderHandle()));
 }
 
 TEST(ListFolderTest, FailsForWhatIsNotAReadableFolder) {
