@@ -67,14 +67,6 @@ std::string HostKey(std::string_view path, const platform::DriveTable& drives) {
     return server.empty() ? std::string(".") : folded(server);
 }
 
-void JoinPathInto(std::string& out, std::string_view dir, std::string_view name) {
-    out.clear();
-    out.reserve(dir.size() + name.size() + 1);
-    out.append(dir);
-    if (!dir.ends_with(platform::kSeparator)) out += platform::kSeparator;
-    out.append(name);
-}
-
 void PutFolderBefore(std::string& name, std::string_view dir) {
     const bool separated = dir.ends_with(platform::kSeparator);
     const std::size_t head = dir.size() + (separated ? 0 : 1);
@@ -87,7 +79,10 @@ void PutFolderBefore(std::string& name, std::string_view dir) {
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
     std::string out;
-    JoinPathInto(out, dir, name);
+    out.reserve(dir.size() + name.size() + 1);
+    out.append(dir);
+    if (!dir.ends_with(platform::kSeparator)) out += platform::kSeparator;
+    out.append(name);
     return out;
 }
 

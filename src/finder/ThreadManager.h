@@ -66,8 +66,6 @@ std::string HostKey(std::string_view path, const platform::DriveTable& drives);
 std::string JoinPath(std::string_view dir, std::string_view name);
 // Turns the name into JoinPath(dir, name) in place, in its own room when that is large enough.
 void PutFolderBefore(std::string& name, std::string_view dir);
-// The same into `out`, which keeps its room.
-void JoinPathInto(std::string& out, std::string_view dir, std::string_view name);
 // A root as stored on disk (see platform::CanonicalFolder); network roots stay as they are;
 // empty when it names no folder.
 std::string CanonicalDir(const std::string& path);

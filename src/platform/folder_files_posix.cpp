@@ -222,8 +222,8 @@ int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp, mode
 // Whether the file `name` holds exactly `bytes`. Reads no further than one byte past their end,
 // so a file that grew meanwhile shows as changed without being read whole. O_NONBLOCK: should
 // a pipe have taken the name since, opening it must not wait for a writer. `status` is the
-// file's as asked before, when it was; with `opened`, the status of the file read goes there
-// (left alone when the bytes differ).
+// file's as asked by name before, when it was; otherwise the file opened is asked, before
+// anything is read, and its status goes to `opened` when given.
 bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, const struct stat* status,
                 struct stat* opened = nullptr) {
     // A comparison is no reading by the user: the file's access time stays as it was where the
@@ -232,10 +232,18 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, cons
     // open is tried again without it.
     static const uid_t self = ::geteuid();
     const int noAtime = !status || status->st_uid == self || self == 0 ? O_NOATIME : 0;
-    int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | noAtime);
-    if (fd < 0 && errno == EPERM && noAtime)
-        fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(dirfd, name.c_str(), kFlags | noAtime);
+    if (fd < 0 && errno == EPERM && noAtime) fd = ::openat(dirfd, name.c_str(), kFlags);
     if (fd < 0) return false;
+    // Only a regular file as long as the bytes is read: a pipe that took the name since would
+    // lose its writer's bytes to us, a device could answer anything.
+    struct stat own {};
+    if (!status && (::fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) ||
+                    static_cast<std::uint64_t>(own.st_size) != bytes.size())) {
+        ::close(fd);
+        return false;
+    }
     // Kept from file to file: a scan compares thousands, each about as long as the last.
     thread_local std::unique_ptr<char[]> buffer;
     thread_local std::size_t capacity = 0;
@@ -260,11 +268,9 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, cons
         // as expected costs one read, and one that grew fills the extra byte.
         if (static_cast<std::size_t>(n) < asked) break;
     }
-    same = same && got == bytes.size() && std::memcmp(buffer.get(), bytes.data(), bytes.size()) == 0;
-    // A pipe or a folder that took the name since reads as nothing, or fails: only a file reads
-    // as bytes and then ends. Its status is asked only when wanted.
-    if (same && opened && ::fstat(fd, opened) != 0) same = false;
     ::close(fd);
+    same = same && got == bytes.size() && std::memcmp(buffer.get(), bytes.data(), bytes.size()) == 0;
+    if (same && !status && opened) *opened = own;
     return same;
 }
 
@@ -429,19 +435,22 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     if (!IsPlainName(name)) return Refused(EINVAL);
     const int dirfd = Fd(folder);
 
-    // A file the listing saw is compared before anything else is asked: unchanged, as most are
-    // on a rescan, it is all there is to do. A link is never read through (O_NOFOLLOW).
+    // A file the listing saw is compared before the folder is asked about it: unchanged, as
+    // most are on a rescan, it is all there is to do. A link is never read through (O_NOFOLLOW).
+    // Whatever else stands there is then asked about as always.
     bool compared = false;
-    if (presence == Presence::ListedFile && same == WhenSame::Keep && !bytes.empty()) {
-        struct stat kept {};
-        if (HoldsBytes(dirfd, name, bytes, nullptr, signature == NewSignature::Read ? &kept : nullptr)) {
-            ReplaceOutcome out;
-            out.kept = true;
-            if (signature == NewSignature::Read) out.signature = posix::SignatureOf(kept);
-            return out;
-        }
-        compared = true;
+    if (presence == Presence::ListedFile) {
         presence = Presence::Unknown;
+        struct stat kept {};
+        if (same == WhenSame::Keep) {
+            compared = true;
+            if (HoldsBytes(dirfd, name, bytes, nullptr, &kept)) {
+                ReplaceOutcome out;
+                out.kept = true;
+                if (signature == NewSignature::Read) out.signature = posix::SignatureOf(kept);
+                return out;
+            }
+        }
     }
 
     struct stat old {};

@@ -423,9 +423,10 @@ TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFo
                          [&](const std::string& folder, const std::vector<std::string>& paths,
                              const WalkedFolder* walked) {
                              throughHandle[folder] =
-                                 !walked                                                       ? "path"
-                                 : walked->playlist == platform::Presence::NotListed ? "handle, not listed"
-                                                                                      : "handle, listed";
+                                 !walked ? "path"
+                                 : walked->playlist == platform::Presence::NotListed  ? "handle, not listed"
+                                 : walked->playlist == platform::Presence::ListedFile ? "handle, listed file"
+                                                                                      : "handle, unknown";
                              if (folder == music("A") + "/") {
                                  std::filesystem::rename(music("A"), music("A.moved"));
                                  std::filesystem::create_directory_symlink(dir.file("Held"), music("A"));
@@ -444,7 +445,7 @@ TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFo
     ASSERT_FALSE(error);
     EXPECT_EQ(throughHandle, (std::map<std::string, std::string>{{music(""), "path"},
                                                                  {music("A") + "/", "handle, not listed"},
-                                                                 {music("B") + "/", "handle, listed"}}));
+                                                                 {music("B") + "/", "handle, listed file"}}));
     EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held");
     EXPECT_EQ(dir.read("music/A.moved/PlayList.m3u"), music("A/a.mp3") + "\r\n");
     EXPECT_EQ(dir.read("music/B/PlayList.m3u"), music("B/b.mp3") + "\r\n");
