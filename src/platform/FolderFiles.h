@@ -121,9 +121,10 @@ enum class Presence {
     // stands there by now; should the name be taken meanwhile, the replacement goes on as with
     // Unknown.
     NotListed,
-    // A regular file of that name was listed: with WhenSame::Keep its bytes are compared at
-    // once, without asking the folder about it first (a rescan then costs one call fewer per
-    // file it keeps). Whatever stands there by now and does not hold the bytes is replaced as
+    // A regular file of that name was listed: with WhenSame::Keep it is opened and compared at
+    // once, without asking the folder about it first (a rescan then looks each file it keeps up
+    // once, not twice); only a regular file as long as the bytes is read. Whatever stands there
+    // by now and does not hold the bytes, and any replacement that compares nothing, goes on as
     // with Unknown.
     ListedFile,
 };

@@ -441,9 +441,9 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     bool compared = false;
     if (presence == Presence::ListedFile) {
         presence = Presence::Unknown;
-        struct stat kept {};
         if (same == WhenSame::Keep) {
             compared = true;
+            struct stat kept {};
             if (HoldsBytes(dirfd, name, bytes, nullptr, &kept)) {
                 ReplaceOutcome out;
                 out.kept = true;
