@@ -237,7 +237,9 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, cons
     if (fd < 0 && errno == EPERM && noAtime) fd = ::openat(dirfd, name.c_str(), kFlags);
     if (fd < 0) return false;
     // Only a regular file as long as the bytes is read: a pipe that took the name since would
-    // lose its writer's bytes to us, a device could answer anything.
+    // lose its writer's bytes to us, a device could answer anything. The open itself comes
+    // first, as it did after a status call by name: something other than a file put there
+    // after the listing is opened and closed unread (a pipe's waiting writer is let through).
     struct stat own {};
     if (!status && (::fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) ||
                     static_cast<std::uint64_t>(own.st_size) != bytes.size())) {
@@ -447,7 +449,7 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
             if (HoldsBytes(dirfd, name, bytes, nullptr, &kept)) {
                 ReplaceOutcome out;
                 out.kept = true;
-                if (signature == NewSignature::Read) out.signature = posix::SignatureOf(kept);
+                out.signature = posix::SignatureOf(kept);
                 return out;
             }
         }

@@ -389,12 +389,12 @@ TEST(FolderFiles, WhatStandsWhereTheListingSawSomethingElseIsTreatedAsAlways) {
 }
 
 // A listing's word that a regular file stands there changes nothing of what a replacement asks
-// first when it does not compare (every file replaced) or has nothing to compare: a read-only file
-// is still refused and a folder still is, whatever an earlier call left in errno. And a pipe that
+// first when it does not compare (every file replaced) or compares no bytes (empty ones): a
+// read-only file is still refused and a folder still is, whatever an earlier call left in errno. And a pipe that
 // took the name since the listing, with a writer holding the very bytes, is not read from.
 TEST(FolderFiles, AFileTheListingSawIsAskedAboutAsAlwaysAndAPipeIsNotRead) {
     for (const auto& [what, bytes, same] : std::vector<std::tuple<const char*, std::string, WhenSame>>{
-             {"every file replaced", "new\r\n", WhenSame::Replace}, {"nothing to compare", "", WhenSame::Keep}}) {
+             {"every file replaced", "new\r\n", WhenSame::Replace}, {"empty bytes", "", WhenSame::Keep}}) {
         SCOPED_TRACE(what);
         TempDir dir;
         dir.write("PlayList.m3u", "old\r\n");
@@ -440,7 +440,7 @@ TEST(FolderFiles, AFileTheListingSawIsAskedAboutAsAlwaysAndAPipeIsNotRead) {
 // Comparing a file with the bytes to be written is no reading by the user: a kept file's access
 // time stays as it was, even where the system would update it on this read (it is older than
 // the file's modification time), whether the folder was asked first or the listing saw the
-// file. The signature asked for is the kept file's.
+// file. The signature is the kept file's, whether asked for or not.
 TEST(FolderFiles, AKeptFileKeepsItsAccessTime) {
     TempDir dir;
     dir.write("PlayList.m3u", "same\r\n");
@@ -449,9 +449,13 @@ TEST(FolderFiles, AKeptFileKeepsItsAccessTime) {
     FolderHandle h;
     ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
     struct stat st {};
-    for (const Presence presence : {Presence::Unknown, Presence::ListedFile}) {
-        const ReplaceOutcome out = ReplaceFileIn(h, "PlayList.m3u", "same\r\n", Durability::Cached, WhenSame::Keep,
-                                                 NewSignature::Read, presence);
+    for (const auto& [presence, asked] : std::vector<std::pair<Presence, NewSignature>>{
+             {Presence::Unknown, NewSignature::Read},
+             {Presence::ListedFile, NewSignature::Read},
+             {Presence::Unknown, NewSignature::Unread},
+             {Presence::ListedFile, NewSignature::Unread}}) {
+        const ReplaceOutcome out =
+            ReplaceFileIn(h, "PlayList.m3u", "same\r\n", Durability::Cached, WhenSame::Keep, asked, presence);
         ASSERT_EQ(out.error, 0);
         EXPECT_TRUE(out.kept);
         ASSERT_EQ(::stat(dir.file("PlayList.m3u").c_str(), &st), 0);
