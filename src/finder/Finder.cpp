@@ -257,7 +257,11 @@ void TCustomFileFinder::ReturnFolderHandle(platform::FolderHandle& handle) {
     // they would stay open long enough to matter beside the kept handles (KeepFolderHandles):
     // the main thread, which has the time, closes them itself.
     // Where an open folder keeps others from renaming or deleting it, none waits at all.
-    const std::size_t kMostWaiting = platform::kOpenFolderHoldsIt ? 0 : 64;
+    if (platform::kOpenFolderHoldsIt || !handle.IsOpen()) {
+        handle.Close();
+        return;
+    }
+    constexpr std::size_t kMostWaiting = 64;
     std::shared_ptr<HandleDrops> crowded;
     {
         std::lock_guard<std::mutex> g(managerLock_);

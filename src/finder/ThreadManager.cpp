@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -68,13 +67,10 @@ std::string HostKey(std::string_view path, const platform::DriveTable& drives) {
 }
 
 void PutFolderBefore(std::string& name, std::string_view dir) {
-    const bool separated = dir.ends_with(platform::kSeparator);
-    const std::size_t head = dir.size() + (separated ? 0 : 1);
-    const std::size_t length = name.size();
-    name.resize(head + length);
-    std::memmove(name.data() + head, name.data(), length);
-    std::memcpy(name.data(), dir.data(), dir.size());
-    if (!separated) name[dir.size()] = platform::kSeparator;
+    // Room for the folder and a separator is made in one shift, then the folder copied over it.
+    const std::size_t head = dir.size() + (dir.ends_with(platform::kSeparator) ? 0 : 1);
+    name.insert(0, head, platform::kSeparator);
+    dir.copy(name.data(), dir.size());
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
@@ -412,9 +408,7 @@ void TFileFinderThread::KeepHandle(platform::FolderHandle& handle, bool deeper) 
     }
     if (!gathering_.budget) gathering_.budget = budget;
     gathering_.handles.resize(gathering_.dirs.size());
-    gathering_.handles.back() = std::move(kept);
-    gathering_.noted.resize(gathering_.dirs.size());
-    gathering_.noted.back() = listing_.watchedPresence;
+    gathering_.handles.back() = {std::move(kept), listing_.watchedPresence};
 }
 
 TFileFinderThread::Reports& TFileFinderThread::Reports::operator=(Reports&& other) noexcept {
@@ -424,7 +418,6 @@ TFileFinderThread::Reports& TFileFinderThread::Reports::operator=(Reports&& othe
         fileEnds = std::move(other.fileEnds);
         files = std::move(other.files);
         handles = std::move(other.handles);
-        noted = std::move(other.noted);
         budget = std::move(other.budget);
         spare = std::move(other.spare);
     }
@@ -458,13 +451,13 @@ void TFileFinderThread::Reports::Recycle() {
 }
 
 void TFileFinderThread::Reports::CloseHandles() noexcept {
-    for (platform::FolderHandle& h : handles) {
+    for (Kept& kept : handles) {
+        platform::FolderHandle& h = kept.handle;
         if (!h.IsOpen()) continue;
         h.Close();
         budget->Give();
     }
     handles.clear();
-    noted.clear();
 }
 
 void TFileFinderThread::HandOverGathered(bool all) {
@@ -566,10 +559,10 @@ bool TFileFinderThread::ReportNext(Reports& reports, std::size_t& next) {
             handle->Close();
             budget->Give();
         }
-    } offer{setup, i < reports.handles.size() && reports.handles[i].IsOpen() ? &reports.handles[i] : nullptr,
+    } offer{setup,
+            i < reports.handles.size() && reports.handles[i].handle.IsOpen() ? &reports.handles[i].handle : nullptr,
             reports.budget.get()};
-    if (offer.handle)
-        setup.offerHandle(offer.handle, i < reports.noted.size() ? reports.noted[i] : platform::Presence::Unknown);
+    if (offer.handle) setup.offerHandle(offer.handle, reports.handles[i].noted);
     const std::string& dir = reports.dirs[i];
     setup.reportFolder(dir);
     for (std::size_t file = i == 0 ? 0 : reports.fileEnds[i - 1]; file < reports.fileEnds[i]; ++file) {

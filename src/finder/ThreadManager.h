@@ -244,10 +244,13 @@ private:
         std::vector<std::size_t> fileEnds;
         std::vector<TFileInfo> files;
         // handles[i]: folder i's handle when the walk kept it (none past the end), counted in
-        // `budget` until closed or its folder's reports are over.
-        std::vector<platform::FolderHandle> handles;
-        // noted[i]: what folder i's listing said of notedName (with handles[i])
-        std::vector<platform::Presence> noted;
+        // `budget` until closed or its folder's reports are over, with what its listing said of
+        // notedName.
+        struct Kept {
+            platform::FolderHandle handle;
+            platform::Presence noted = platform::Presence::Unknown;
+        };
+        std::vector<Kept> handles;
         std::shared_ptr<HandleBudget> budget;
         // Strings of reports already handled, each with its room, for the paths of later ones.
         std::vector<std::string> spare;

@@ -223,7 +223,7 @@ int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp, mode
 // so a file that grew meanwhile shows as changed without being read whole. O_NONBLOCK: should
 // a pipe have taken the name since, opening it must not wait for a writer. `status` is the
 // file's as asked by name before, when it was; otherwise the file opened is asked, before
-// anything is read, and its status goes to `opened` when given.
+// anything is read, and its status goes to `opened` when given, whatever it holds.
 bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, const struct stat* status,
                 struct stat* opened = nullptr) {
     // A comparison is no reading by the user: the file's access time stays as it was where the
@@ -241,10 +241,13 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, cons
     // first, as it did after a status call by name: something other than a file put there
     // after the listing is opened and closed unread (a pipe's waiting writer is let through).
     struct stat own {};
-    if (!status && (::fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) ||
-                    static_cast<std::uint64_t>(own.st_size) != bytes.size())) {
-        ::close(fd);
-        return false;
+    if (!status) {
+        const bool asked = ::fstat(fd, &own) == 0;
+        if (asked && opened) *opened = own;
+        if (!asked || !S_ISREG(own.st_mode) || static_cast<std::uint64_t>(own.st_size) != bytes.size()) {
+            ::close(fd);
+            return false;
+        }
     }
     // Kept from file to file: a scan compares thousands, each about as long as the last.
     thread_local std::unique_ptr<char[]> buffer;
@@ -271,9 +274,7 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, cons
         if (static_cast<std::size_t>(n) < asked) break;
     }
     ::close(fd);
-    same = same && got == bytes.size() && std::memcmp(buffer.get(), bytes.data(), bytes.size()) == 0;
-    if (same && !status && opened) *opened = own;
-    return same;
+    return same && got == bytes.size() && std::memcmp(buffer.get(), bytes.data(), bytes.size()) == 0;
 }
 
 ReplaceOutcome Refused(int error, bool readOnly = false) {
@@ -440,23 +441,26 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
     // A file the listing saw is compared before the folder is asked about it: unchanged, as
     // most are on a rescan, it is all there is to do. A link is never read through (O_NOFOLLOW).
     // Whatever else stands there is then asked about as always.
+    // What was opened for the comparison stood at the name (no link is opened): its status
+    // serves as the folder's answer, and only a name that could not be opened is asked again.
     bool compared = false;
+    struct stat old {};
+    bool hadOld = false;
     if (presence == Presence::ListedFile) {
         presence = Presence::Unknown;
         if (same == WhenSame::Keep) {
             compared = true;
-            struct stat kept {};
-            if (HoldsBytes(dirfd, name, bytes, nullptr, &kept)) {
+            if (HoldsBytes(dirfd, name, bytes, nullptr, &old)) {
                 ReplaceOutcome out;
                 out.kept = true;
-                out.signature = posix::SignatureOf(kept);
+                out.signature = posix::SignatureOf(old);
                 return out;
             }
+            hadOld = old.st_mode != 0;
         }
     }
-
-    struct stat old {};
-    bool hadOld = presence == Presence::Unknown && ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!hadOld)
+        hadOld = presence == Presence::Unknown && ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!hadOld && (presence == Presence::NotListed || errno == ENOENT)) {
         ReplaceOutcome made;
         const Nameless how = CreateNameless(dirfd, name, bytes, durability, signature, made);

@@ -99,13 +99,18 @@ bool ListFolder(const FolderHandle& folder, const std::vector<std::string>& patt
         const char* cname = e->d_name;
         if (cname[0] == '.' && (cname[1] == 0 || (cname[1] == '.' && cname[2] == 0))) continue;
         const std::string_view name(cname);
+        const bool watched = name == out.watched;
         unsigned char type = e->d_type;
-        if (name == out.watched) out.watchedPresence = type == DT_REG ? Presence::ListedFile : Presence::Unknown;
         if (type == DT_UNKNOWN) {
+            // A file system that leaves the type out: asked here, and the watched name with it.
             struct stat st {};
-            if (::fstatat(fd, cname, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (::fstatat(fd, cname, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (watched) out.watchedPresence = Presence::Unknown;
+                continue;
+            }
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
         }
+        if (watched) out.watchedPresence = type == DT_REG ? Presence::ListedFile : Presence::Unknown;
         if (type == DT_DIR) {
             if (!wantFolders) continue;
             if (flags & kMountsKnown) {

@@ -50,7 +50,8 @@ int CompareWholeFile(const std::string& path, std::string_view bytes, FileSignat
     std::string_view rest = bytes;
     same = true;
     const int error = ReadFileInPieces(path, signature, [&](std::string_view piece) {
-        same = rest.starts_with(piece);
+        // The signature is filled before the first piece: a file of another length is not read on.
+        same = signature.size == bytes.size() && rest.starts_with(piece);
         if (same) rest.remove_prefix(piece.size());
         return same;
     });

@@ -625,7 +625,8 @@ TEST(FolderFiles, AWholeFileIsComparedPieceByPiece) {
         {"the same, several pieces", big, big, true},
         {"one byte of a later piece", laterPiece, big, false},
         {"a byte more", big + "x", big, false},
-        {"a byte fewer", big.substr(1), big, false},
+        {"a byte fewer", big.substr(0, big.size() - 1), big, false},
+        {"a byte fewer at the start", big.substr(1), big, false},
         {"empty", "", "", true},
         {"empty, expected bytes", "", "a", false},
     };

@@ -409,8 +409,9 @@ TEST_F(ScanTest, AFolderSwappedForALinkBeforeItsPlaylistIsSkipped) {
 // Through the finder, each subfolder's playlist goes into the folder the walk listed, by the
 // handle it opened it with: a folder swapped for a link after the walk passed it still gets its
 // playlist, where it now stands, and the folder the link points to is not written through.
-// The root, which the walk may reach through a link, is written by its path. Each handle comes
-// with whether the walk's listing held a playlist there. No handle is left open after the scan.
+// The root, which the walk may reach through a link, is written by its path. The writer is told
+// what the walk's listing held under the playlist's name there (the writer's use of it is tested
+// with the replacement itself). No handle is left open after the scan.
 TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFoundIt) {
     touch("r.mp3");
     touch("A/a.mp3");
