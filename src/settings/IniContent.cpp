@@ -135,34 +135,48 @@ void KeyIndex::Build(std::string_view text, const KeyVisit& visit) {
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     std::size_t size = 8;
     while (size < lines * 2 + 2) size *= 2;
-    slots_.assign(size, 0);
+    slots_.assign(size, Slot{});
     ForEachLine(text, 0, text.size(), [&](std::string_view line, std::size_t offset) {
         const auto k = AsKeyLine(line);
         if (!k) return;
-        if ((used_ + 1) * 2 > slots_.size()) Grow(text, slots_.size() * 2);
-        std::uint32_t& slot = SlotFor(text, k->key);
+        if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
+        const std::uint32_t hash = FoldedHash(k->key);
+        Slot& slot = SlotFor(text, k->key, hash);
         // The first line of a key is the one that counts.
-        if (slot == 0) {
-            slot = static_cast<std::uint32_t>(offset) + 1;
+        if (slot.line == 0) {
+            slot = {static_cast<std::uint32_t>(offset) + 1, hash};
             ++used_;
         }
-        if (visit) visit(k->key, slot - 1 == offset ? k->value : KeyLineAt(text, slot - 1)->value);
+        if (visit) visit(k->key, slot.line - 1 == offset ? k->value : KeyLineAt(text, slot.line - 1)->value);
     });
 }
 
-std::uint32_t& KeyIndex::SlotFor(std::string_view text, std::string_view key) {
+KeyIndex::Slot& KeyIndex::SlotFor(std::string_view text, std::string_view key, std::uint32_t hash) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = FoldedHash(key) & mask;; i = (i + 1) & mask) {
-        if (slots_[i] == 0 || SameFolded(KeyLineAt(text, slots_[i] - 1)->key, key)) return slots_[i];
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.line == 0 || (slot.hash == hash && SameFolded(KeyLineAt(text, slot.line - 1)->key, key)))
+            return slot;
     }
 }
 
-void KeyIndex::Grow(std::string_view text, std::size_t size) {
-    std::vector<std::uint32_t> old(size, 0);
+KeyIndex::Slot& KeyIndex::FreeSlotFor(std::uint32_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+        if (slots_[i].line == 0) return slots_[i];
+}
+
+void KeyIndex::Grow(std::size_t size) {
+    std::vector<Slot> old(size);
     old.swap(slots_);
-    for (std::uint32_t held : old) {
-        if (held != 0) SlotFor(text, KeyLineAt(text, held - 1)->key) = held;
-    }
+    for (const Slot& held : old)
+        if (held.line != 0) FreeSlotFor(held.hash) = held;
+}
+
+void KeyIndex::Put(std::size_t offset, std::uint32_t hash) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
+    FreeSlotFor(hash) = {static_cast<std::uint32_t>(offset) + 1, hash};
+    ++used_;
 }
 
 std::size_t KeyIndex::Find(std::string_view text, std::string_view key) const {
@@ -178,18 +192,21 @@ std::size_t KeyIndex::Find(std::string_view text, std::string_view key) const {
         });
         return found;
     }
+    const std::uint32_t hash = FoldedHash(key);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = FoldedHash(key) & mask; slots_[i] != 0; i = (i + 1) & mask) {
-        const std::size_t offset = slots_[i] - 1;
+    for (std::size_t i = hash & mask; slots_[i].line != 0; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.hash != hash) continue;
+        const std::size_t offset = slot.line - 1;
         if (SameFolded(KeyLineAt(text, offset)->key, key)) return offset;
     }
     return std::string_view::npos;
 }
 
-void KeyIndex::Add(std::string_view text, std::size_t offset, std::string_view key) {
+void KeyIndex::Add(std::size_t offset, std::string_view key) {
     if (!built_) {
         built_ = true;
-        slots_.assign(8, 0);
+        slots_.assign(8, Slot{});
     }
     if (linear_) return;
     if (offset >= kIndexableSize) {
@@ -197,24 +214,22 @@ void KeyIndex::Add(std::string_view text, std::size_t offset, std::string_view k
         slots_ = {};
         return;
     }
-    if ((used_ + 1) * 2 > slots_.size()) Grow(text, slots_.size() * 2);
-    SlotFor(text, key) = static_cast<std::uint32_t>(offset) + 1;
-    ++used_;
+    Put(offset, FoldedHash(TrimBlanks(key)));
 }
 
-void KeyIndex::Merge(std::string_view text, const KeyIndex& from, std::string_view fromText, std::size_t shift) {
+void KeyIndex::Merge(std::string_view text, const KeyIndex& from, std::size_t shift) {
     if (!from.built_) return;
     if (!built_) {
         built_ = true;
-        slots_.assign(8, 0);
+        slots_.assign(8, Slot{});
     }
     if (from.linear_ || text.size() > kIndexableSize) {
         linear_ = true;
         slots_ = {};
         return;
     }
-    for (std::uint32_t held : from.slots_)
-        if (held != 0) Add(text, shift + held - 1, KeyLineAt(fromText, held - 1)->key);
+    for (const Slot& held : from.slots_)
+        if (held.line != 0) Put(shift + held.line - 1, held.hash);
 }
 
 Content Content::Parse(std::string bytes) {
@@ -363,7 +378,7 @@ std::string Content::Rebase(std::string bytes) {
             index = std::move(s.index);
             if (!s.added.empty()) {
                 const std::string_view text = std::string_view(bytes).substr(begin, size);
-                index.Merge(text, s.addedIndex, s.added, s.keysEnd);
+                index.Merge(text, s.addedIndex, s.keysEnd);
             }
         }
         s.parsedIndex = parsed.size();
@@ -538,7 +553,7 @@ bool Content::Write(std::string_view section, std::string_view key, std::string_
     if (s.added.empty()) FindKeysEnd(s);
     const std::size_t offset = s.added.size();
     s.added.append(key).append("=").append(value).append(kCrLf);
-    s.addedIndex.Add(s.added, offset, key);
+    s.addedIndex.Add(offset, key);
     return true;
 }
 

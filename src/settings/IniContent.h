@@ -20,9 +20,12 @@
 namespace quavette::ini_detail {
 
 // Where each key of a stretch of text stands: open addressing over the offsets of its key lines
-// (offset + 1; 0 is a free slot), the first line of each key only. Four bytes per slot and no
-// string per line, so that a section of a hundred thousand keys costs under a megabyte to look
-// up. Offsets are relative to the stretch; a stretch too long for them is searched line by line.
+// (offset + 1; 0 is a free slot), the first line of each key only, each beside its key's hash.
+// Eight bytes per slot and no string per line, so that a section of a hundred thousand keys
+// costs two megabytes to look up; the hash spares a probe that passes other keys, and a table
+// that grows, from reading their lines again (a scan adds keys by the ten thousand, each
+// to a table that missed it first). Offsets are relative to the stretch; a stretch too long
+// for them is searched line by line.
 class KeyIndex {
 public:
     using KeyVisit = std::function<void(std::string_view key, std::string_view value)>;
@@ -34,16 +37,24 @@ public:
     // The offset of the first line holding the (trimmed, any case) key, or npos.
     std::size_t Find(std::string_view text, std::string_view key) const;
     // Notes the key line at offset, whose key is known not to be in the text before it.
-    void Add(std::string_view text, std::size_t offset, std::string_view key);
-    // Notes the key lines of `from`, an index of `fromText`, whose keys are known not to be in
-    // this one: each stands `shift` bytes further in `text` than in `fromText`.
-    void Merge(std::string_view text, const KeyIndex& from, std::string_view fromText, std::size_t shift);
+    void Add(std::size_t offset, std::string_view key);
+    // Notes the key lines of `from`, whose keys are known not to be in this one: each stands
+    // `shift` bytes further in `text` than in the text `from` indexes.
+    void Merge(std::string_view text, const KeyIndex& from, std::size_t shift);
 
 private:
-    std::uint32_t& SlotFor(std::string_view text, std::string_view key);
-    void Grow(std::string_view text, std::size_t size);
+    struct Slot {
+        std::uint32_t line = 0;  // offset + 1; 0: free
+        std::uint32_t hash = 0;  // of the key, folded
+    };
+    // The key's slot, or the free one where it would go.
+    Slot& SlotFor(std::string_view text, std::string_view key, std::uint32_t hash);
+    // The first free slot from where the hash starts, for a key known not to be there.
+    Slot& FreeSlotFor(std::uint32_t hash);
+    void Grow(std::size_t size);
+    void Put(std::size_t offset, std::uint32_t hash);
 
-    std::vector<std::uint32_t> slots_;
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
     bool built_ = false;
     bool linear_ = false;  // too long for 32-bit offsets

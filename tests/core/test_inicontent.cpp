@@ -310,4 +310,26 @@ TEST(IniContentTest, ASectionWrittenAgainAsReadOnlyLeavesOutLines) {
     EXPECT_EQ(same.Serialize(), text.substr(0, text.size() - 7) + "l3000=/m/3000/\r\n; end\r\n");
 }
 
+// Keys are found by a hash of their folded name first; two keys with the same hash ("l49" and
+// "l320752" share theirs) must still be told apart, as read, as written beside the section and
+// after the write-back that merges the two.
+TEST(IniContentTest, KeysSharingAHashAreToldApart) {
+    Content c = Content::Parse("[Common]\r\nl49=/read/\r\n");
+    EXPECT_EQ(c.Find("Common", "l320752"), std::nullopt);
+    EXPECT_TRUE(c.Write("Common", "l320752", "/added/"));
+    EXPECT_EQ(c.Find("Common", "L49"), "/read/");
+    EXPECT_EQ(c.Find("Common", "l320752"), "/added/");
+    c.Rebase(c.Serialize());
+    EXPECT_TRUE(c.Write("Common", "l320752", "/again/"));
+    EXPECT_FALSE(c.Write("Common", "l49", "/read/"));
+    EXPECT_EQ(c.Find("Common", "l49"), "/read/");
+    EXPECT_EQ(c.Find("Common", "l320752"), "/again/");
+
+    Content fresh = Content::Parse("[Common]\r\n");
+    fresh.Write("Common", "l320752", "/b/");
+    EXPECT_EQ(fresh.Find("Common", "l49"), std::nullopt);
+    fresh.Write("Common", "l49", "/a/");
+    EXPECT_EQ(fresh.Serialize(), "[Common]\r\nl320752=/b/\r\nl49=/a/\r\n");
+}
+
 }  // namespace
