@@ -150,6 +150,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One scan and out: what the scan frees is worth more kept than given back. (The window,
+    // which runs for days, leaves the allocator as it is.)
+    platform::KeepFreedMemory();
     Options opt;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

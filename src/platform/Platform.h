@@ -56,4 +56,9 @@ bool NameLost(std::string_view name);
 // True when the standard error stream is a terminal (progress is shown only there).
 bool StderrIsTerminal();
 
+// For a short run that frees and asks for buffers of megabytes as it goes (the headless scan):
+// memory the program frees stays with it for its next allocation instead of being given back to
+// the system and asked for again, page by page. Does nothing where the allocator has no say.
+void KeepFreedMemory();
+
 }  // namespace quavette::platform

@@ -3,7 +3,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +95,17 @@ public:
 IOpener& SystemOpener() {
     static XdgOpener opener;
     return opener;
+}
+
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+    // A block as large as the settings document (a megabyte for ten thousand folders) would
+    // otherwise be mapped afresh for each copy, and the top of the heap given back whenever
+    // it frees: each page then faults in again. Both limits fixed far above what a scan holds.
+    constexpr int kMiB = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
+    mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
+#endif
 }
 
 }  // namespace quavette::platform

@@ -91,4 +91,7 @@ IOpener& SystemOpener() {
     return opener;
 }
 
+// Left to the process heap's own rules, which a program does not set.
+void KeepFreedMemory() {}
+
 }  // namespace quavette::platform

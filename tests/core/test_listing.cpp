@@ -1,11 +1,17 @@
 // Listing one folder on Linux: links, modes, special files, and the folder lookup. The portable
-// rules (order, patterns, attributes, day numbers) are tested in test_names.cpp.
+// rules (order, patterns, attributes, day numbers) are tested in test_names.cpp. Last, the
+// allocator's setting that the headless scan asks for.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "core/finder_support.h"
 #include "platform/Listing.h"
@@ -183,6 +189,22 @@ TEST(CanonicalFolderTest, RelativePathsStartAtTheCurrentFolder) {
     SetCurrentDir(saved);
     EXPECT_EQ(got, tmp / "Music/Rock");
 }
+
+#ifdef __GLIBC__
+// A block of megabytes comes from the heap, not a mapping of its own, and once freed stays with
+// the process for the next one instead of going back to the system.
+TEST(KeepFreedMemoryTest, AFreedBlockOfMegabytesStaysForTheNext) {
+    KeepFreedMemory();
+    constexpr std::size_t kSize = 16u << 20;
+    const std::size_t mappedBefore = mallinfo2().hblkhd;
+    char* volatile block = static_cast<char*>(std::malloc(kSize));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kSize);
+    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+    std::free(block);
+    EXPECT_GE(mallinfo2().fordblks, kSize);
+}
+#endif
 
 }  // namespace
 }  // namespace quavette::platform

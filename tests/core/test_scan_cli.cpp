@@ -269,7 +269,9 @@ TEST(ScanCli, AStopSignalEndsTheScanWithItsOwnStatus) {
         EXPECT_NE(dir.read("stdout").find("Searching stopped: 0 playlists written."), std::string::npos) << dir.read("stdout");
         EXPECT_EQ(dir.read("music/A3/PlayList.m3u"), "old");
         for (int i = 0; i < 20; ++i) {
-            if (i != 3) EXPECT_FALSE(std::filesystem::exists(dir.file("music/A" + std::to_string(i) + "/PlayList.m3u")));
+            if (i != 3) {
+                EXPECT_FALSE(std::filesystem::exists(dir.file("music/A" + std::to_string(i) + "/PlayList.m3u")));
+            }
         }
         TIniFile stored(ini);
         std::vector<std::string> lines;
