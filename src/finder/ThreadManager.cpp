@@ -66,6 +66,23 @@ std::string HostKey(std::string_view path, const platform::DriveTable& drives) {
     return server.empty() ? std::string(".") : folded(server);
 }
 
+namespace {
+
+constexpr std::size_t kNamesAhead = 8;
+
+// A hint, no more: the bytes a path is made of, the folder's room included.
+void PrefetchForWriting(const std::string& name) {
+#if defined(__GNUC__)
+    const char* bytes = name.data();
+    __builtin_prefetch(bytes, 1);
+    __builtin_prefetch(bytes + 64, 1);
+#else
+    (void)name;
+#endif
+}
+
+}  // namespace
+
 void PutFolderBefore(std::string& name, std::string_view dir) {
     // Room for the folder and a separator is made in one shift, then the folder copied over it.
     const std::size_t head = dir.size() + (dir.ends_with(platform::kSeparator) ? 0 : 1);
@@ -566,6 +583,10 @@ bool TFileFinderThread::ReportNext(Reports& reports, std::size_t& next) {
     const std::string& dir = reports.dirs[i];
     setup.reportFolder(dir);
     for (std::size_t file = i == 0 ? 0 : reports.fileEnds[i - 1]; file < reports.fileEnds[i]; ++file) {
+        // The names were written on the walk's core, each in a string of its own: asked for a
+        // few files ahead, their way over overlaps the work on the ones before instead of
+        // stalling the copy below, file after file.
+        if (file + kNamesAhead < reports.files.size()) PrefetchForWriting(reports.files[file + kNamesAhead].Name);
         // Made whole here, on the thread that uses it: of each path only the name comes from
         // the walk's thread, whose core last held it, and the folder once per folder.
         TFileInfo& info = reports.files[file];
