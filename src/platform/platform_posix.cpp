@@ -99,12 +99,14 @@ IOpener& SystemOpener() {
 
 void KeepFreedMemory() {
 #ifdef __GLIBC__
-    // A block as large as the settings document (a megabyte for ten thousand folders) would
-    // otherwise be mapped afresh for each copy, and the top of the heap given back whenever
-    // it frees: each page then faults in again. Both limits fixed far above what a scan holds.
+    // A block as large as the settings document (under a megabyte for ten thousand folders)
+    // would otherwise be mapped afresh for each copy, and the top of the heap given back
+    // whenever it frees: each page then faults in again. Blocks of more than 4 MiB (the copies
+    // of a library several times larger) are still mapped apart: kept in the heap, they would
+    // leave holes there that add up to more than the scan ever holds at once.
     constexpr int kMiB = 1024 * 1024;
-    mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
-    mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
+    mallopt(M_MMAP_THRESHOLD, 4 * kMiB);
+    mallopt(M_TRIM_THRESHOLD, 8 * kMiB);
 #endif
 }
 
