@@ -70,7 +70,8 @@ namespace {
 
 constexpr std::size_t kNamesAhead = 8;
 
-// A hint, no more: the bytes a path is made of, the folder's room included.
+// A hint, no more: the first two cache lines of a name's string, where the folder goes before
+// the name of all but the longest paths.
 void PrefetchForWriting(const std::string& name) {
 #if defined(__GNUC__)
     const char* bytes = name.data();

@@ -214,7 +214,7 @@ void KeyIndex::Add(std::size_t offset, std::string_view key) {
         slots_ = {};
         return;
     }
-    Put(offset, FoldedHash(TrimBlanks(key)));
+    Put(offset, FoldedHash(key));
 }
 
 void KeyIndex::Merge(std::string_view text, const KeyIndex& from, std::size_t shift) {

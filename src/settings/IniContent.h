@@ -36,7 +36,7 @@ public:
     void Build(std::string_view text, const KeyVisit& visit);
     // The offset of the first line holding the (trimmed, any case) key, or npos.
     std::size_t Find(std::string_view text, std::string_view key) const;
-    // Notes the key line at offset, whose key is known not to be in the text before it.
+    // Notes the key line at offset, whose key (trimmed) is known not to be in the text before it.
     void Add(std::size_t offset, std::string_view key);
     // Notes the key lines of `from`, whose keys are known not to be in this one: each stands
     // `shift` bytes further in `text` than in the text `from` indexes.

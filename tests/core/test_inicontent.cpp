@@ -324,6 +324,13 @@ TEST(IniContentTest, KeysSharingAHashAreToldApart) {
     EXPECT_FALSE(c.Write("Common", "l49", "/read/"));
     EXPECT_EQ(c.Find("Common", "l49"), "/read/");
     EXPECT_EQ(c.Find("Common", "l320752"), "/again/");
+    // Written over where it stands, not added a second time.
+    EXPECT_EQ(c.Serialize(), "[Common]\r\nl49=/read/\r\nl320752=/again/\r\n");
+
+    // Read with both, and a second line of the first key: the first line counts.
+    const Content read = Content::Parse("[Common]\r\nl49=a\r\nl320752=b\r\nL49=c\r\n");
+    EXPECT_EQ(read.Find("Common", "l49"), "a");
+    EXPECT_EQ(read.Find("Common", "l320752"), "b");
 
     Content fresh = Content::Parse("[Common]\r\n");
     fresh.Write("Common", "l320752", "/b/");

@@ -190,7 +190,7 @@ TEST(CanonicalFolderTest, RelativePathsStartAtTheCurrentFolder) {
     EXPECT_EQ(got, tmp / "Music/Rock");
 }
 
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33)
 // A block of megabytes comes from the heap, not a mapping of its own, and once freed stays with
 // the process for the next one instead of going back to the system.
 TEST(KeepFreedMemoryTest, AFreedBlockOfMegabytesStaysForTheNext) {
