@@ -253,14 +253,14 @@ bool TCustomFileFinder::TakeFolderHandle(platform::FolderHandle& out, platform::
 }
 
 void TCustomFileFinder::ReturnFolderHandle(platform::FolderHandle& handle) {
-    // Beyond these, the walk is not waiting for the main thread (it closes them only then), and
-    // they would stay open long enough to matter beside the kept handles (KeepFolderHandles):
-    // the main thread, which has the time, closes them itself.
     // Where an open folder keeps others from renaming or deleting it, none waits at all.
     if (platform::kOpenFolderHoldsIt || !handle.IsOpen()) {
         handle.Close();
         return;
     }
+    // Beyond these, the walk is not waiting for the main thread (it closes them only then), and
+    // they would stay open long enough to matter beside the kept handles (KeepFolderHandles):
+    // the main thread, which has the time, closes them itself.
     constexpr std::size_t kMostWaiting = 64;
     std::shared_ptr<HandleDrops> crowded;
     {

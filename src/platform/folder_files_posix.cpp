@@ -222,8 +222,9 @@ int OpenOwnTemporary(int dirfd, const std::string& name, std::string& temp, mode
 // Whether the file `name` holds exactly `bytes`. Reads no further than one byte past their end,
 // so a file that grew meanwhile shows as changed without being read whole. O_NONBLOCK: should
 // a pipe have taken the name since, opening it must not wait for a writer. `status` is the
-// file's as asked by name before, when it was; otherwise the file opened is asked, before
-// anything is read, and its status goes to `opened` when given, whatever it holds.
+// file's as asked by name before, when it was: the file opened must be that very file. The
+// file opened is asked before anything is read, and its status goes to `opened` when given,
+// whatever it holds.
 bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, const struct stat* status,
                 struct stat* opened = nullptr) {
     // A comparison is no reading by the user: the file's access time stays as it was where the
@@ -236,18 +237,18 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, cons
     int fd = ::openat(dirfd, name.c_str(), kFlags | noAtime);
     if (fd < 0 && errno == EPERM && noAtime) fd = ::openat(dirfd, name.c_str(), kFlags);
     if (fd < 0) return false;
-    // Only a regular file as long as the bytes is read: a pipe that took the name since would
-    // lose its writer's bytes to us, a device could answer anything. The open itself comes
-    // first, as it did after a status call by name: something other than a file put there
-    // after the listing is opened and closed unread (a pipe's waiting writer is let through).
+    // Only a regular file as long as the bytes is read, and only the one asked about by name
+    // when it was: a pipe that took the name since would lose its writer's bytes to us, a
+    // device could answer anything, another file would be kept in place of the one whose
+    // status the caller holds. The open itself comes first: something other than a file put
+    // there since is opened and closed unread (a pipe's waiting writer is let through).
     struct stat own {};
-    if (!status) {
-        const bool asked = ::fstat(fd, &own) == 0;
-        if (asked && opened) *opened = own;
-        if (!asked || !S_ISREG(own.st_mode) || static_cast<std::uint64_t>(own.st_size) != bytes.size()) {
-            ::close(fd);
-            return false;
-        }
+    const bool asked = ::fstat(fd, &own) == 0;
+    if (asked && opened) *opened = own;
+    if (!asked || !S_ISREG(own.st_mode) || static_cast<std::uint64_t>(own.st_size) != bytes.size() ||
+        (status && (own.st_dev != status->st_dev || own.st_ino != status->st_ino))) {
+        ::close(fd);
+        return false;
     }
     // Kept from file to file: a scan compares thousands, each about as long as the last.
     thread_local std::unique_ptr<char[]> buffer;

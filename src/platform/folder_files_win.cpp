@@ -222,6 +222,8 @@ int ReadFileInPieces(const std::string& path, FileSignature& signature,
     if (::GetFileInformationByHandle(h.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return EISDIR;
     }
+    // A device or a pipe by that name (NUL, CON, \\.\pipe\...) could answer anything, or wait.
+    if (::GetFileType(h.get()) != FILE_TYPE_DISK) return EINVAL;
     // Taken before reading, as on Linux: a change made meanwhile shows as a change next time.
     signature = SignatureOf(h.get());
     char buf[1 << 16];

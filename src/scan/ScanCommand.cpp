@@ -246,16 +246,9 @@ void ScanCommand::Check(const std::string& fileName) {
                             "the name has characters the system's code page cannot hold"});
         return;
     }
-    // Copied first, into a string of the scan's own that keeps its room: nothing below then
-    // depends on the finder's string lasting through the folder's flush.
-    std::string name;
-    if (!spareNames_.empty()) {
-        name = std::move(spareNames_.back());
-        spareNames_.pop_back();
-    }
-    name.assign(fileName);
-    const auto cut = name.rfind(kSep);
-    const std::string_view folder = cut == std::string::npos ? std::string_view() : std::string_view(name).substr(0, cut);
+    const auto cut = fileName.rfind(kSep);
+    const std::string_view folder =
+        cut == std::string::npos ? std::string_view() : std::string_view(fileName).substr(0, cut);
     if (!currentFolder_ || folder != *currentFolder_) {
         // After a cancel only the folder being reported is finished; the finder reports no
         // other, but a caller feeding files by hand might.
@@ -270,7 +263,13 @@ void ScanCommand::Check(const std::string& fileName) {
         playlist_ = platform::Presence::Unknown;
         finder_.TakeFolderHandle(folderHandle_, &playlist_);
     }
-    scanList_.push_back(std::move(name));
+    if (spareNames_.empty()) {
+        scanList_.push_back(fileName);
+    } else {
+        scanList_.push_back(std::move(spareNames_.back()));
+        spareNames_.pop_back();
+        scanList_.back().assign(fileName);
+    }
 }
 
 void ScanCommand::flush() {

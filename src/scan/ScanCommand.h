@@ -60,7 +60,9 @@ public:
     // What Prepare decided.
     enum class Outcome { NoLocation, NoKinds, Busy, Ready };
 
-    // Called after a folder became Scanned entry `index` (the catalogue already holds it).
+    // Called after a folder became Scanned entry `index` (the catalogue already holds it). It
+    // runs while the finder reports a file, whose name it may not outlive: it must not serve the
+    // hand-over (no event loop, no wait), nor may the playlist writer.
     std::function<void(std::size_t index)> OnEntryAdded;
 
     // How far set.ini may trail the Scanned entries during a scan. Writing the whole file per

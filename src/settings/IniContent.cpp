@@ -90,15 +90,6 @@ std::optional<KeyLine> KeyLineAt(std::string_view text, std::size_t offset) {
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::uint32_t FoldedHash(std::string_view key) {
-    std::uint32_t h = 2166136261u;
-    for (char c : key) {
-        h ^= static_cast<unsigned char>(Fold(c));
-        h *= 16777619u;
-    }
-    return h;
-}
-
 bool SameFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -113,6 +104,14 @@ constexpr std::string_view kCrLf = "\r\n";
 
 }  // namespace
 
+std::uint32_t FoldedHash(std::string_view key) {
+    std::uint32_t h = 2166136261u;
+    for (char c : key) {
+        h ^= static_cast<unsigned char>(Fold(c));
+        h *= 16777619u;
+    }
+    return h;
+}
 
 void KeyIndex::Build(std::string_view text, const KeyVisit& visit) {
     built_ = true;
@@ -141,7 +140,7 @@ void KeyIndex::Build(std::string_view text, const KeyVisit& visit) {
         if (!k) return;
         if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
         const std::uint32_t hash = FoldedHash(k->key);
-        Slot& slot = SlotFor(text, k->key, hash);
+        Slot& slot = slots_[Probe(text, k->key, hash)];
         // The first line of a key is the one that counts.
         if (slot.line == 0) {
             slot = {static_cast<std::uint32_t>(offset) + 1, hash};
@@ -151,12 +150,12 @@ void KeyIndex::Build(std::string_view text, const KeyVisit& visit) {
     });
 }
 
-KeyIndex::Slot& KeyIndex::SlotFor(std::string_view text, std::string_view key, std::uint32_t hash) {
+std::size_t KeyIndex::Probe(std::string_view text, std::string_view key, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot& slot = slots_[i];
+        const Slot& slot = slots_[i];
         if (slot.line == 0 || (slot.hash == hash && SameFolded(KeyLineAt(text, slot.line - 1)->key, key)))
-            return slot;
+            return i;
     }
 }
 
@@ -192,15 +191,8 @@ std::size_t KeyIndex::Find(std::string_view text, std::string_view key) const {
         });
         return found;
     }
-    const std::uint32_t hash = FoldedHash(key);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask; slots_[i].line != 0; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.hash != hash) continue;
-        const std::size_t offset = slot.line - 1;
-        if (SameFolded(KeyLineAt(text, offset)->key, key)) return offset;
-    }
-    return std::string_view::npos;
+    const Slot& slot = slots_[Probe(text, key, FoldedHash(key))];
+    return slot.line == 0 ? std::string_view::npos : slot.line - 1;
 }
 
 void KeyIndex::Add(std::size_t offset, std::string_view key) {
@@ -217,13 +209,14 @@ void KeyIndex::Add(std::size_t offset, std::string_view key) {
     Put(offset, FoldedHash(key));
 }
 
-void KeyIndex::Merge(std::string_view text, const KeyIndex& from, std::size_t shift) {
+void KeyIndex::Merge(std::size_t textSize, const KeyIndex& from, std::size_t shift) {
     if (!from.built_) return;
     if (!built_) {
         built_ = true;
         slots_.assign(8, Slot{});
     }
-    if (from.linear_ || text.size() > kIndexableSize) {
+    if (linear_) return;
+    if (from.linear_ || textSize > kIndexableSize) {
         linear_ = true;
         slots_ = {};
         return;
@@ -377,8 +370,7 @@ std::string Content::Rebase(std::string bytes) {
         if (s.index.Built() && s.plainEnds && s.replaced.empty()) {
             index = std::move(s.index);
             if (!s.added.empty()) {
-                const std::string_view text = std::string_view(bytes).substr(begin, size);
-                index.Merge(text, s.addedIndex, s.keysEnd);
+                index.Merge(size, s.addedIndex, s.keysEnd);
             }
         }
         s.parsedIndex = parsed.size();
@@ -521,7 +513,8 @@ Section& Content::SectionForWriting(std::string_view section) {
     if (auto it = index_.find(folded); it != index_.end()) return sections_[it->second];
     index_.emplace(folded, sections_.size());
     Section s;
-    s.heading = "[" + std::string(section) + "]";
+    s.heading.reserve(section.size() + 2);
+    s.heading.append("[").append(section).append("]");
     s.folded = std::move(folded);
     sections_.push_back(std::move(s));
     return sections_.back();

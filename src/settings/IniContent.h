@@ -26,6 +26,9 @@ namespace quavette::ini_detail {
 // that grows, from reading their lines again (a scan adds keys by the ten thousand, each
 // to a table that missed it first). Offsets are relative to the stretch; a stretch too long
 // for them is searched line by line.
+// The hash a key index files a key under: of its name with ASCII letters folded.
+std::uint32_t FoldedHash(std::string_view key);
+
 class KeyIndex {
 public:
     using KeyVisit = std::function<void(std::string_view key, std::string_view value)>;
@@ -39,16 +42,17 @@ public:
     // Notes the key line at offset, whose key (trimmed) is known not to be in the text before it.
     void Add(std::size_t offset, std::string_view key);
     // Notes the key lines of `from`, whose keys are known not to be in this one: each stands
-    // `shift` bytes further in `text` than in the text `from` indexes.
-    void Merge(std::string_view text, const KeyIndex& from, std::size_t shift);
+    // `shift` bytes further in this index's text (`textSize` long) than in the text `from`
+    // indexes.
+    void Merge(std::size_t textSize, const KeyIndex& from, std::size_t shift);
 
 private:
     struct Slot {
         std::uint32_t line = 0;  // offset + 1; 0: free
         std::uint32_t hash = 0;  // of the key, folded
     };
-    // The key's slot, or the free one where it would go.
-    Slot& SlotFor(std::string_view text, std::string_view key, std::uint32_t hash);
+    // Where the key's slot is, or the free one where it would go.
+    std::size_t Probe(std::string_view text, std::string_view key, std::uint32_t hash) const;
     // The first free slot from where the hash starts, for a key known not to be there.
     Slot& FreeSlotFor(std::uint32_t hash);
     void Grow(std::size_t size);

@@ -389,12 +389,14 @@ TEST(FolderFiles, WhatStandsWhereTheListingSawSomethingElseIsTreatedAsAlways) {
 }
 
 // A listing's word that a regular file stands there changes nothing of what a replacement asks
-// first when it does not compare (every file replaced) or compares no bytes (empty ones): a
-// read-only file is still refused and a folder still is, whatever an earlier call left in errno. And a pipe that
-// took the name since the listing, with a writer holding the very bytes, is not read from.
+// first, whether it does not compare (every file replaced) or compares and finds another length
+// (the open file's status then answers): a read-only file is still refused and a folder still
+// is, whatever an earlier call left in errno. And a pipe that took the name since the listing,
+// with a writer holding the very bytes, is not read from, even for bytes as long as it seems to
+// be (none).
 TEST(FolderFiles, AFileTheListingSawIsAskedAboutAsAlwaysAndAPipeIsNotRead) {
     for (const auto& [what, bytes, same] : std::vector<std::tuple<const char*, std::string, WhenSame>>{
-             {"every file replaced", "new\r\n", WhenSame::Replace}, {"empty bytes", "", WhenSame::Keep}}) {
+             {"every file replaced", "new\r\n", WhenSame::Replace}, {"compared, another length", "", WhenSame::Keep}}) {
         SCOPED_TRACE(what);
         TempDir dir;
         dir.write("PlayList.m3u", "old\r\n");
@@ -417,24 +419,27 @@ TEST(FolderFiles, AFileTheListingSawIsAskedAboutAsAlwaysAndAPipeIsNotRead) {
                   EISDIR);
         EXPECT_TRUE(fs::is_directory(dir.file("sub/PlayList.m3u")));
     }
-    TempDir dir;
-    ASSERT_EQ(::mkfifo(dir.file("PlayList.m3u").c_str(), 0644), 0);
-    const int pipe = ::open(dir.file("PlayList.m3u").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(pipe, 0);
-    ASSERT_EQ(::write(pipe, "new\r\n", 5), 5);
-    FolderHandle h;
-    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
-    const ReplaceOutcome out = ReplaceFileIn(h, "PlayList.m3u", "new\r\n", Durability::Cached, WhenSame::Keep,
-                                             NewSignature::Unread, Presence::ListedFile);
-    EXPECT_EQ(out.error, 0);
-    EXPECT_FALSE(out.kept);
-    // Read only once it is a file: reading the pipe would wait for its writer, the test.
-    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("PlayList.m3u"))));
-    EXPECT_EQ(dir.read("PlayList.m3u"), "new\r\n");
-    char left[8] = {};
-    EXPECT_EQ(::read(pipe, left, sizeof left), 5);
-    EXPECT_EQ(std::string(left, 5), "new\r\n");
-    ::close(pipe);
+    for (const std::string bytes : {"new\r\n", ""}) {
+        SCOPED_TRACE("a pipe, bytes \"" + bytes + "\"");
+        TempDir dir;
+        ASSERT_EQ(::mkfifo(dir.file("PlayList.m3u").c_str(), 0644), 0);
+        const int pipe = ::open(dir.file("PlayList.m3u").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(pipe, 0);
+        ASSERT_EQ(::write(pipe, "new\r\n", 5), 5);
+        FolderHandle h;
+        ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+        const ReplaceOutcome out = ReplaceFileIn(h, "PlayList.m3u", bytes, Durability::Cached, WhenSame::Keep,
+                                                 NewSignature::Unread, Presence::ListedFile);
+        EXPECT_EQ(out.error, 0);
+        EXPECT_FALSE(out.kept);
+        // Read only once it is a file: reading the pipe would wait for its writer, the test.
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("PlayList.m3u"))));
+        EXPECT_EQ(dir.read("PlayList.m3u"), bytes);
+        char left[8] = {};
+        EXPECT_EQ(::read(pipe, left, sizeof left), 5);
+        EXPECT_EQ(std::string(left, 5), "new\r\n");
+        ::close(pipe);
+    }
 }
 
 // Comparing a file with the bytes to be written is no reading by the user: a kept file's access

@@ -16,6 +16,7 @@
 using quavette::ini_detail::CleanValue;
 using quavette::ini_detail::Content;
 using quavette::ini_detail::FoldCase;
+using quavette::ini_detail::FoldedHash;
 using quavette::ini_detail::TrimBlanks;
 
 namespace {
@@ -314,6 +315,7 @@ TEST(IniContentTest, ASectionWrittenAgainAsReadOnlyLeavesOutLines) {
 // "l320752" share theirs) must still be told apart, as read, as written beside the section and
 // after the write-back that merges the two.
 TEST(IniContentTest, KeysSharingAHashAreToldApart) {
+    ASSERT_EQ(FoldedHash("l49"), FoldedHash("l320752"));
     Content c = Content::Parse("[Common]\r\nl49=/read/\r\n");
     EXPECT_EQ(c.Find("Common", "l320752"), std::nullopt);
     EXPECT_TRUE(c.Write("Common", "l320752", "/added/"));

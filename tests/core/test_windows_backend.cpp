@@ -286,6 +286,8 @@ TEST(WindowsReplace, SignatureChangesWithEveryWriteAndReadGivesItBack) {
     ASSERT_EQ(second.error, 0);
     EXPECT_NE(second.signature, first.signature);
     EXPECT_EQ(ReadWholeFile(dir.file("none.ini"), bytes, read), ENOENT);
+    // A device is no settings file: nothing is read from it.
+    EXPECT_EQ(ReadWholeFile("NUL", bytes, read), EINVAL);
     // Compared as read, in pieces: the same bytes, and one byte off in a later piece.
     std::string big(100 * 1024, 'x');
     ASSERT_EQ(WriteFileAtomically(path, big).error, 0);
