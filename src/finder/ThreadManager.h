@@ -109,6 +109,7 @@ public:
             std::lock_guard<std::mutex> g(lock_);
             taken.swap(handles_);
         }
+        platform::CloseFolders(taken);
     }
 
 private:

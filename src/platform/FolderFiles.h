@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quavette::platform {
 
@@ -63,6 +64,12 @@ private:
 // Whether an open folder handle keeps other programs from renaming or deleting the folder: such
 // a handle is then closed as soon as it is no longer needed.
 extern const bool kOpenFolderHoldsIt;
+
+// Closes every handle of `handles` and empties it. Where the system can close a run of
+// consecutive handles in one call, sorted handles are closed run by run: a walk that opens and
+// lets go of folders one after the other is given numbers in a row, and a scan closes one handle
+// per folder.
+void CloseFolders(std::vector<FolderHandle>& handles) noexcept;
 
 // Whether symbolic links on the way to a folder may be followed.
 enum class Links {

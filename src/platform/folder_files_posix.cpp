@@ -384,6 +384,45 @@ void FolderHandle::Close() {
     native_ = kNone;
 }
 
+namespace {
+
+// Off once the system has refused it (a kernel before 5.9, or a sandbox that does not know the
+// call): the handles are then closed one by one.
+std::atomic<bool> closeRangeWorks{true};
+
+// Closes descriptors first..last, all of them ours; false when it could not and closed none.
+bool CloseRun(int first, int last) {
+#ifdef SYS_close_range
+    if (closeRangeWorks.load(std::memory_order_relaxed)) {
+        if (::syscall(SYS_close_range, static_cast<unsigned>(first), static_cast<unsigned>(last), 0u) == 0)
+            return true;
+        closeRangeWorks.store(false, std::memory_order_relaxed);
+    }
+#else
+    (void)first, (void)last;
+#endif
+    return false;
+}
+
+}  // namespace
+
+void CloseFolders(std::vector<FolderHandle>& handles) noexcept {
+    std::sort(handles.begin(), handles.end(),
+              [](const FolderHandle& a, const FolderHandle& b) { return a.Get() < b.Get(); });
+    std::size_t i = 0;
+    while (i < handles.size()) {
+        std::size_t j = i;
+        if (handles[i].IsOpen()) {
+            while (j + 1 < handles.size() && handles[j + 1].Get() == handles[j].Get() + 1) ++j;
+            if (j > i && CloseRun(static_cast<int>(handles[i].Get()), static_cast<int>(handles[j].Get())))
+                for (std::size_t k = i; k <= j; ++k) handles[k].Release();
+        }
+        i = j + 1;
+    }
+    // What no run closed is closed one by one.
+    handles.clear();
+}
+
 int OpenFolder(const std::string& path, Links links, FolderHandle& out) {
     out.Close();
     if (path.find('\0') != std::string::npos) return EINVAL;

@@ -243,6 +243,11 @@ void FolderHandle::Close() {
     native_ = kNone;
 }
 
+void CloseFolders(std::vector<FolderHandle>& handles) noexcept {
+    // One call per handle is all the system has.
+    handles.clear();
+}
+
 int OpenFolder(const std::string& path, Links links, FolderHandle& out) {
     out.Close();
     if (Unusable(path)) return EINVAL;

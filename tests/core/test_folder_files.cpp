@@ -653,3 +653,33 @@ TEST(FolderFiles, AWholeFileIsComparedPieceByPiece) {
         EXPECT_FALSE(same);
     }
 }
+
+// Handles closed together are closed run by run where their numbers follow each other: every one
+// given is closed, and one that falls between them or just after them, not given, stays open.
+TEST(FolderFiles, HandlesClosedTogetherAreExactlyThoseGiven) {
+    TempDir dir;
+    FolderHandle opened;
+    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, opened), 0);
+    // Numbers in a row, far above those the process holds already.
+    constexpr int kBase = 600;
+    constexpr int kCount = 10;
+    std::vector<int> fds;
+    for (int i = 0; i < kCount; ++i) {
+        fds.push_back(::fcntl(static_cast<int>(opened.Get()), F_DUPFD_CLOEXEC, kBase + i));
+        ASSERT_EQ(fds.back(), kBase + i);
+    }
+    const auto isOpen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+    const std::vector<int> notGiven = {3, 7, 9};  // inside two runs, and just after the last
+    std::vector<FolderHandle> given;
+    given.emplace_back();  // none at all
+    for (int i : {8, 0, 5, 2, 1, 6, 4})
+        given.emplace_back(fds[i]);
+    CloseFolders(given);
+    EXPECT_TRUE(given.empty());
+    for (int i = 0; i < kCount; ++i) {
+        const bool kept = std::find(notGiven.begin(), notGiven.end(), i) != notGiven.end();
+        EXPECT_EQ(isOpen(fds[i]), kept) << i;
+    }
+    for (int i : notGiven)
+        ::close(fds[i]);
+}
