@@ -103,7 +103,8 @@ enum class Durability {
     // leaves the old file or the new one. Costs two waits on the disk per file.
     Synced,
     // Left to the system's write-back, as most files are: a system crash soon after may leave
-    // the file empty. For files written by the thousand that the program writes again anyway.
+    // the file empty. For files written by the thousand that the program writes again anyway:
+    // where none stood, one may be made under its name before it is written (see ReplaceFileIn).
     Cached,
 };
 
@@ -145,8 +146,11 @@ struct ReplaceOutcome {
 
 // Replaces the whole content of the file `name` in `folder` by `bytes`, so that a reader sees the
 // old file or the new one whole. Where no file stands, the new one is written without a name
-// and named when whole, where the system can (Linux's nameless files); otherwise, and to replace
-// a file, the bytes go to a temporary file beside it that is renamed over it. The temporary name
+// and named when whole, where the system can (Linux's nameless files); on Linux a Cached one is
+// made under its name and written there instead: nothing stood there to lose, a reader may find
+// it short while it is written, and a process killed meanwhile leaves it so, for the next write
+// to replace. Otherwise, and to replace a file, the bytes go to a temporary file beside it that
+// is renamed over it. The temporary name
 // is fixed per file (".<name>.tmp"), so one left by a process killed while replacing the file is
 // taken over by the next replacement rather than left for good; a live writer's is never taken
 // over.

@@ -331,9 +331,9 @@ ReplaceOutcome Finish(ReplaceOutcome out, int fd, int dirfd, Durability durabili
     return out;
 }
 
-// What became of a file made without a name.
-enum class Nameless {
-    Made,      // written and named: the outcome says how it went
+// What became of a file made where none stood.
+enum class Creation {
+    Made,      // made: the outcome says how it went (on failure nothing is left on disk)
     Taken,     // a file took the name meanwhile: nothing left on disk
     Unusable,  // no nameless files or no way to name them here: nothing left on disk
 };
@@ -342,37 +342,69 @@ enum class Nameless {
 // all and named only when whole, so a reader never sees it half-written, and a failure or a
 // crash before it leaves nothing behind (the system drops a nameless file with its last
 // handle). No temporary name means no lock to take and no rename: two calls fewer for each
-// playlist of a first scan.
-Nameless CreateNameless(int dirfd, const std::string& name, std::string_view bytes, Durability durability,
+// file made.
+Creation CreateNameless(int dirfd, const std::string& name, std::string_view bytes, Durability durability,
                         NewSignature signature, ReplaceOutcome& out) {
 #ifdef O_TMPFILE
     // Known to fail at the naming: not worth writing the bytes first.
-    if (namelessLink.load(std::memory_order_relaxed) == NamelessLink::None) return Nameless::Unusable;
+    if (namelessLink.load(std::memory_order_relaxed) == NamelessLink::None) return Creation::Unusable;
     const int fd = ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) return Nameless::Unusable;
+    if (fd < 0) return Creation::Unusable;
     struct stat written {};
     out.error = WriteBody(fd, bytes, durability);
     if (out.error == 0 && signature == NewSignature::Read && ::fstat(fd, &written) != 0) out.error = errno;
     if (out.error != 0) {
         ::close(fd);
-        return Nameless::Made;
+        return Creation::Made;
     }
     out.error = LinkNameless(fd, dirfd, name.c_str());
     if (out.error == EEXIST || out.error == ENOENT || out.error == EPERM || out.error == EACCES) {
         const int error = std::exchange(out.error, 0);
         ::close(fd);
-        return error == EEXIST ? Nameless::Taken : Nameless::Unusable;
+        return error == EEXIST ? Creation::Taken : Creation::Unusable;
     }
     if (out.error != 0) {
         ::close(fd);
-        return Nameless::Made;
+        return Creation::Made;
     }
     out = Finish(out, fd, dirfd, durability, signature, written);
-    return Nameless::Made;
+    return Creation::Made;
 #else
     (void)dirfd, (void)name, (void)bytes, (void)durability, (void)signature, (void)out;
-    return Nameless::Unusable;
+    return Creation::Unusable;
 #endif
+}
+
+// A file where none stands yet, for a caller content with the system's write-back: made under
+// its name and written there, the fewest calls there are, and a first scan makes one per music
+// folder. Nothing stood there to lose. A reader may find it short while it is being written, and
+// a process killed meanwhile leaves it so, as a system crash soon after may leave any such file;
+// the next write of it replaces it, as it would any file that does not hold its bytes. A write
+// that fails takes the file away again, as long as the name still stands for the very file made.
+Creation CreateInPlace(int dirfd, const std::string& name, std::string_view bytes, NewSignature signature,
+                       ReplaceOutcome& out) {
+    // O_EXCL also refuses a link at the name, dangling or not: whatever stands there is replaced
+    // as always.
+    const int fd = ::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return Creation::Taken;
+        out.error = errno;
+        return Creation::Made;
+    }
+    struct stat written {};
+    out.error = WriteAll(fd, bytes);
+    if (out.error == 0 && signature == NewSignature::Read && ::fstat(fd, &written) != 0) out.error = errno;
+    if (out.error != 0) {
+        struct stat made {};
+        struct stat there {};
+        if (::fstat(fd, &made) == 0 && ::fstatat(dirfd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(made, there))
+            ::unlinkat(dirfd, name.c_str(), 0);
+        ::close(fd);
+        return Creation::Made;
+    }
+    out = Finish(out, fd, dirfd, Durability::Cached, signature, written);
+    return Creation::Made;
 }
 
 }  // namespace
@@ -503,11 +535,13 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
         hadOld = presence == Presence::Unknown && ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!hadOld && (presence == Presence::NotListed || errno == ENOENT)) {
         ReplaceOutcome made;
-        const Nameless how = CreateNameless(dirfd, name, bytes, durability, signature, made);
-        if (how == Nameless::Made) return made;
+        const Creation how = durability == Durability::Cached
+                                 ? CreateInPlace(dirfd, name, bytes, signature, made)
+                                 : CreateNameless(dirfd, name, bytes, durability, signature, made);
+        if (how == Creation::Made) return made;
         // Taken meanwhile, or never asked for: a replacement as any other, of whatever stands
         // there now. A folder that only cannot hold nameless files was asked already.
-        if (how == Nameless::Taken || presence == Presence::NotListed)
+        if (how == Creation::Taken || presence == Presence::NotListed)
             hadOld = ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     }
     if (hadOld && S_ISDIR(old.st_mode)) return Refused(EISDIR);

@@ -274,10 +274,10 @@ void ScanCommand::Check(const std::string& fileName) {
 
 void ScanCommand::flush() {
     const std::string& folder = *currentFolder_;
-    const std::string dir = folder + kSep;
+    std::string dir = folder + kSep;
     const auto cut = folder.rfind(kSep);
     // The root folder has no name of its own; its title is the separator, never empty.
-    const std::string title = folder.empty() ? dir : cut == std::string::npos ? folder : folder.substr(cut + 1);
+    std::string title = folder.empty() ? dir : cut == std::string::npos ? folder : folder.substr(cut + 1);
     // Given back as the flush ends, whatever happens: the finder has it closed by whichever of
     // its threads has the time (see TCustomFileFinder::ReturnFolderHandle).
     struct GivenBack {
@@ -317,7 +317,6 @@ void ScanCommand::flush() {
     // are written and the entry appended in this one run on the main thread, without the event
     // loop in between, so that no edit sees the keys without the entry or the reverse.
     const std::size_t index = catalogue_.count(Side::Scanned);
-    catalogue_.add(Side::Scanned, dir, title);
     ++folderCount_;
     try {
         if (!ini_) ini_ = std::make_unique<TIniFile>(iniPath_);
@@ -329,6 +328,8 @@ void ScanCommand::flush() {
         // Reported once the scan has ended, so the scan still ends the usual way.
         if (!writeError_) writeError_ = std::current_exception();
     }
+    // The strings go to the entry once written: the catalogue keeps them, no copy of them.
+    catalogue_.add(Side::Scanned, std::move(dir), std::move(title));
     if (OnEntryAdded) OnEntryAdded(index);
 }
 

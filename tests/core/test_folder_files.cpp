@@ -334,6 +334,8 @@ TEST(FolderFiles, WhatStandsWhereTheListingSawSomethingElseIsTreatedAsAlways) {
         {"a folder", [](const TempDir& d) { fs::create_directory(d.file("PlayList.m3u")); }, EISDIR, false, nullptr},
         {"a link", [](const TempDir& d) { d.write("precious.txt", "keep me"); fs::create_symlink(d.file("precious.txt"), d.file("PlayList.m3u")); },
          0, false, "new\r\n"},
+        {"a link to nothing", [](const TempDir& d) { fs::create_symlink(d.file("through.txt"), d.file("PlayList.m3u")); },
+         0, false, "new\r\n"},
         {"a link to the same bytes",
          [](const TempDir& d) {
              d.write("precious.txt", "new\r\n");
