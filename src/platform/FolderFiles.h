@@ -97,14 +97,16 @@ int DuplicateFolder(const FolderHandle& folder, FolderHandle& out);
 FileSignature IdentityOf(const FolderHandle& folder);
 
 // When a replaced file reaches the disk. Either way a reader, and a program that crashes, sees
-// the old file or the new one whole; the difference is a crash of the whole system.
+// the old file or the new one whole; the difference is a crash of the whole system, and, on
+// Linux, a file made where none stood (see Cached).
 enum class Durability {
     // Flushed to the disk before it replaces the old file, and the folder after: a system crash
     // leaves the old file or the new one. Costs two waits on the disk per file.
     Synced,
     // Left to the system's write-back, as most files are: a system crash soon after may leave
     // the file empty. For files written by the thousand that the program writes again anyway:
-    // where none stood, one may be made under its name before it is written (see ReplaceFileIn).
+    // where none stood, one may be made under its name before it is written, so a reader may
+    // find it short meanwhile and a program killed meanwhile may leave it so (see ReplaceFileIn).
     Cached,
 };
 
@@ -158,7 +160,8 @@ struct ReplaceOutcome {
 // symbolic link standing at `name` is replaced itself, never written through; a folder there is
 // refused with EISDIR. A read-only file (its owner may not write it, whoever we are) is refused
 // with EACCES and readOnly set. On failure nothing at `name` has changed and no temporary file
-// is left. With WhenSame::Keep a regular file (not a link) that holds `bytes` already is left
+// is left, but for a close that fails once the file has its name (a network file system may
+// report a late write error there): the file then stays. With WhenSame::Keep a regular file (not a link) that holds `bytes` already is left
 // as it is: its size is compared first, then its content, read through `folder`; the rules
 // above for read-only files and folders apply to it all the same.
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,

@@ -333,7 +333,7 @@ ReplaceOutcome Finish(ReplaceOutcome out, int fd, int dirfd, Durability durabili
 
 // What became of a file made where none stood.
 enum class Creation {
-    Made,      // made: the outcome says how it went (on failure nothing is left on disk)
+    Made,      // made: the outcome says how it went (see Finish for what a failure leaves)
     Taken,     // a file took the name meanwhile: nothing left on disk
     Unusable,  // no nameless files or no way to name them here: nothing left on disk
 };
@@ -342,10 +342,11 @@ enum class Creation {
 // all and named only when whole, so a reader never sees it half-written, and a failure or a
 // crash before it leaves nothing behind (the system drops a nameless file with its last
 // handle). No temporary name means no lock to take and no rename: two calls fewer for each
-// file made.
-Creation CreateNameless(int dirfd, const std::string& name, std::string_view bytes, Durability durability,
-                        NewSignature signature, ReplaceOutcome& out) {
+// file made. For files flushed to the disk (Durability::Synced); the others are made in place.
+Creation CreateNameless(int dirfd, const std::string& name, std::string_view bytes, NewSignature signature,
+                        ReplaceOutcome& out) {
 #ifdef O_TMPFILE
+    constexpr Durability durability = Durability::Synced;
     // Known to fail at the naming: not worth writing the bytes first.
     if (namelessLink.load(std::memory_order_relaxed) == NamelessLink::None) return Creation::Unusable;
     const int fd = ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -370,7 +371,7 @@ Creation CreateNameless(int dirfd, const std::string& name, std::string_view byt
     out = Finish(out, fd, dirfd, durability, signature, written);
     return Creation::Made;
 #else
-    (void)dirfd, (void)name, (void)bytes, (void)durability, (void)signature, (void)out;
+    (void)dirfd, (void)name, (void)bytes, (void)signature, (void)out;
     return Creation::Unusable;
 #endif
 }
@@ -380,7 +381,10 @@ Creation CreateNameless(int dirfd, const std::string& name, std::string_view byt
 // folder. Nothing stood there to lose. A reader may find it short while it is being written, and
 // a process killed meanwhile leaves it so, as a system crash soon after may leave any such file;
 // the next write of it replaces it, as it would any file that does not hold its bytes. A write
-// that fails takes the file away again, as long as the name still stands for the very file made.
+// that fails takes the file away again, as long as the name still stands for the very file made:
+// no call removes a name only if it still stands for a given file, so another writer's rename
+// landing between the look and the removal (two programs writing this one file, one of them
+// failing, within microseconds) would lose that writer's file.
 Creation CreateInPlace(int dirfd, const std::string& name, std::string_view bytes, NewSignature signature,
                        ReplaceOutcome& out) {
     // O_EXCL also refuses a link at the name, dangling or not: whatever stands there is replaced
@@ -537,7 +541,7 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
         ReplaceOutcome made;
         const Creation how = durability == Durability::Cached
                                  ? CreateInPlace(dirfd, name, bytes, signature, made)
-                                 : CreateNameless(dirfd, name, bytes, durability, signature, made);
+                                 : CreateNameless(dirfd, name, bytes, signature, made);
         if (how == Creation::Made) return made;
         // Taken meanwhile, or never asked for: a replacement as any other, of whatever stands
         // there now. A folder that only cannot hold nameless files was asked already.

@@ -476,36 +476,55 @@ TEST(FolderFiles, AKeptFileKeepsItsAccessTime) {
     if (st.st_atim.tv_sec == 1000000000) GTEST_SKIP() << "this file system keeps no access times";
 }
 
-// Where the file system can hold a file without a name, a new file appears only under its own
-// name and only whole: the folder sees one entry made, never a temporary name made or renamed.
+// A new file appears only under its own name: the folder sees one entry made, never a temporary
+// name made or renamed. One flushed to the disk, where the file system can hold a file without a
+// name, appears only whole: nothing is written to it once it has its name. One left to the
+// system's write-back is made under its name and then written.
 TEST(FolderFiles, ANewFileAppearsUnderItsNameOnly) {
-    TempDir dir;
-    const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (probe < 0) GTEST_SKIP() << "no nameless files on this file system";
-    ::close(probe);
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE), 0);
-    FolderHandle h;
-    ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
-    for (const Presence presence : {Presence::Unknown, Presence::NotListed}) {
-        fs::remove(dir.file("PlayList.m3u"));
-        ASSERT_EQ(ReplaceFileIn(h, "PlayList.m3u", "a\r\n", Durability::Cached, WhenSame::Keep, NewSignature::Unread,
-                                presence).error,
-                  0);
-    }
-    std::vector<std::string> events;
-    alignas(struct inotify_event) char buffer[4096];
-    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
-        for (char* p = buffer; p < buffer + n;) {
-            const auto* e = reinterpret_cast<const struct inotify_event*>(p);
-            events.push_back(std::string(e->mask & IN_CREATE ? "made " : e->mask & IN_DELETE ? "deleted " : "renamed ") +
-                             (e->len ? e->name : ""));
-            p += sizeof(struct inotify_event) + e->len;
+    for (const Durability durability : {Durability::Synced, Durability::Cached}) {
+        const bool synced = durability == Durability::Synced;
+        SCOPED_TRACE(synced ? "synced" : "cached");
+        TempDir dir;
+        if (synced) {
+            const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (probe < 0) continue;  // no nameless files on this file system
+            ::close(probe);
         }
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(),
+                                      IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_MODIFY),
+                  0);
+        FolderHandle h;
+        ASSERT_EQ(OpenFolder(dir.path().string(), Links::Refused, h), 0);
+        for (const Presence presence : {Presence::Unknown, Presence::NotListed}) {
+            fs::remove(dir.file("PlayList.m3u"));
+            ASSERT_EQ(
+                ReplaceFileIn(h, "PlayList.m3u", "a\r\n", durability, WhenSame::Keep, NewSignature::Unread, presence).error,
+                0);
+        }
+        std::vector<std::string> events;
+        alignas(struct inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const struct inotify_event*>(p);
+                const char* what = e->mask & IN_CREATE   ? "made "
+                                   : e->mask & IN_DELETE ? "deleted "
+                                   : e->mask & IN_MODIFY ? "written "
+                                                         : "renamed ";
+                const std::string name = e->len ? e->name : "";
+                // The file being written while it has no name is reported as '#' and its number.
+                if (!name.starts_with('#')) events.push_back(what + name);
+                p += sizeof(struct inotify_event) + e->len;
+            }
+        }
+        ::close(watch);
+        const std::vector<std::string> expected =
+            synced ? std::vector<std::string>{"made PlayList.m3u", "deleted PlayList.m3u", "made PlayList.m3u"}
+                   : std::vector<std::string>{"made PlayList.m3u", "written PlayList.m3u", "deleted PlayList.m3u",
+                                              "made PlayList.m3u", "written PlayList.m3u"};
+        EXPECT_EQ(events, expected);
     }
-    ::close(watch);
-    EXPECT_EQ(events, (std::vector<std::string>{"made PlayList.m3u", "deleted PlayList.m3u", "made PlayList.m3u"}));
 }
 
 // A new file gets the bits the umask leaves, and its signature is the file's as named.
