@@ -335,6 +335,9 @@ void Content::SerializeInto(std::string& out) const {
     // at the peak of a large library's scan).
     std::size_t size = 0;
     emit([&](std::string_view piece) { size += piece.size(); });
+    // Room too small for it is let go before the larger room is taken, not after: the two are
+    // never held at once.
+    if (out.capacity() < size) std::string().swap(out);
     out.clear();
     out.reserve(size);
     emit([&](std::string_view piece) { out.append(piece); });
