@@ -101,12 +101,13 @@ void KeepFreedMemory() {
 #ifdef __GLIBC__
     // A block as large as the settings document (under a megabyte for ten thousand folders)
     // would otherwise be mapped afresh for each copy, and the top of the heap given back
-    // whenever it frees: each page then faults in again. Blocks of more than 4 MiB (the copies
-    // of a library several times larger) go on being mapped apart, each copy afresh as before:
-    // kept in the heap, they left holes there that added up to more than the scan ever holds at
-    // once (a third more peak memory at 40,000 albums with the bound at 32 MiB).
+    // whenever it frees: each page then faults in again. Blocks of more than 2 MiB (the copies
+    // of a library several times larger: 3 MB at 40,000 albums) go on being mapped apart, each
+    // copy afresh as before: kept in the heap, each copy, larger than the last, left the last
+    // one's room as a hole, and the holes added up to more than the scan ever holds at once (a
+    // third more peak memory at 40,000 albums with the bound at 32 MiB, a twentieth at 4 MiB).
     constexpr int kMiB = 1024 * 1024;
-    mallopt(M_MMAP_THRESHOLD, 4 * kMiB);
+    mallopt(M_MMAP_THRESHOLD, 2 * kMiB);
     mallopt(M_TRIM_THRESHOLD, 8 * kMiB);
 #endif
 }

@@ -195,7 +195,7 @@ TEST(CanonicalFolderTest, RelativePathsStartAtTheCurrentFolder) {
 // the process for the next one instead of going back to the system.
 TEST(KeepFreedMemoryTest, AFreedBlockOfMegabytesStaysForTheNext) {
     KeepFreedMemory();
-    constexpr std::size_t kSize = 3u << 20;
+    constexpr std::size_t kSize = 3u << 19;  // 1.5 MiB: far above the allocator's own bound
     const std::size_t mappedBefore = mallinfo2().hblkhd;
     char* volatile block = static_cast<char*>(std::malloc(kSize));
     ASSERT_NE(block, nullptr);
