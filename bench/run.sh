@@ -256,6 +256,23 @@ for ((r = 1; r <= runs; r++)); do
   scan_p99s+=("$(gap_of p99 "$out")")
 done
 
+# The reference program runs on one core, the scan on two: on a virtual machine whose cores are
+# not equally fast (one shared with other guests, say), the reference's time depends on the
+# core it lands on. Its processor time pinned to each core (the first eight) says how far.
+echo "Timing the reference program on each core ..."
+cores=()
+if command -v taskset >/dev/null; then
+  for ((c = 0; c < $(nproc) && c < 8; c++)); do
+    pinned=()
+    for ((r = 1; r <= runs; r++)); do
+      hyperfine -N --runs 1 --style none --export-csv "$work/core.csv" \
+        "taskset -c $c $bin/scan_reference $work/lib$large" >/dev/null 2>&1 || continue
+      pinned+=("$(tail -n +2 "$work/core.csv" | awk -F, '{ print $5 + $6 }')")
+    done
+    [ "${#pinned[@]}" -gt 0 ] && cores+=("core $c $(awk -v v="$(mid "${pinned[@]}")" 'BEGIN { printf "%.3f s", v }')")
+  done
+fi
+
 # --- the table ---------------------------------------------------------------------------------
 s() { awk -v v="$1" 'BEGIN { printf "%.3f s", v }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f×", a / b }'; }
@@ -274,6 +291,7 @@ echo "Quavette performance suite, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git
 echo "Machine: $(nproc) cores, $(lscpu | awk -F': +' '/^Model name/ { print $2; exit }'), $(free -g | awk '/^Mem:/ { print $2 }') GiB," \
      "load $(cut -d' ' -f1-3 /proc/loadavg) at the end; libraries on $(stat -f -c %T "$work") in $base" \
      "($(df -P "$work" | awk 'NR == 2 { print $1 }')); medians of $runs rounds"
+[ "${#cores[@]}" -gt 0 ] && (IFS=,; echo "Cores: the reference program's processor time pinned to each: ${cores[*]}" | sed 's/,/, /g')
 for n in "${libraries[@]}"; do
   echo "Library of $n albums: ${folders[$n]} folders, ${files[$n]} files, ${music[$n]} music files"
 done
