@@ -256,22 +256,38 @@ for ((r = 1; r <= runs; r++)); do
   scan_p99s+=("$(gap_of p99 "$out")")
 done
 
-# The reference program runs on one core, the scan on two: on a virtual machine whose cores are
-# not equally fast (one shared with other guests, say), the reference's time depends on the
-# core it lands on. Its processor time pinned to each core (the first eight) says how far.
+# The reference program runs on one core, the scan on two: where the cores are not equally fast
+# (a virtual machine's may not be), the reference's time depends on the core it lands on. Its
+# processor time pinned to each core the suite may use (the first eight), the cores taking turns
+# in each round as the commands above do, says how far.
 echo "Timing the reference program on each core ..."
-cores=()
+allowed=()
+for part in $(awk '/^Cpus_allowed_list/ { gsub(",", " ", $2); print $2 }' /proc/self/status); do
+  if [[ $part == *-* ]]; then
+    for ((c = ${part%-*}; c <= ${part#*-}; c++)); do allowed+=("$c"); done
+  else
+    allowed+=("$part")
+  fi
+done
+allowed=("${allowed[@]:0:8}")
+declare -A pinned
 if command -v taskset >/dev/null; then
-  for ((c = 0; c < $(nproc) && c < 8; c++)); do
-    pinned=()
-    for ((r = 1; r <= runs; r++)); do
-      hyperfine -N --runs 1 --style none --export-csv "$work/core.csv" \
-        "taskset -c $c $bin/scan_reference $work/lib$large" >/dev/null 2>&1 || continue
-      pinned+=("$(tail -n +2 "$work/core.csv" | awk -F, '{ print $5 + $6 }')")
+  for ((r = 1; r <= runs; r++)); do
+    for c in "${allowed[@]}"; do
+      if hyperfine -N --runs 1 --style none --export-csv "$work/core.csv" \
+           "taskset -c $c $bin/scan_reference $work/lib$large" >/dev/null 2>&1; then
+        pinned[$c]+=" $(tail -n +2 "$work/core.csv" | awk -F, '{ print $5 + $6 }')"
+      else
+        echo "bench/run.sh: the reference program could not run on core $c" >&2
+      fi
     done
-    [ "${#pinned[@]}" -gt 0 ] && cores+=("core $c $(awk -v v="$(mid "${pinned[@]}")" 'BEGIN { printf "%.3f s", v }')")
   done
 fi
+cores=()
+for c in "${allowed[@]}"; do
+  # shellcheck disable=SC2086  # the times are words
+  [ -n "${pinned[$c]:-}" ] && cores+=("core $c $(awk -v v="$(mid ${pinned[$c]})" 'BEGIN { printf "%.3f s", v }')")
+done
 
 # --- the table ---------------------------------------------------------------------------------
 s() { awk -v v="$1" 'BEGIN { printf "%.3f s", v }'; }

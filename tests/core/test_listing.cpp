@@ -191,11 +191,12 @@ TEST(CanonicalFolderTest, RelativePathsStartAtTheCurrentFolder) {
 }
 
 #if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33)
-// A block of megabytes comes from the heap, not a mapping of its own, and once freed stays with
-// the process for the next one instead of going back to the system.
+// A block of a megabyte or two comes from the heap, not a mapping of its own, and once freed
+// stays with the process for the next one instead of going back to the system; a larger one (a
+// large library's settings document) is still mapped apart, so its room leaves no hole.
 TEST(KeepFreedMemoryTest, AFreedBlockOfMegabytesStaysForTheNext) {
     KeepFreedMemory();
-    constexpr std::size_t kSize = 3u << 19;  // 1.5 MiB: far above the allocator's own bound
+    constexpr std::size_t kSize = 3u << 19;  // 1.5 MiB: above glibc's default bound of 128 KiB
     const std::size_t mappedBefore = mallinfo2().hblkhd;
     char* volatile block = static_cast<char*>(std::malloc(kSize));
     ASSERT_NE(block, nullptr);
@@ -203,6 +204,12 @@ TEST(KeepFreedMemoryTest, AFreedBlockOfMegabytesStaysForTheNext) {
     EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
     std::free(block);
     EXPECT_GE(mallinfo2().fordblks, kSize);
+
+    constexpr std::size_t kLarge = 3u << 20;
+    char* volatile large = static_cast<char*>(std::malloc(kLarge));
+    ASSERT_NE(large, nullptr);
+    EXPECT_GE(mallinfo2().hblkhd, mappedBefore + kLarge);
+    std::free(large);
 }
 #endif
 
