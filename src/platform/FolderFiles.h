@@ -152,18 +152,18 @@ struct ReplaceOutcome {
 // made under its name and written there instead: nothing stood there to lose, a reader may find
 // it short while it is written, and a process killed meanwhile leaves it so, for the next write
 // to replace. Otherwise, and to replace a file, the bytes go to a temporary file beside it that
-// is renamed over it. The temporary name
-// is fixed per file (".<name>.tmp"), so one left by a process killed while replacing the file is
-// taken over by the next replacement rather than left for good; a live writer's is never taken
-// over.
+// is renamed over it. The temporary name is fixed per file (".<name>.tmp"), so one left by a
+// process killed while replacing the file is taken over by the next replacement rather than
+// left for good; a live writer's is never taken over.
 // An existing regular file keeps its permission bits (and, where allowed, its owner); a
 // symbolic link standing at `name` is replaced itself, never written through; a folder there is
 // refused with EISDIR. A read-only file (its owner may not write it, whoever we are) is refused
 // with EACCES and readOnly set. On failure nothing at `name` has changed and no temporary file
 // is left, but for a close that fails once the file has its name (a network file system may
-// report a late write error there): the file then stays. With WhenSame::Keep a regular file (not a link) that holds `bytes` already is left
-// as it is: its size is compared first, then its content, read through `folder`; the rules
-// above for read-only files and folders apply to it all the same.
+// report a late write error there): the file then stays. With WhenSame::Keep a regular file
+// (not a link) that holds `bytes` already is left as it is: its size is compared first, then
+// its content, read through `folder`; the rules above for read-only files and folders apply to
+// it all the same.
 ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name, std::string_view bytes,
                              Durability durability = Durability::Synced, WhenSame same = WhenSame::Replace,
                              NewSignature signature = NewSignature::Read, Presence presence = Presence::Unknown);

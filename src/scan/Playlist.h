@@ -12,14 +12,14 @@
 // that someone swapped for a link is refused rather than written into; the scan writes most of
 // its playlists through the handle the walk opened each folder with (from its parent's, no link
 // followed), so they go into the folder the walk listed, wherever it stands by then, never where
-// a link put in its place leads. A read-only playlist
-// (its owner may not write it) is neither replaced nor deleted. A playlist written on its own is flushed to the disk first, so that not even a
-// system crash can leave it empty; the scan, which writes one per music folder, leaves them to
-// the system's write-back (platform::Durability::Cached), and makes a playlist where none stood
-// under its name before writing it: nothing stood there to lose, and one that a killed scan left
-// short is replaced by the next. A playlist that holds its bytes
-// already is left as it is (same file, same modification time), so a rescan of an unchanged
-// library writes nothing and a folder synced elsewhere sees no change.
+// a link put in its place leads. A read-only playlist (its owner may not write it) is neither
+// replaced nor deleted. A playlist written on its own is flushed to the disk first, so that not
+// even a system crash can leave it empty; the scan, which writes one per music folder, leaves
+// them to the system's write-back (platform::Durability::Cached), and makes a playlist where none
+// stood under its name before writing it: nothing stood there to lose, and one that a killed
+// scan left short is replaced by the next. A playlist that holds its bytes already is left as it
+// is (same file, same modification time), so a rescan of an unchanged library writes nothing
+// and a folder synced elsewhere sees no change.
 #include "catalogue/Catalogue.h"
 #include "platform/FolderFiles.h"
 
