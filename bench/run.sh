@@ -270,24 +270,20 @@ for part in $(awk '/^Cpus_allowed_list/ { gsub(",", " ", $2); print $2 }' /proc/
   fi
 done
 allowed=("${allowed[@]:0:8}")
-declare -A pinned
+cores="$work/cores.csv"  # coreN,processor seconds per run
+: >"$cores"
 if command -v taskset >/dev/null; then
   for ((r = 1; r <= runs; r++)); do
     for c in "${allowed[@]}"; do
       if hyperfine -N --runs 1 --style none --export-csv "$work/core.csv" \
            "taskset -c $c $bin/scan_reference $work/lib$large" >/dev/null 2>&1; then
-        pinned[$c]+=" $(tail -n +2 "$work/core.csv" | awk -F, '{ print $5 + $6 }')"
+        tail -n +2 "$work/core.csv" | awk -F, -v n="core$c" '{ printf "%s,%.6f\n", n, $5 + $6 }' >>"$cores"
       else
         echo "bench/run.sh: the reference program could not run on core $c" >&2
       fi
     done
   done
 fi
-cores=()
-for c in "${allowed[@]}"; do
-  # shellcheck disable=SC2086  # the times are words
-  [ -n "${pinned[$c]:-}" ] && cores+=("core $c $(awk -v v="$(mid ${pinned[$c]})" 'BEGIN { printf "%.3f s", v }')")
-done
 
 # --- the table ---------------------------------------------------------------------------------
 s() { awk -v v="$1" 'BEGIN { printf "%.3f s", v }'; }
@@ -307,7 +303,11 @@ echo "Quavette performance suite, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git
 echo "Machine: $(nproc) cores, $(lscpu | awk -F': +' '/^Model name/ { print $2; exit }'), $(free -g | awk '/^Mem:/ { print $2 }') GiB," \
      "load $(cut -d' ' -f1-3 /proc/loadavg) at the end; libraries on $(stat -f -c %T "$work") in $base" \
      "($(df -P "$work" | awk 'NR == 2 { print $1 }')); medians of $runs rounds"
-[ "${#cores[@]}" -gt 0 ] && (IFS=,; echo "Cores: the reference program's processor time pinned to each: ${cores[*]}" | sed 's/,/, /g')
+pinned=()
+for c in "${allowed[@]}"; do
+  grep -q "^core$c," "$cores" && pinned+=("core $c $(s "$(median "core$c" "$cores")")")
+done
+[ "${#pinned[@]}" -gt 0 ] && (IFS=,; echo "Cores: the reference program's processor time pinned to each: ${pinned[*]}" | sed 's/,/, /g')
 for n in "${libraries[@]}"; do
   echo "Library of $n albums: ${folders[$n]} folders, ${files[$n]} files, ${music[$n]} music files"
 done

@@ -246,7 +246,7 @@ bool HoldsBytes(int dirfd, const std::string& name, std::string_view bytes, cons
     const bool asked = ::fstat(fd, &own) == 0;
     if (asked && opened) *opened = own;
     if (!asked || !S_ISREG(own.st_mode) || static_cast<std::uint64_t>(own.st_size) != bytes.size() ||
-        (status && (own.st_dev != status->st_dev || own.st_ino != status->st_ino))) {
+        (status && !SameFile(own, *status))) {
         ::close(fd);
         return false;
     }

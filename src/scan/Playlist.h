@@ -15,11 +15,11 @@
 // a link put in its place leads. A read-only playlist (its owner may not write it) is neither
 // replaced nor deleted. A playlist written on its own is flushed to the disk first, so that not
 // even a system crash can leave it empty; the scan, which writes one per music folder, leaves
-// them to the system's write-back (platform::Durability::Cached), and makes a playlist where none
-// stood under its name before writing it: nothing stood there to lose, and one that a killed
-// scan left short is replaced by the next. A playlist that holds its bytes already is left as it
-// is (same file, same modification time), so a rescan of an unchanged library writes nothing
-// and a folder synced elsewhere sees no change.
+// them to the system's write-back (platform::Durability::Cached), and on Linux makes a playlist
+// where none stood under its name before writing it: nothing stood there to lose, and one that
+// a killed scan left short is replaced by the next. A playlist that holds its bytes already is
+// left as it is (same file, same modification time), so a rescan of an unchanged library writes
+// nothing and a folder synced elsewhere sees no change.
 #include "catalogue/Catalogue.h"
 #include "platform/FolderFiles.h"
 

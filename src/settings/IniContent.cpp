@@ -113,6 +113,8 @@ std::uint32_t FoldedHash(std::string_view key) {
     return h;
 }
 
+IndexKey::IndexKey(std::string_view key) : name(TrimBlanks(key)), hash(FoldedHash(name)) {}
+
 void KeyIndex::Build(std::string_view text, const KeyVisit& visit) {
     built_ = true;
     used_ = 0;
@@ -178,24 +180,23 @@ void KeyIndex::Put(std::size_t offset, std::uint32_t hash) {
     ++used_;
 }
 
-std::size_t KeyIndex::Find(std::string_view text, std::string_view key) const {
+std::size_t KeyIndex::Find(std::string_view text, const IndexKey& key) const {
     if (!built_) return std::string_view::npos;
-    key = TrimBlanks(key);
     if (linear_) {
         std::size_t found = std::string_view::npos;
         ForEachLine(text, 0, text.size(), [&](std::string_view line, std::size_t offset) {
             const auto k = AsKeyLine(line);
-            if (!k || !SameFolded(k->key, key)) return true;
+            if (!k || !SameFolded(k->key, key.name)) return true;
             found = offset;
             return false;
         });
         return found;
     }
-    const Slot& slot = slots_[Probe(text, key, FoldedHash(key))];
+    const Slot& slot = slots_[Probe(text, key.name, key.hash)];
     return slot.line == 0 ? std::string_view::npos : slot.line - 1;
 }
 
-void KeyIndex::Add(std::size_t offset, std::string_view key) {
+void KeyIndex::Add(std::size_t offset, const IndexKey& key) {
     if (!built_) {
         built_ = true;
         slots_.assign(8, Slot{});
@@ -206,7 +207,7 @@ void KeyIndex::Add(std::size_t offset, std::string_view key) {
         slots_ = {};
         return;
     }
-    Put(offset, FoldedHash(key));
+    Put(offset, key.hash);
 }
 
 void KeyIndex::Merge(std::size_t textSize, const KeyIndex& from, std::size_t shift) {
@@ -430,12 +431,13 @@ const Section* Content::FindSection(std::string_view section) const {
     return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
-std::size_t Content::FindLine(const Section& s, std::string_view key) const {
+std::size_t Content::FindLine(const Section& s, const IndexKey& key) const {
     if (!s.index.Built()) s.index.Build(Stretch(s), nullptr);
     return s.index.Find(Stretch(s), key);
 }
 
-std::optional<std::string_view> Content::ValueOf(const Section& s, std::string_view key) const {
+std::optional<std::string_view> Content::ValueOf(const Section& s, std::string_view name) const {
+    const IndexKey key(name);
     auto edit = [&](std::uint64_t line) -> std::optional<std::string_view> {
         if (s.replaced.empty()) return std::nullopt;
         auto it = s.replaced.find(line);
@@ -525,7 +527,8 @@ Section& Content::SectionForWriting(std::string_view section) {
 
 bool Content::Write(std::string_view section, std::string_view key, std::string_view value) {
     Section& s = SectionForWriting(TrimBlanks(section));
-    key = TrimBlanks(key);
+    const IndexKey indexed(key);
+    key = indexed.name;
     // A line already there gets the new value; writing back the value it has as read
     // forgets the edit.
     auto replace = [&](std::uint64_t line, std::string_view stored) {
@@ -540,16 +543,16 @@ bool Content::Write(std::string_view section, std::string_view key, std::string_
         }
         return true;
     };
-    if (const std::size_t offset = FindLine(s, key); offset != std::string_view::npos) {
+    if (const std::size_t offset = FindLine(s, indexed); offset != std::string_view::npos) {
         return replace(offset, KeyLineAt(Stretch(s), offset)->value);
     }
-    if (const std::size_t offset = s.addedIndex.Find(s.added, key); offset != std::string_view::npos) {
+    if (const std::size_t offset = s.addedIndex.Find(s.added, indexed); offset != std::string_view::npos) {
         return replace(kAddedLine | offset, KeyLineAt(s.added, offset)->value);
     }
     if (s.added.empty()) FindKeysEnd(s);
     const std::size_t offset = s.added.size();
     s.added.append(key).append("=").append(value).append(kCrLf);
-    s.addedIndex.Add(offset, key);
+    s.addedIndex.Add(offset, indexed);
     return true;
 }
 

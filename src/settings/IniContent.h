@@ -19,6 +19,17 @@
 
 namespace quavette::ini_detail {
 
+// The hash a key index files a key under: of its name with ASCII letters folded.
+std::uint32_t FoldedHash(std::string_view key);
+
+// A key as the indexes look it up: trimmed, and hashed once however many indexes are asked.
+// Its name must be what the key's line reads back as (no '=' in it).
+struct IndexKey {
+    explicit IndexKey(std::string_view key);
+    std::string_view name;
+    std::uint32_t hash;
+};
+
 // Where each key of a stretch of text stands: open addressing over the offsets of its key lines
 // (offset + 1; 0 is a free slot), the first line of each key only, each beside its key's hash.
 // Eight bytes per slot and no string per line, so that a section of a hundred thousand keys
@@ -26,9 +37,6 @@ namespace quavette::ini_detail {
 // that grows, from reading their lines again (a scan adds keys by the ten thousand, each
 // to a table that missed it first). Offsets are relative to the stretch; a stretch too long
 // for them is searched line by line.
-// The hash a key index files a key under: of its name with ASCII letters folded.
-std::uint32_t FoldedHash(std::string_view key);
-
 class KeyIndex {
 public:
     using KeyVisit = std::function<void(std::string_view key, std::string_view value)>;
@@ -37,10 +45,10 @@ public:
     // Indexes every key line of the text; visit(key, value of the key's first line), when
     // given, is called for every key line in text order on the way.
     void Build(std::string_view text, const KeyVisit& visit);
-    // The offset of the first line holding the (trimmed, any case) key, or npos.
-    std::size_t Find(std::string_view text, std::string_view key) const;
-    // Notes the key line at offset, whose key (trimmed) is known not to be in the text before it.
-    void Add(std::size_t offset, std::string_view key);
+    // The offset of the first line holding the key (any case), or npos.
+    std::size_t Find(std::string_view text, const IndexKey& key) const;
+    // Notes the key line at offset, whose key is known not to be in the text before it.
+    void Add(std::size_t offset, const IndexKey& key);
     // Notes the key lines of `from`, whose keys are known not to be in this one: each stands
     // `shift` bytes further in this index's text (`textSize` long) than in the text `from`
     // indexes.
@@ -136,7 +144,7 @@ private:
     Section& SectionForWriting(std::string_view section);
     std::string_view Stretch(const Section& s) const;
     // The offset in the stretch of the section's first line holding the key, or npos.
-    std::size_t FindLine(const Section& s, std::string_view key) const;
+    std::size_t FindLine(const Section& s, const IndexKey& key) const;
     // The value of the key's first line, edits included, or nothing.
     std::optional<std::string_view> ValueOf(const Section& s, std::string_view key) const;
     void FindKeysEnd(Section& s) const;

@@ -481,13 +481,17 @@ TEST(FolderFiles, AKeptFileKeepsItsAccessTime) {
 // name, appears only whole: nothing is written to it once it has its name. One left to the
 // system's write-back is made under its name and then written.
 TEST(FolderFiles, ANewFileAppearsUnderItsNameOnly) {
+    bool namelessSkipped = false;
     for (const Durability durability : {Durability::Synced, Durability::Cached}) {
         const bool synced = durability == Durability::Synced;
         SCOPED_TRACE(synced ? "synced" : "cached");
         TempDir dir;
         if (synced) {
             const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-            if (probe < 0) continue;  // no nameless files on this file system
+            if (probe < 0) {
+                namelessSkipped = true;
+                continue;
+            }
             ::close(probe);
         }
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -525,6 +529,7 @@ TEST(FolderFiles, ANewFileAppearsUnderItsNameOnly) {
                                               "made PlayList.m3u", "written PlayList.m3u"};
         EXPECT_EQ(events, expected);
     }
+    if (namelessSkipped) GTEST_SKIP() << "no nameless files on this file system: flushed files not checked";
 }
 
 // A new file gets the bits the umask leaves, and its signature is the file's as named.

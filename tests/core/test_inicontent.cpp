@@ -338,6 +338,9 @@ TEST(IniContentTest, KeysSharingAHashAreToldApart) {
     fresh.Write("Common", "l320752", "/b/");
     EXPECT_EQ(fresh.Find("Common", "l49"), std::nullopt);
     fresh.Write("Common", "l49", "/a/");
+    // Both added ones are read back through the index of added keys, each as its own.
+    EXPECT_EQ(fresh.Find("Common", "l320752"), "/b/");
+    EXPECT_EQ(fresh.Find("Common", " L49 "), "/a/");
     EXPECT_EQ(fresh.Serialize(), "[Common]\r\nl320752=/b/\r\nl49=/a/\r\n");
 }
 

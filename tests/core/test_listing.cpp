@@ -190,7 +190,8 @@ TEST(CanonicalFolderTest, RelativePathsStartAtTheCurrentFolder) {
     EXPECT_EQ(got, tmp / "Music/Rock");
 }
 
-#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33)
+#ifdef __GLIBC__
+#if __GLIBC_PREREQ(2, 33)
 // A block of a megabyte or two comes from the heap, not a mapping of its own, and once freed
 // stays with the process for the next one instead of going back to the system; a larger one (a
 // large library's settings document) is still mapped apart, so its room leaves no hole.
@@ -211,6 +212,7 @@ TEST(KeepFreedMemoryTest, AFreedBlockOfMegabytesStaysForTheNext) {
     EXPECT_GE(mallinfo2().hblkhd, mappedBefore + kLarge);
     std::free(large);
 }
+#endif
 #endif
 
 }  // namespace
