@@ -501,8 +501,10 @@ std::vector<std::string> TTools::DirFolders() const {
 }
 
 void TTools::FillFromSettings() {
-    // The list is appended to, never emptied, as the drives are listed once per run.
-    if (DriveSource) {
+    // The drives are listed once per run; a second fill (set.ini changed by another program)
+    // only sets their ticks again.
+    if (DriveSource && !drivesListed_) {
+        drivesListed_ = true;
         const QSignalBlocker block(DriveList);
         for (const std::string& root : DriveSource()) {
             DriveList->addTitle(Show(root));
@@ -539,6 +541,7 @@ void TTools::FillFromSettings() {
         for (std::size_t n = 0; n < ticks.size(); ++n) DriveList->setTicked(static_cast<int>(n), ticks[n]);
     }
 
+    DirList->clear();
     for (const std::string& dir : ReadDirs(ini)) addDir(dir);
     ini.Release();
     if (failure) std::rethrow_exception(failure);
