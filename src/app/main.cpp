@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -69,6 +70,30 @@ Thead::Thead(std::string exeDir, QWidget* parent) : QMainWindow(parent) {
     }
 }
 
+void Thead::paintPicture(QPushButton* button) {
+    const QIcon shape = style()->standardIcon(button == btnClose ? QStyle::SP_DialogCloseButton : QStyle::SP_MediaPlay);
+    const QColor color = button->palette().color(QPalette::ButtonText);
+    QIcon painted;
+    QList<QSize> sizes = shape.availableSizes();
+    if (sizes.isEmpty()) sizes = {QSize(16, 16)};
+    for (const QSize& size : sizes) {
+        QPixmap picture = shape.pixmap(size);
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(picture.rect(), color);
+        painter.end();
+        painted.addPixmap(picture);
+    }
+    button->setIcon(painted);
+}
+
+bool Thead::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == btnClose || watched == btnPlay) &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        paintPicture(static_cast<QPushButton*>(watched));
+    return QMainWindow::eventFilter(watched, event);
+}
+
 Thead::~Thead() {
     // A scan still running is stopped first: the finder hands its last reports to the scan's
     // logic while it stops, so that logic and the lists must still be there.
@@ -89,6 +114,7 @@ Thead::~Thead() {
 void Thead::buildControls() {
     auto* client = new QWidget(this);
     client->setFixedSize(kClientWidth, kClientHeight);
+    panelClosedWidth_ = kClientWidth;
     setCentralWidget(client);
 
     const QFont frameFont = designFont("MS Sans Serif", 8, true, true);
@@ -155,6 +181,12 @@ void Thead::buildControls() {
     btnClose = makeButton("btnClose", "Exit", QRect(8, 376, 161, 25), QStyle::SP_DialogCloseButton);
     btnPlay = makeButton("btnPlay", "PLAY", QRect(176, 376, 243, 25), QStyle::SP_MediaPlay);
     btnScan = makeButton("btnScan", "Scan", QRect(424, 376, 201, 25), QStyle::SP_FileDialogContentsView);
+    // The pictures of Exit and PLAY are plain black shapes: drawn in the colour of the caption
+    // instead, they stay visible wherever a dark palette or style sheet makes the button dark.
+    for (QPushButton* b : {btnClose, btnPlay}) {
+        b->installEventFilter(this);
+        paintPicture(b);
+    }
     connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
     connect(btnPlay, &QPushButton::clicked, this, Guarded([this] { btnPlayClick(); }));
     connect(btnScan, &QPushButton::clicked, this, Guarded([this] { btnScanClick(); }));

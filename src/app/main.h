@@ -72,6 +72,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -118,6 +119,8 @@ private:
     void del();
 
     void buildControls();
+    // Exit's and PLAY's pictures in the button's caption colour.
+    void paintPicture(QPushButton* button);
     void buildMenu();
     void watchSettings();
     // The look stored in the file, worn by this window.
@@ -149,6 +152,8 @@ private:
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
     QTimer* Timer1 = nullptr;
+    // The client width with the scan panel closed, which F9 goes back to.
+    int panelClosedWidth_ = 0;
 
     // Command state.
     bool SelectAllOn = false;

@@ -18,11 +18,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quavette {
 
 namespace {
 constexpr int kPanelShownWidth = 639;
-constexpr int kPanelHiddenWidth = 430;
 constexpr int kStep = 2;
 constexpr std::size_t kSkippedListed = 20;
 constexpr int kScannedListUpdateMs = 100;
@@ -155,8 +156,9 @@ void Thead::Timer1Timer() {
             Timer1->stop();
         else
             setClientWidth(clientWidth() + kStep);
-    } else if (w > kPanelHiddenWidth) {
-        setClientWidth(clientWidth() - kStep);
+    } else if (clientWidth() > panelClosedWidth_) {
+        // Back to exactly the width it had: the steps need not add up to it.
+        setClientWidth(std::max(panelClosedWidth_, clientWidth() - kStep));
     } else {
         // Narrowed all the way: nothing is left for the timer to do.
         Timer1->stop();

@@ -107,7 +107,7 @@ click "$SETTINGS" 23 264    # Directories: every start begins with Disk drives
 close_settings
 show_scan_panel
 press_scan
-WAIT=$(win_wait '^Dialog$')
+WAIT=$(win_wait '^Please wait$')
 # Some folders into the scan, so the list behind shows them.
 # grep reads to the end (no -q): with pipefail, a reader that stopped early would make the
 # pipeline fail with SIGPIPE however the section looked.
