@@ -37,7 +37,9 @@ shot() {  # shot WINDOW NAME
 }
 
 write_settings "$MUSIC"
-q_start "$MUSIC/Jazz"
+# The folder window opens on the user's music folder.
+printf 'XDG_MUSIC_DIR="%s"\n' "$MUSIC/Jazz" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+q_start
 
 # The main window with a ticked entry on each side.
 tick_entries left 0
