@@ -40,6 +40,7 @@ const char* const kUsage =
     "Usage: quavette-scan [--ini FILE] [--kinds mp3,wav,...] FOLDER...\n"
     "Searches the folders for music files, writes a PlayList.m3u into every folder that holds\n"
     "them and makes those folders the list of scanned songs, as the Scan button does.\n"
+    "An option's value follows it after a space or after \"=\" (--kinds=mp3,wav).\n"
     "\n"
     "Options:\n"
     "  --ini FILE      settings file (default: the one the window program of this copy uses)\n"
@@ -65,6 +66,8 @@ const char* const kUsage =
 const char* const kInUse = "This copy uses: ";
 
 struct Options {
+    enum class Action { Scan, Help, Version };
+    Action action = Action::Scan;
     std::string ini;
     std::optional<std::array<bool, 8>> kinds;
     std::vector<std::string> folders;
@@ -95,6 +98,67 @@ bool parseKinds(const std::string& list, std::array<bool, 8>& ticked, std::strin
         start = comma + 1;
     }
     return true;
+}
+
+// One row per option: its name, whether a value follows it ("--kinds mp3" or "--kinds=mp3", as
+// GNU programs take them), and what it does with the value: empty when taken, else the refusal.
+struct OptionRow {
+    std::string_view name;
+    bool takesValue;
+    std::string (*apply)(Options& opt, const std::string& value);
+};
+
+const OptionRow kOptionRows[] = {
+    {"--ini", true, [](Options& opt, const std::string& value) { return opt.ini = value, std::string(); }},
+    {"--kinds", true,
+     [](Options& opt, const std::string& value) {
+         std::array<bool, 8> ticked{};
+         std::string bad;
+         if (!parseKinds(value, ticked, bad)) return "unknown kind: " + bad;
+         opt.kinds = ticked;
+         return std::string();
+     }},
+    {"--help", false, [](Options& opt, const std::string&) { return opt.action = Options::Action::Help, std::string(); }},
+    {"-h", false, [](Options& opt, const std::string&) { return opt.action = Options::Action::Help, std::string(); }},
+    {"--version", false,
+     [](Options& opt, const std::string&) { return opt.action = Options::Action::Version, std::string(); }},
+};
+
+// Reads the command line into opt, left to right up to the first --help or --version. Returns
+// kExitOk, or kExitUsage after saying what was wrong.
+int parseCommandLine(int argc, char** argv, Options& opt) {
+    for (int i = 1; i < argc && opt.action == Options::Action::Scan; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            for (++i; i < argc; ++i) opt.folders.emplace_back(argv[i]);
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            opt.folders.push_back(arg);
+            continue;
+        }
+        // Only a long option carries its value after "=": "-h=x" is no option at all.
+        const std::size_t eq = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+        const std::string name = arg.substr(0, eq);
+        const auto row = std::find_if(std::begin(kOptionRows), std::end(kOptionRows),
+                                      [&](const OptionRow& r) { return r.name == name; });
+        if (row == std::end(kOptionRows)) return usageError("unknown option: " + arg);
+        std::string value;
+        if (row->takesValue) {
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            }
+            // An empty value is a missing one: "--ini=" must not fall back to the default file.
+            if (value.empty()) return usageError(name + " needs a value");
+        } else if (eq != std::string::npos) {
+            return usageError(name + " takes no value");
+        }
+        const std::string refusal = row->apply(opt, value);
+        if (!refusal.empty()) return usageError(refusal);
+    }
+    return kExitOk;
 }
 
 std::array<bool, 8> storedKinds(const std::string& iniPath) { return ReadKinds(TIniFile(iniPath)); }
@@ -154,35 +218,14 @@ int main(int argc, char** argv) {
     // which runs for days, leaves the allocator as it is.)
     platform::KeepFreedMemory();
     Options opt;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n%s%s\n", kUsage, kInUse, Printable(SettingsFileInUse()).c_str());
-            return kExitOk;
-        }
-        if (arg == "--version") {
-            std::puts("quavette-scan (Quavette v1.0)");
-            return kExitOk;
-        }
-        if (arg == "--ini" || arg == "--kinds") {
-            if (i + 1 >= argc) return usageError(arg + " needs a value");
-            const std::string value = argv[++i];
-            if (arg == "--ini") {
-                opt.ini = value;
-            } else {
-                std::array<bool, 8> ticked{};
-                std::string bad;
-                if (!parseKinds(value, ticked, bad)) return usageError("unknown kind: " + bad);
-                opt.kinds = ticked;
-            }
-            continue;
-        }
-        if (arg == "--") {
-            for (++i; i < argc; ++i) opt.folders.emplace_back(argv[i]);
-            break;
-        }
-        if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option: " + arg);
-        opt.folders.push_back(arg);
+    if (const int status = parseCommandLine(argc, argv, opt); status != kExitOk) return status;
+    if (opt.action == Options::Action::Help) {
+        std::printf("%s\n%s%s\n", kUsage, kInUse, Printable(SettingsFileInUse()).c_str());
+        return kExitOk;
+    }
+    if (opt.action == Options::Action::Version) {
+        std::puts("quavette-scan (Quavette v1.0)");
+        return kExitOk;
     }
     const bool defaultIni = opt.ini.empty();
     if (defaultIni) opt.ini = SettingsFileInUse();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using quavette::TIniFile;
@@ -68,6 +69,58 @@ TEST(ScanCli, OptionsAndRefusals) {
         // A refused command line changes nothing on disk.
         EXPECT_TRUE(std::filesystem::exists(dir.file("music/Old/PlayList.m3u")));
         EXPECT_FALSE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
+    }
+}
+
+// Long options take their value after "=" as well as after a space, as GNU programs do. INI and
+// MUSIC stand for the test's settings file and music folder.
+TEST(ScanCli, LongOptionsTakeTheirValueAfterAnEqualsSign) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* says;  // in stdout or stderr
+    };
+    const Case cases[] = {
+        {"--kinds=mp3 --ini=INI MUSIC", 0, "1 music files, 1 playlists written"},
+        {"--ini=INI --kinds MP3,wav MUSIC", 0, "1 music files, 1 playlists written"},
+        {"--kinds=mp3,,wav --ini INI MUSIC", 0, "1 music files, 1 playlists written"},
+        {"--ini INI --kinds=mp3 -- MUSIC", 0, "1 music files, 1 playlists written"},
+        // An empty value is a missing one: no default settings file, no empty list of kinds.
+        {"--ini INI --kinds= MUSIC", 2, "--kinds needs a value"},
+        {"--ini INI --kinds '' MUSIC", 2, "--kinds needs a value"},
+        {"--ini= --kinds=mp3 MUSIC", 2, "--ini needs a value"},
+        {"--ini INI MUSIC --kinds=", 2, "--kinds needs a value"},
+        {"--ini INI --kinds=ogg MUSIC", 2, "unknown kind: ogg"},
+        {"--ini INI --kinds=mp3=wav MUSIC", 2, "unknown kind: mp3=wav"},
+        {"--ini INI --help=x MUSIC", 2, "--help takes no value"},
+        {"--ini INI --version= MUSIC", 2, "--version takes no value"},
+        {"--ini INI --= MUSIC", 2, "unknown option: --="},
+        {"--ini INI --bogus=1 MUSIC", 2, "unknown option: --bogus=1"},
+        {"--ini INI -h=x MUSIC", 2, "unknown option: -h=x"},
+        {"--ini INI --kinds=mp3 --help MUSIC", 0, "Usage: quavette-scan"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args);
+        TempDir dir;
+        dir.write("music/A/a.mp3", "x");
+        dir.write("music/Old/PlayList.m3u", "old");
+        const std::string ini = "[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n[CommonTitles]\r\nl1=Old\r\n";
+        dir.write("set.ini", ini);
+        std::string args = k.args;
+        for (const auto& [mark, path] : {std::pair<std::string, std::string>{"INI", dir.file("set.ini")}, {"MUSIC", dir.file("music")}}) {
+            for (std::size_t at = args.find(mark); at != std::string::npos; at = args.find(mark)) args.replace(at, mark.size(), quote(path));
+        }
+        const CliRun r = run(dir, args);
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_NE((r.out + r.err).find(k.says), std::string::npos) << r.out << r.err;
+        const bool scanned = k.status == 0 && std::string_view(k.says) != "Usage: quavette-scan";
+        EXPECT_EQ(std::filesystem::exists(dir.file("music/A/PlayList.m3u")), scanned);
+        EXPECT_EQ(std::filesystem::exists(dir.file("music/Old/PlayList.m3u")), !scanned);
+        if (scanned) {
+            EXPECT_EQ(TIniFile(dir.file("set.ini")).ReadString("Common", "l0", ""), dir.file("music/A") + "/");
+        } else {
+            EXPECT_EQ(dir.read("set.ini"), ini);
+        }
     }
 }
 
