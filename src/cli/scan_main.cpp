@@ -7,8 +7,10 @@
 #include "platform/Platform.h"
 #include "platform/StopRequest.h"
 #include "platform/Subfolders.h"
+#include "platform/Terminal.h"
 #include "scan/Playlist.h"
 #include "scan/ScanCommand.h"
+#include "scan/TerminalText.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
@@ -185,30 +187,92 @@ std::string Printable(std::string_view name) {
     return out;
 }
 
-// Progress on a terminal, at most a few times a second, overwritten in place.
+// Progress on a terminal: one line, overwritten in place at most a few times a second, never
+// wider than the terminal (a line that wraps leaves its first rows behind at every update).
 class Progress {
 public:
-    explicit Progress(bool enabled) : enabled_(enabled), start_(Clock::now()), last_(start_) {}
+    explicit Progress(bool enabled) : enabled_(enabled), last_(Clock::now()) {}
+    bool enabled() const { return enabled_; }
     void folder(const ScanCommand& scan, const std::string& current) {
         if (!enabled_) return;
         const auto now = Clock::now();
-        if (now - last_ < std::chrono::milliseconds(200)) return;
+        // The first folder is shown at once; a short scan then still shows what it is doing.
+        if (shownColumns_ > 0 && now - last_ < std::chrono::milliseconds(200)) return;
         last_ = now;
-        const double seconds = std::chrono::duration<double>(now - start_).count();
-        std::fprintf(stderr, "\r\033[K%zu folders, %zu files, %.0f files/s  %s", scan.PlaylistsWritten(),
-                     scan.FilesSeen(), seconds > 0 ? static_cast<double>(scan.FilesSeen()) / seconds : 0.0,
-                     Printable(current).c_str());
-        shown_ = true;
+        // The same words as the summary's, for the same counts; shorter forms for a narrow
+        // terminal.
+        const std::string folders = std::to_string(scan.FoldersSearched()), files = std::to_string(scan.FilesSeen()),
+                          playlists = std::to_string(scan.PlaylistsWritten());
+        counts_[0] = folders + " folders searched, " + files + " music files, " + playlists + " playlists written";
+        counts_[1] = folders + " searched, " + files + " files, " + playlists + " playlists";
+        counts_[2] = folders + " searched, " + files + " files, " + playlists + " written";
+        current_ = Printable(current);
+        draw();
+    }
+    // The terminal's size changed: the line is drawn again at the new width.
+    void redraw() {
+        if (enabled_ && shownColumns_ > 0) draw();
     }
     void clear() {
-        if (shown_) std::fprintf(stderr, "\r\033[K");
+        if (shownColumns_ == 0) return;
+        const std::string out = backToLineStart() + "\033[J";
+        std::fwrite(out.data(), 1, out.size(), stderr);
+        shownColumns_ = 0;
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    // Where the width is unknown (not asked of a terminal), the line keeps to the narrowest
+    // usual one.
+    static std::size_t width() {
+        const int columns = platform::StderrColumns();
+        return columns > 0 ? static_cast<std::size_t>(columns) : 80;
+    }
+
+    // To the first column of the line on screen. Most terminals wrap their lines anew when
+    // narrowed, so a line that was drawn wider than the terminal is now may stand on several
+    // rows, the cursor on the last of them.
+    std::string backToLineStart() const {
+        const std::size_t rowsAbove = shownColumns_ > 0 ? (shownColumns_ - 1) / width() : 0;
+        return rowsAbove > 0 ? "\033[" + std::to_string(rowsAbove) + "A\r" : std::string("\r");
+    }
+
+    void draw() {
+        // One column to spare: a line reaching the last column makes some terminals wrap at once.
+        const std::size_t room = std::max<std::size_t>(width(), 2) - 1;
+        // The counts first, then as much of the folder's end as fits (its start is the same for
+        // every folder of a root), but at least a few of its letters; else the counts alone.
+        constexpr std::string_view kGap = "  ", kCut = "...";
+        constexpr std::size_t kFewest = 8;
+        std::string line;
+        for (const std::string& counts : counts_) {
+            const std::size_t used = TerminalColumns(counts) + kGap.size();
+            if (used + TerminalColumns(current_) <= room) {
+                line = counts + std::string(kGap) + current_;
+            } else if (used + kCut.size() + kFewest <= room) {
+                line = counts + std::string(kGap) + std::string(kCut) +
+                       std::string(TrailingColumns(current_, room - used - kCut.size()));
+            } else {
+                continue;
+            }
+            break;
+        }
+        if (line.empty()) {
+            const auto fits = std::find_if(std::begin(counts_), std::end(counts_),
+                                           [&](const std::string& c) { return TerminalColumns(c) <= room; });
+            line = fits != std::end(counts_) ? *fits : std::string(LeadingColumns(counts_[2], room));
+        }
+        const std::string out = backToLineStart() + "\033[J" + line;
+        // One write: stderr is unbuffered, and a line in pieces may be seen half drawn.
+        std::fwrite(out.data(), 1, out.size(), stderr);
+        shownColumns_ = TerminalColumns(line);
+    }
+
     bool enabled_;
-    bool shown_ = false;
-    Clock::time_point start_, last_;
+    Clock::time_point last_;
+    std::string counts_[3], current_;
+    std::size_t shownColumns_ = 0;  // of the line on screen; 0 when none is
 };
 
 }  // namespace
@@ -288,11 +352,20 @@ int main(int argc, char** argv) {
         scan.Start();
         // Ctrl+C and SIGTERM stop the scan the way the window's Cancel does.
         platform::StopWatch stopWatch([&handOver] { handOver.Wake(); });
+        std::atomic<bool> resized{false};
+        std::optional<platform::ResizeWatch> resizeWatch;
+        if (progress.enabled()) resizeWatch.emplace([&] {
+            resized.store(true);
+            handOver.Wake();
+        });
+        const auto stopAsked = [&] { return platform::StopRequested() && !scan.Cancelled(); };
         for (;;) {
-            handOver.ServeUntil([&] { return finished || (platform::StopRequested() && !scan.Cancelled()); });
+            handOver.ServeUntil([&] { return finished || stopAsked() || resized.load(); });
+            if (resized.exchange(false)) progress.redraw();
             if (finished) break;
-            scan.Cancel();
+            if (stopAsked()) scan.Cancel();
         }
+        resizeWatch.reset();
         progress.clear();
         std::size_t hostile = 0, notHeld = 0;
         for (const SkippedItem& s : scan.Skipped()) {
