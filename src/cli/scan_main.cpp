@@ -331,7 +331,9 @@ int main(int argc, char** argv) {
             TIniFile ini(opt.ini);
             catalogue.loadFolders(ini);
         }
-        Progress progress(platform::StderrIsTerminal());
+        // On the terminal only, and not while the output is piped on (to a pager, perhaps, on
+        // the same terminal).
+        Progress progress(platform::StderrIsTerminal() && !platform::StdoutIsPipe());
         scan.OnEntryAdded = [&](std::size_t i) { progress.folder(scan, catalogue.entries(Side::Scanned)[i].folder); };
         bool finished = false;
         std::exception_ptr error;
