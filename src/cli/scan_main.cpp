@@ -43,7 +43,8 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  --ini FILE      settings file (default: the one the window program of this copy uses)\n"
-    "  --kinds LIST    kinds to look for, from mp3,wma,wav,mid,midi,kar,voc,snd\n"
+    "  --kinds LIST    kinds to look for, from mp3,wma,wav,mid,midi,kar,voc,snd,flac,ogg,\n"
+    "                  oga,opus,m4a,aac,aif,aiff,ape,wv\n"
     "                  (default: the kinds ticked in the settings file)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
@@ -66,7 +67,7 @@ const char* const kInUse = "This copy uses: ";
 
 struct Options {
     std::string ini;
-    std::optional<std::array<bool, 8>> kinds;
+    std::optional<FileKindTicks> kinds;
     std::vector<std::string> folders;
 };
 
@@ -75,7 +76,7 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
-bool parseKinds(const std::string& list, std::array<bool, 8>& ticked, std::string& bad) {
+bool parseKinds(const std::string& list, FileKindTicks& ticked, std::string& bad) {
     ticked.fill(false);
     std::size_t start = 0;
     while (start <= list.size()) {
@@ -97,7 +98,7 @@ bool parseKinds(const std::string& list, std::array<bool, 8>& ticked, std::strin
     return true;
 }
 
-std::array<bool, 8> storedKinds(const std::string& iniPath) { return ReadKinds(TIniFile(iniPath)); }
+FileKindTicks storedKinds(const std::string& iniPath) { return ReadKinds(TIniFile(iniPath)); }
 
 // A name as the terminal gets it: folder names are anyone's on a shared disk, and their control
 // characters (escape sequences among them) would be taken as commands by the terminal.
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
             if (arg == "--ini") {
                 opt.ini = value;
             } else {
-                std::array<bool, 8> ticked{};
+                FileKindTicks ticked{};
                 std::string bad;
                 if (!parseKinds(value, ticked, bad)) return usageError("unknown kind: " + bad);
                 opt.kinds = ticked;
