@@ -7,7 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/StopRequest.h"
 #include "platform/Subfolders.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
