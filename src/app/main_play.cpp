@@ -3,7 +3,7 @@
 #include "kit/CheckListBox.h"
 #include "kit/Dialogs.h"
 #include "platform/Opener.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 
 namespace quavette {
 
@@ -13,7 +13,7 @@ void Thead::btnPlayClick() {
         const std::size_t n = entries.size();
         for (std::size_t i = 0; i < n; ++i) {
             // The player's own result is its affair; the next entry is opened all the same.
-            if (entries[i].ticked) Opener().Open(PlaylistPath(entries[i].folder), entries[i].folder);
+            if (entries[i].ticked) Opener().Open(HeldPlaylistPath(entries[i].folder), entries[i].folder);
         }
     }
     const Choices chosen = choices();

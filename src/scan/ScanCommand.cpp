@@ -4,7 +4,7 @@
 #include "finder/HandOver.h"
 #include "platform/Platform.h"
 #include "platform/Subfolders.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 #include "settings/IniFile.h"
 
 #include <algorithm>
