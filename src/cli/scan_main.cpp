@@ -262,7 +262,17 @@ private:
         if (line.empty()) {
             const auto fits = std::find_if(std::begin(counts_), std::end(counts_),
                                            [&](const std::string& c) { return TerminalColumns(c) <= room; });
-            line = fits != std::end(counts_) ? *fits : std::string(LeadingColumns(counts_[2], room));
+            if (fits != std::end(counts_)) {
+                line = *fits;
+            } else {
+                // As many whole counts of the shortest form as fit: a count cut off in the middle
+                // of its word would read as another.
+                const std::string& shortest = counts_[std::size(counts_) - 1];
+                for (std::size_t end = shortest.find(", "); end != std::string::npos && TerminalColumns(shortest.substr(0, end)) <= room;
+                     end = shortest.find(", ", end + 2))
+                    line = shortest.substr(0, end);
+                if (line.empty()) line = LeadingColumns(shortest, room);
+            }
         }
         const std::string out = backToLineStart() + "\033[J" + line;
         // One write: stderr is unbuffered, and a line in pieces may be seen half drawn.
