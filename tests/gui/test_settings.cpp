@@ -6,7 +6,7 @@
 #include "gui/Fakes.h"
 #include "gui/MainWindowControls.h"
 #include "platform/Autostart.h"
-#include "platform/AutostartXdg.h"
+#include "platform/linux/AutostartXdg.h"
 #include "platform/Platform.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"

@@ -112,4 +112,11 @@ void KeepFreedMemory() {
 #endif
 }
 
+bool IsFullPath(std::string_view path) { return path.starts_with('/'); }
+
+std::string PathRoot(std::string_view path) { return IsFullPath(path) ? "/" : ""; }
+
+// Every byte string is a name on Linux: none stands in a lossy form.
+bool NameLost(std::string_view) { return false; }
+
 }  // namespace quavette::platform
