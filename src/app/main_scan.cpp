@@ -68,6 +68,7 @@ void Thead::showScannedAdditions() {
 }
 
 void Thead::btnScanClick() {
+    catchUpWithDisk();
     const Choices chosen = choices();
     const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(chosen.kinds), chosen.roots);
     switch (outcome) {
