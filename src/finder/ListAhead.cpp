@@ -105,7 +105,12 @@ ListAhead::Folder* ListAhead::Take(const std::function<bool()>& stopped) {
         return child;
     }
     while (child->state != Folder::State::Listed) {
-        if (stopped()) return nullptr;
+        // Asked without the lock: the walk may hand its reports over meanwhile.
+        g.unlock();
+        const bool stop = stopped();
+        g.lock();
+        if (stop) return nullptr;
+        if (child->state == Folder::State::Listed) break;
         listed_.wait_for(g, kStopCheck);
     }
     return child;

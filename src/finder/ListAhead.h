@@ -78,7 +78,8 @@ public:
     // becomes current again, and the current folder's children are let go.
     void Leave();
     // The walk: the next child of the current folder, or null when none is left; waits until it
-    // is listed, or until `stopped` says so (looked at every few dozen milliseconds), then null.
+    // is listed, or until `stopped` says so (asked every few dozen milliseconds meanwhile,
+    // without the lock, so it may do the walk's other work), then null.
     Folder* Take(const std::function<bool()>& stopped);
     // The walk, when it stops early: the helpers list nothing more and go once their call is
     // over; none is waited for. The walk's folders (and this object) stay theirs until then.

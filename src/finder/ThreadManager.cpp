@@ -411,7 +411,15 @@ void TFileFinderThread::WalkAhead(std::vector<Level>& stack) {
     }
     std::size_t depth = stack.size();
     stack.clear();
-    const auto stopped = [this] { return Terminated(); };
+    // While the walk waits for a folder, what it gathered before goes over to the main thread
+    // as it would after a slow listing of its own, so a folder that takes long (or never comes)
+    // holds no report of the folders before it.
+    const auto stopped = [this] {
+        if (Terminated()) return true;
+        if (!gathering_.dirs.empty() && std::chrono::steady_clock::now() - gatheringSince_ >= kLongestWait)
+            HandOverGathered(true);
+        return false;
+    };
     while (depth > 0 && !Terminated()) {
         ListAhead::Folder* folder = lister->Take(stopped);
         if (!folder) {
