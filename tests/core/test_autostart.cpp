@@ -1,6 +1,6 @@
 #include "TempDir.h"
 #include "WithoutOverrideRights.h"
-#include "platform/AutostartXdg.h"
+#include "platform/linux/AutostartXdg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/AutostartXdg.h"
+#include "platform/linux/AutostartXdg.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
