@@ -443,9 +443,10 @@ struct Tmux {
         : command("tmux -S " + quote(dir.file(name)) + " -f /dev/null ") {}
     ~Tmux() { std::system((command + "kill-server 2>/dev/null").c_str()); }
     int operator()(const std::string& args) const { return std::system((command + args).c_str()); }
-    // The screen's rows, each row the terminal wrapped joined to the next, blank ends dropped.
+    // The rows of the screen and of the history above it, each row the terminal wrapped joined
+    // to the next, blank ends dropped.
     std::vector<std::string> screen(const TempDir& dir) const {
-        (*this)("capture-pane -p -J >" + quote(dir.file("screen")));
+        (*this)("capture-pane -p -J -S - >" + quote(dir.file("screen")));
         std::vector<std::string> rows;
         std::string text = dir.read("screen");
         for (std::size_t start = 0; start < text.size();) {
@@ -473,7 +474,7 @@ bool WaitFor(const std::function<bool()>& done) {
 
 // On a terminal (a tmux pane) the progress is one line, overwritten in place, at 80 columns and
 // after the terminal is narrowed to 40 while the scan runs: no row of an earlier update is left
-// on the screen, which at the end holds the summary alone. The names are wider than 80 columns
+// on the screen or in the terminal's history, which at the end hold the summary alone. The names are wider than 80 columns
 // and hold wide characters.
 TEST(ScanCli, ProgressStaysOneLineAtAnyWidth) {
     ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is needed (scripts/setup.sh installs it)";
