@@ -276,9 +276,10 @@ private:
                 // As many whole counts of the shortest form as fit: a count cut off in the middle
                 // of its word would read as another.
                 const std::string& shortest = counts_[std::size(counts_) - 1];
-                for (std::size_t end = shortest.find(", "); end != std::string::npos && TerminalColumns(shortest.substr(0, end)) <= room;
-                     end = shortest.find(", ", end + 2))
+                for (std::size_t end = shortest.find(", "); end != std::string::npos; end = shortest.find(", ", end + 2)) {
+                    if (TerminalColumns(shortest.substr(0, end)) > room) break;
                     line = shortest.substr(0, end);
+                }
                 if (line.empty()) line = LeadingColumns(shortest, room);
             }
         }
