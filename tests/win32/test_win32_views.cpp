@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,21 @@ INSTANTIATE_TEST_SUITE_P(Table, Shortcuts, ::testing::Values(
     ShortcutCase{L"Ctrl+", false, 0, 0},
     ShortcutCase{L"n", false, 0, 0},
     ShortcutCase{L"", false, 0, 0}));
+
+// The manifest (quavette.rc, linked into this test as into the program) asks for Common Controls
+// 6. Wine's version function and the module's version resource say 5.81 either way; what tells
+// is where the module came from: the side-by-side store of Common Controls 6.0, not system32.
+TEST(Manifest, LoadsCommonControlsSix) {
+    HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
+    ASSERT_NE(comctl, nullptr);
+    wchar_t path[MAX_PATH]{};
+    ASSERT_GT(::GetModuleFileNameW(comctl, path, MAX_PATH), 0u);
+    std::wstring lower(path);
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(::towlower(c));
+    EXPECT_NE(lower.find(L"\\winsxs\\"), std::wstring::npos);
+    EXPECT_NE(lower.find(L"microsoft.windows.common-controls_"), std::wstring::npos);
+    EXPECT_NE(lower.find(L"_6.0."), std::wstring::npos);
+}
 
 TEST(StoredColors, RgbValuesAndSystemColours) {
     EXPECT_EQ(ToColorRef(65535), RGB(255, 255, 0));  // yellow
