@@ -134,8 +134,9 @@ make_prefix() {
         find /usr/share/wine/fonts -maxdepth 1 \( -name '*.ttf' -o -name '*.fon' \) -exec cp -n {} "$fonts/" \;
     fi
     [ -f "$fonts/sserife.fon" ] || fail "MS Sans Serif (fonts-wine's sserife.fon) is not there"
-    # Comic Sans MS is not free: the buttons show in Comic Neue, its free look-alike, which has no
-    # Cyrillic letters, so the buttons' Cyrillic character set is mapped to it as well.
+    # Comic Sans MS is not free, and its free look-alike Comic Neue has no Cyrillic letters, which
+    # the buttons' font asks for: under Wine they show in Liberation Sans Bold (no mapping of
+    # names or of "name,charset" substitutes makes Wine take a font without that character set).
     cat >"$T/setup.reg" <<'REG'
 REGEDIT4
 
@@ -144,12 +145,6 @@ REGEDIT4
 
 [HKEY_LOCAL_MACHINE\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts]
 "LogPixels"=dword:00000060
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"Comic Sans MS"="Comic Neue"
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
-"Comic Sans MS,204"="Comic Neue,0"
 REG
     wine regedit /S "$(winepath -w "$T/setup.reg" 2>/dev/null)" </dev/null >>"$T/wine.log" 2>&1 || fail "regedit failed"
 }
