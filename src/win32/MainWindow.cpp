@@ -47,16 +47,16 @@ bool MainWindow::SideRows::rowTicked(std::size_t row) const { return (*entries)[
 std::vector<MenuItemArgs> MainWindow::MenuTable() {
     return {
         {0, L"&Play List", L"", {
-            {kCreate, L"Create", L"Ctrl+N", {}},
-            {kCreateAutomatically, L"Create automatically", L"F9", {}},
-            {kDeleteSelected, L"Delete selected", L"Del", {}},
-            {kSelectAll, L"Select all", L"Ctrl+A", {}},
-            {kDeleteAll, L"Delete all", L"Shift+Del", {}},
-            {kExit, L"Exit", L"Ctrl+E", {}},
+            {kCreate, L"Create", L"Ctrl+N", {}, Picture::New},
+            {kCreateAutomatically, L"Create automatically", L"F9", {}, Picture::Auto},
+            {kDeleteSelected, L"Delete selected", L"Del", {}, Picture::Delete},
+            {kSelectAll, L"Select all", L"Ctrl+A", {}, Picture::SelectAll},
+            {kDeleteAll, L"Delete all", L"Shift+Del", {}, Picture::DeleteAll},
+            {kExit, L"Exit", L"Ctrl+E", {}, Picture::Exit},
         }},
         {kOptions, L"&Options", L"", {}},
         {0, L"&Help", L"", {
-            {kAbout, L"About...", L"", {}},
+            {kAbout, L"About...", L"", {}, Picture::About},
         }},
     };
 }

@@ -381,7 +381,112 @@ void DrawPicture(HDC dc, Picture picture, RECT box, bool enabled) {
         ::DeleteObject(pen);
         return;
     }
+    case Picture::New: {  // a white page with a folded corner
+        HBRUSH brush = ::CreateSolidBrush(pick(RGB(255, 255, 255)));
+        HPEN pen = ::CreatePen(PS_SOLID, 1, pick(RGB(60, 60, 60)));
+        HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+        HGDIOBJ oldPen = ::SelectObject(dc, pen);
+        const POINT page[] = {{x + 3, y + 1}, {x + 10, y + 1}, {x + 13, y + 4}, {x + 13, y + 14}, {x + 3, y + 14}};
+        ::Polygon(dc, page, 5);
+        ::MoveToEx(dc, x + 10, y + 1, nullptr);
+        ::LineTo(dc, x + 10, y + 4);
+        ::LineTo(dc, x + 13, y + 4);
+        ::SelectObject(dc, oldBrush);
+        ::SelectObject(dc, oldPen);
+        ::DeleteObject(brush);
+        ::DeleteObject(pen);
+        return;
     }
+    case Picture::Auto: {  // an orange lightning bolt
+        HBRUSH brush = ::CreateSolidBrush(pick(RGB(250, 160, 20)));
+        HPEN pen = ::CreatePen(PS_SOLID, 1, pick(RGB(150, 80, 0)));
+        HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+        HGDIOBJ oldPen = ::SelectObject(dc, pen);
+        const POINT bolt[] = {{x + 9, y + 1}, {x + 3, y + 9}, {x + 7, y + 9}, {x + 5, y + 15}, {x + 13, y + 6}, {x + 9, y + 6}, {x + 11, y + 1}};
+        ::Polygon(dc, bolt, 7);
+        ::SelectObject(dc, oldBrush);
+        ::SelectObject(dc, oldPen);
+        ::DeleteObject(brush);
+        ::DeleteObject(pen);
+        return;
+    }
+    case Picture::Delete:
+    case Picture::DeleteAll: {  // a bin; red when everything goes
+        const bool all = picture == Picture::DeleteAll;
+        HBRUSH brush = ::CreateSolidBrush(pick(all ? RGB(210, 40, 40) : RGB(170, 170, 170)));
+        HPEN pen = ::CreatePen(PS_SOLID, 1, pick(RGB(60, 60, 60)));
+        HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+        HGDIOBJ oldPen = ::SelectObject(dc, pen);
+        ::Rectangle(dc, x + 4, y + 4, x + 13, y + 15);
+        ::Rectangle(dc, x + 2, y + 2, x + 15, y + 4);
+        ::MoveToEx(dc, x + 7, y + 6, nullptr);
+        ::LineTo(dc, x + 7, y + 13);
+        ::MoveToEx(dc, x + 10, y + 6, nullptr);
+        ::LineTo(dc, x + 10, y + 13);
+        ::SelectObject(dc, oldBrush);
+        ::SelectObject(dc, oldPen);
+        ::DeleteObject(brush);
+        ::DeleteObject(pen);
+        return;
+    }
+    case Picture::SelectAll: {  // a green tick
+        HPEN pen = ::CreatePen(PS_SOLID, 3, pick(RGB(20, 150, 40)));
+        HGDIOBJ old = ::SelectObject(dc, pen);
+        ::MoveToEx(dc, x + 2, y + 8, nullptr);
+        ::LineTo(dc, x + 6, y + 12);
+        ::LineTo(dc, x + 14, y + 3);
+        ::SelectObject(dc, old);
+        ::DeleteObject(pen);
+        return;
+    }
+    case Picture::About: {  // a blue disc with an "i"
+        HBRUSH brush = ::CreateSolidBrush(pick(RGB(40, 90, 200)));
+        HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+        HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+        ::Ellipse(dc, x + 1, y + 1, x + 16, y + 16);
+        ::SelectObject(dc, oldBrush);
+        ::SelectObject(dc, oldPen);
+        ::DeleteObject(brush);
+        RECT dot{x + 7, y + 3, x + 10, y + 6}, stem{x + 7, y + 7, x + 10, y + 13};
+        ::FillRect(dc, &dot, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::FillRect(dc, &stem, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        return;
+    }
+    }
+}
+
+HBITMAP MakePictureBitmap(Picture picture) {
+    constexpr int kSide = 16;
+    // Drawn twice, on black and on white: a pixel the drawing covers comes out the same on both
+    // and is opaque; the rest is transparent.
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = kSide;
+    bi.bmiHeader.biHeight = -kSide;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    std::uint32_t* on[2]{};
+    HBITMAP bitmaps[2]{};
+    for (int i = 0; i < 2; ++i) {
+        void* bits = nullptr;
+        bitmaps[i] = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        on[i] = static_cast<std::uint32_t*>(bits);
+        HGDIOBJ old = ::SelectObject(dc, bitmaps[i]);
+        RECT all{0, 0, kSide, kSide};
+        ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(i == 0 ? BLACK_BRUSH : WHITE_BRUSH)));
+        DrawPicture(dc, picture, all, true);
+        ::GdiFlush();
+        ::SelectObject(dc, old);
+    }
+    for (int p = 0; p < kSide * kSide; ++p) {
+        const std::uint32_t black = on[0][p] & 0x00FFFFFF, white = on[1][p] & 0x00FFFFFF;
+        on[0][p] = black == white ? (black | 0xFF000000u) : 0;  // premultiplied: transparent is 0
+    }
+    ::DeleteObject(bitmaps[1]);
+    ::DeleteDC(dc);
+    return bitmaps[0];
 }
 
 PictureButton::PictureButton(const PictureButtonArgs& args) : picture_(args.picture) {
@@ -638,11 +743,12 @@ bool ParseShortcut(const std::wstring& text, ACCEL& out) {
 }
 
 namespace {
-void AddItems(HMENU menu, const std::vector<MenuItemArgs>& items, std::vector<ACCEL>& accels) {
+void AddItems(HMENU menu, const std::vector<MenuItemArgs>& items, std::vector<ACCEL>& accels,
+              std::vector<HBITMAP>& pictures) {
     for (const MenuItemArgs& item : items) {
         if (!item.items.empty()) {
             HMENU sub = ::CreatePopupMenu();
-            AddItems(sub, item.items, accels);
+            AddItems(sub, item.items, accels, pictures);
             ::AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), item.caption.c_str());
         } else if (item.id == 0) {
             ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -650,6 +756,14 @@ void AddItems(HMENU menu, const std::vector<MenuItemArgs>& items, std::vector<AC
             std::wstring caption = item.caption;
             if (!item.shortcut.empty()) caption += L"\t" + item.shortcut;
             ::AppendMenuW(menu, MF_STRING, item.id, caption.c_str());
+            if (item.picture != Picture::None) {
+                pictures.push_back(MakePictureBitmap(item.picture));
+                MENUITEMINFOW info{};
+                info.cbSize = sizeof info;
+                info.fMask = MIIM_BITMAP;
+                info.hbmpItem = pictures.back();
+                ::SetMenuItemInfoW(menu, item.id, FALSE, &info);
+            }
             ACCEL a{};
             if (!item.shortcut.empty()) {
                 if (!ParseShortcut(item.shortcut, a)) throw std::invalid_argument("Unknown shortcut");
@@ -663,7 +777,7 @@ void AddItems(HMENU menu, const std::vector<MenuItemArgs>& items, std::vector<AC
 
 Menu::Menu(const std::vector<MenuItemArgs>& bar) : bar_(::CreateMenu()) {
     std::vector<ACCEL> accels;
-    AddItems(bar_, bar, accels);
+    AddItems(bar_, bar, accels, pictures_);
     if (!accels.empty()) accel_ = ::CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size()));
 }
 
@@ -671,6 +785,7 @@ Menu::~Menu() {
     if (accel_) ::DestroyAcceleratorTable(accel_);
     // A window destroys the menu it was given; one never given to a window is ours to destroy.
     if (!given_ && ::IsMenu(bar_)) ::DestroyMenu(bar_);
+    for (HBITMAP b : pictures_) ::DeleteObject(b);
 }
 
 HMENU Menu::giveToWindow() {

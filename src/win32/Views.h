@@ -139,8 +139,11 @@ private:
 
 // A small picture drawn beside a button's caption, in two states: as it is, and greyed when the
 // button is disabled.
-enum class Picture { None, Exit, Play, Scan };
+enum class Picture { None, Exit, Play, Scan, New, Auto, Delete, SelectAll, DeleteAll, About };
 void DrawPicture(HDC dc, Picture picture, RECT box, bool enabled);
+// The picture as a 16 x 16 bitmap with an alpha channel (transparent around the drawing), as
+// menu items take it. The caller deletes it.
+HBITMAP MakePictureBitmap(Picture picture);
 
 // A push button with a picture beside its caption, drawn by the program (owner-drawn) so the font
 // and picture look the same under every theme.
@@ -219,6 +222,7 @@ struct MenuItemArgs {
     std::wstring caption;       // with & before the mnemonic letter
     std::wstring shortcut;      // as shown: "Ctrl+N", "F9", "Del", "Shift+Del"
     std::vector<MenuItemArgs> items;  // a submenu; empty for a command
+    Picture picture = Picture::None;  // shown left of the caption
 };
 struct Menu {
     explicit Menu(const std::vector<MenuItemArgs>& bar);
@@ -238,6 +242,7 @@ private:
     HMENU bar_;
     HACCEL accel_ = nullptr;
     bool given_ = false;
+    std::vector<HBITMAP> pictures_;  // a menu does not own its items' bitmaps
 };
 
 // The key and modifiers of a shortcut as the menus show it ("Ctrl+N", "Shift+Del", "F9"); false

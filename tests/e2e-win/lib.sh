@@ -177,16 +177,32 @@ q_alive() { [ -n "$Q_PID" ] && kill -0 "$Q_PID" 2>/dev/null; }
 # ----------------------------------------------------------------------------------------------
 # Windows (found by title: WM_CLASS is the exe's name, not the window class)
 
+# win_wait REGEX [EXCLUDED ID...]: waits for a visible window with that title, other than the
+# excluded ones, and prints it.
 win_wait() {
-    local deadline=$((SECONDS + E2E_TIMEOUT)) ids
+    local re=$1 deadline=$((SECONDS + E2E_TIMEOUT)) id ex skip
+    shift
     while :; do
-        ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)
-        if [ -n "$ids" ]; then
-            echo "$ids" | head -n1
-            return 0
-        fi
-        [ -z "$Q_PID" ] || q_alive || fail "the program ended while a window \"$1\" was awaited"
-        [ "$SECONDS" -lt "$deadline" ] || fail "no window \"$1\" appeared"
+        for id in $(xdotool search --onlyvisible --name "$re" 2>/dev/null || true); do
+            skip=0
+            for ex; do [ "$id" = "$ex" ] && skip=1; done
+            [ "$skip" = 1 ] || { echo "$id"; return 0; }
+        done
+        [ -z "$Q_PID" ] || q_alive || fail "the program ended while a window \"$re\" was awaited"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no window \"$re\" appeared"
+        sleep 0.1
+    done
+}
+
+# menu_wait: waits for an open menu of the program (a window of its class without a title) and
+# prints it.
+menu_wait() {
+    local deadline=$((SECONDS + E2E_TIMEOUT)) id
+    while :; do
+        for id in $(xdotool search --onlyvisible --classname '^quavette\.exe$' 2>/dev/null || true); do
+            [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ] && { echo "$id"; return 0; }
+        done
+        [ "$SECONDS" -lt "$deadline" ] || fail "no menu opened"
         sleep 0.1
     done
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program's main window under Wine: the first start without set.ini shows the window
-# at its designed size, place, colours and captions (checked pixel by pixel); F9 slides the scan
-# panel into view and F9 again out of it; Ctrl+E ends the program. A start with a set.ini of two
-# Left entries and a red Left colour shows those entries on red, a click ticks one, and Ctrl+E
-# writes the Left side back.
+# at its designed size, place, colours and captions (checked pixel by pixel) and its menu with
+# pictures; F9 slides the scan panel into view and F9 again out of it; Ctrl+E ends the program. A
+# start with a set.ini of two Left entries and a red Left colour shows those entries on red, a
+# click ticks one, and Ctrl+E writes the Left side back. A save that Windows refuses (set.ini
+# read-only) is reported in an error box owned by the main window, and the window stays open; the
+# close box then ends it.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
 e2e_begin
@@ -85,6 +87,16 @@ for caption in "16 0 120 14 Left" "224 0 120 14 Right"; do
 done
 [ "$(yellow_in 20 20 170 330)" = 0 ] || fail "the empty Left list shows yellow (picture $PIC)"
 
+# ---- Alt+P opens the Play List menu, each item with its picture (among them Select all's green
+# tick and Create automatically's orange bolt); Escape closes it.
+keys alt+p
+POPUP=$(menu_wait)
+shot "$POPUP" "$T/menu.png"
+[ "$(count_color "$T/menu.png" 0 0 48 200 20,150,40)" -ge 10 ] || fail "the menu shows no picture for Select all ($T/menu.png)"
+[ "$(count_color "$T/menu.png" 0 0 48 200 250,160,20)" -ge 10 ] || fail "the menu shows no picture for Create automatically ($T/menu.png)"
+keys Escape Escape
+win_gone "$POPUP"
+
 # ---- F9 slides the scan panel into view, F9 again out of it.
 keys F9
 wait_width ge 625
@@ -131,4 +143,27 @@ q_exit_wait
 # The Left side is written back as it was loaded.
 grep -q $'^l0=C:\\\\Music\\\\Jazz\\\\\r$' "$INI" || fail "set.ini lost the first Left folder: $(cat -A "$INI")"
 grep -q $'^l1=C:\\\\Music\\\\Rock\\\\\r$' "$INI" || fail "set.ini lost the second Left folder: $(cat -A "$INI")"
+
+# ---- A refused save keeps the window open. The Left folder stored under a key other than l0
+# makes the save change the file, and the file is read-only.
+printf '[list2]\r\nl7=C:\\Music\\Jazz\\\r\n' >"$INI"
+chmod a-w "$INI"
+before=$(md5sum <"$INI")
+q_start
+keys ctrl+e
+box=$(win_wait '^Quavette v1\.0$' "$MAIN")
+xprop -id "$box" WM_TRANSIENT_FOR | grep -q "window id # $(printf '0x%x' "$MAIN")" ||
+    fail "the error box is not owned by the main window: $(xprop -id "$box" WM_TRANSIENT_FOR)"
+focus "$box"
+keys Return
+win_gone "$box"
+q_alive || fail "the program ended although its save was refused"
+expect_eq "the read-only set.ini" "$before" "$(md5sum <"$INI")"
+say "a refused save was reported and kept the window open"
+# Writable again, the close box (the window manager's Alt+F4) saves and ends the program.
+chmod u+w "$INI"
+focus "$MAIN"
+keys alt+F4
+q_exit_wait
+grep -q $'^l0=C:\\\\Music\\\\Jazz\\\\\r$' "$INI" || fail "the close box did not save the Left side: $(cat -A "$INI")"
 say "passed"
