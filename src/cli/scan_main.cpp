@@ -8,7 +8,7 @@
 #include "platform/StopRequest.h"
 #include "platform/Subfolders.h"
 #include "platform/Terminal.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
 #include "scan/TerminalText.h"
 #include "settings/FileKinds.h"
@@ -46,7 +46,8 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  --ini FILE      settings file (default: the one the window program of this copy uses)\n"
-    "  --kinds LIST    kinds to look for, from mp3,wma,wav,mid,midi,kar,voc,snd\n"
+    "  --kinds LIST    kinds to look for, from mp3,wma,wav,mid,midi,kar,voc,snd,flac,ogg,\n"
+    "                  oga,opus,m4a,aac,aif,aiff,ape,wv\n"
     "                  (default: the kinds ticked in the settings file)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
@@ -71,7 +72,7 @@ struct Options {
     enum class Action { Scan, Help, Version };
     Action action = Action::Scan;
     std::string ini;
-    std::optional<std::array<bool, 8>> kinds;
+    std::optional<FileKindTicks> kinds;
     std::vector<std::string> folders;
 };
 
@@ -80,7 +81,7 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
-bool parseKinds(const std::string& list, std::array<bool, 8>& ticked, std::string& bad) {
+bool parseKinds(const std::string& list, FileKindTicks& ticked, std::string& bad) {
     ticked.fill(false);
     std::size_t start = 0;
     while (start <= list.size()) {
@@ -114,7 +115,7 @@ const OptionRow kOptionRows[] = {
     {"--ini", true, [](Options& opt, const std::string& value) { return opt.ini = value, std::string(); }},
     {"--kinds", true,
      [](Options& opt, const std::string& value) {
-         std::array<bool, 8> ticked{};
+         FileKindTicks ticked{};
          std::string bad;
          if (!parseKinds(value, ticked, bad)) return "unknown kind: " + bad;
          opt.kinds = ticked;
@@ -163,7 +164,7 @@ int parseCommandLine(int argc, char** argv, Options& opt) {
     return kExitOk;
 }
 
-std::array<bool, 8> storedKinds(const std::string& iniPath) { return ReadKinds(TIniFile(iniPath)); }
+FileKindTicks storedKinds(const std::string& iniPath) { return ReadKinds(TIniFile(iniPath)); }
 
 // A name as the terminal gets it: folder names are anyone's on a shared disk, and their control
 // characters (escape sequences among them) would be taken as commands by the terminal.
@@ -261,7 +262,17 @@ private:
         if (line.empty()) {
             const auto fits = std::find_if(std::begin(counts_), std::end(counts_),
                                            [&](const std::string& c) { return TerminalColumns(c) <= room; });
-            line = fits != std::end(counts_) ? *fits : std::string(LeadingColumns(counts_[2], room));
+            if (fits != std::end(counts_)) {
+                line = *fits;
+            } else {
+                // As many whole counts of the shortest form as fit: a count cut off in the middle
+                // of its word would read as another.
+                const std::string& shortest = counts_[std::size(counts_) - 1];
+                for (std::size_t end = shortest.find(", "); end != std::string::npos && TerminalColumns(shortest.substr(0, end)) <= room;
+                     end = shortest.find(", ", end + 2))
+                    line = shortest.substr(0, end);
+                if (line.empty()) line = LeadingColumns(shortest, room);
+            }
         }
         const std::string out = backToLineStart() + "\033[J" + line;
         // One write: stderr is unbuffered, and a line in pieces may be seen half drawn.

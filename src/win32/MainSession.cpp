@@ -1,6 +1,6 @@
 #include "win32/MainSession.h"
 
-#include "platform/WinText.h"
+#include "win32/Text.h"
 #include "settings/Appearance.h"
 #include "settings/IniFile.h"
 
@@ -33,7 +33,7 @@ bool MainSession::closing() {
         FlushAllIniFiles();
         return true;
     } catch (const std::exception& e) {
-        ShowError(window_ ? window_->hwnd() : nullptr, platform::win::Widen(e.what()));
+        ShowError(window_ ? window_->hwnd() : nullptr, Wide(e.what()));
         return false;
     }
 }

@@ -1,6 +1,6 @@
 #include "win32/MainWindow.h"
 
-#include "platform/WinText.h"
+#include "win32/Text.h"
 
 namespace quavette::win32 {
 
@@ -26,7 +26,7 @@ HICON ProgramIcon() {
 
 FontSpec SideFont(const StoredFont& stored, bool frame) {
     FontSpec spec;
-    spec.face = platform::win::Widen(stored.name);
+    spec.face = Wide(stored.name);
     spec.points = stored.sizePt;
     spec.charset = static_cast<BYTE>(stored.charset);
     spec.bold = true;
@@ -39,7 +39,7 @@ FontSpec SideFont(const StoredFont& stored, bool frame) {
 std::size_t MainWindow::SideRows::rowCount() const { return entries ? entries->size() : 0; }
 
 std::wstring MainWindow::SideRows::rowText(std::size_t row) const {
-    return platform::win::Widen((*entries)[row].title);
+    return Wide((*entries)[row].title);
 }
 
 bool MainWindow::SideRows::rowTicked(std::size_t row) const { return (*entries)[row].ticked; }
@@ -106,8 +106,8 @@ void MainWindow::applyDesignLook() {
 }
 
 void MainWindow::setLook(const Appearance& look) {
-    frames_[0]->setText(platform::win::Widen(look.captionLeft));
-    frames_[1]->setText(platform::win::Widen(look.captionRight));
+    frames_[0]->setText(Wide(look.captionLeft));
+    frames_[1]->setText(Wide(look.captionRight));
     window_.setBackColor(ToColorRef(look.backColor));
     // The scan panel is dressed as the Left side; its caption stays its own.
     const StoredFont* fonts[] = {&look.fontLeft, &look.fontRight, &look.fontLeft};

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <iterator>
 
-#include "platform/WinText.h"
+#include "win32/Text.h"
 
 namespace quavette::win32 {
 
@@ -26,7 +26,7 @@ void Guarded(HWND owner, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        ShowError(owner, platform::win::Widen(e.what()));
+        ShowError(owner, Wide(e.what()));
     } catch (...) {
         ShowError(owner, L"Unknown error");
     }

@@ -1,11 +1,11 @@
 // The Windows program's entry: the main window over the catalogue of this copy's set.ini, and the
 // message loop until the main window closes.
 #include "platform/Platform.h"
-#include "platform/WinText.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
 #include "win32/MainSession.h"
 #include "win32/MainWindow.h"
+#include "win32/Text.h"
 #include "win32/Views.h"
 
 #include <windows.h>
@@ -28,12 +28,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         try {
             session.start(window);
         } catch (const std::exception& e) {
-            win32::ShowError(window.hwnd(), platform::win::Widen(e.what()));
+            win32::ShowError(window.hwnd(), win32::Wide(e.what()));
         }
         window.show(show);
         return win32::RunMessageLoop(window.hwnd(), window.accelerators());
     } catch (const std::exception& e) {
-        win32::ShowError(nullptr, platform::win::Widen(e.what()));
+        win32::ShowError(nullptr, win32::Wide(e.what()));
         return 1;
     }
 }

@@ -52,7 +52,7 @@ TEST(ScanCli, OptionsAndRefusals) {
         {"--help", false, 0, "Usage: quavette-scan"},
         {"--version", false, 0, "Quavette v1.0"},
         {"--bogus", true, 2, "unknown option: --bogus"},
-        {"--kinds mp3,ogg", true, 2, "unknown kind: ogg"},
+        {"--kinds mp3,ogx", true, 2, "unknown kind: ogx"},
         {"--kinds", false, 2, "--kinds needs a value"},
         {"--kinds mp3", false, 2, "Specify location!"},
         {"", true, 2, "Specify files extensions!"},
@@ -62,7 +62,8 @@ TEST(ScanCli, OptionsAndRefusals) {
         TempDir dir;
         dir.write("music/A/a.mp3", "x");
         dir.write("music/Old/PlayList.m3u", "old");
-        dir.write("set.ini", "[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n");
+        // Stored by a copy that knew eight kinds, with none ticked: no kind to search.
+        dir.write("set.ini", "[Options]\r\nMP3=0\r\n[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n");
         std::string args = "--ini " + quote(dir.file("set.ini"));
         if (k.withFolder) args += " " + quote(dir.file("music"));
         const CliRun r = run(dir, args + " " + k.args);
@@ -92,7 +93,7 @@ TEST(ScanCli, LongOptionsTakeTheirValueAfterAnEqualsSign) {
         {"--ini INI --kinds '' MUSIC", 2, "--kinds needs a value"},
         {"--ini= --kinds=mp3 MUSIC", 2, "--ini needs a value"},
         {"--ini INI MUSIC --kinds=", 2, "--kinds needs a value"},
-        {"--ini INI --kinds=ogg MUSIC", 2, "unknown kind: ogg"},
+        {"--ini INI --kinds=mp3,xyz MUSIC", 2, "unknown kind: xyz"},
         {"--ini INI --kinds=mp3=wav MUSIC", 2, "unknown kind: mp3=wav"},
         {"--ini INI --help=x MUSIC", 2, "--help takes no value"},
         {"--ini INI --version= MUSIC", 2, "--version takes no value"},
@@ -200,6 +201,65 @@ TEST(ScanCli, ScansLikeTheButtonWithKindsFromTheSettingsFile) {
     EXPECT_EQ(lines, (std::vector<std::string>{"l0=" + dir.file("music/A") + "/", "l1=" + dir.file("music/B") + "/"}));
     EXPECT_EQ(ini.ReadString("CommonTitles", "l2", ""), "B");
     EXPECT_TRUE(ini.ReadBool("Options", "MP3", false));
+}
+
+// The kinds of today's libraries: each a name of --kinds in any letter case, listed after the
+// eight first kinds in their fixed order, and a pattern that takes its own extension only.
+TEST(ScanCli, KindsOfTodaysLibrariesComeInTheirFixedOrder) {
+    struct Case {
+        const char* kinds;
+        std::vector<std::string> listed;  // in playlist order
+    };
+    const std::vector<std::string> all = {"k.mp3", "j.wav", "i.flac", "h.ogg", "g.oga", "f.opus",
+                                          "e.m4a", "d.aac", "c.aif", "b.aiff", "a.ape", "0.wv"};
+    const Case cases[] = {
+        {"wv,ape,AIFF,aif,aac,m4a,opus,oga,ogg,Flac,wav,mp3", all},
+        {"aif", {"c.aif"}},
+        {"aiff", {"b.aiff"}},
+        {"ogg", {"h.ogg"}},
+        {"OGA,mid", {"z.mid", "g.oga"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kinds);
+        TempDir dir;
+        for (const std::string& name : all) dir.write("music/A/" + name, "x");
+        dir.write("music/A/z.mid", "x");
+        dir.write("music/A/y.wvx", "x");
+        const CliRun r =
+            run(dir, std::string("--kinds ") + k.kinds + " --ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music")));
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string want;
+        for (const std::string& name : k.listed) want += dir.file("music/A/" + name) + "\r\n";
+        EXPECT_EQ(dir.read("music/A/PlayList.m3u"), want);
+    }
+}
+
+// A first start (no kind stored) searches the kinds of recorded music; a set.ini of a copy that
+// knew only the eight first kinds keeps its ticks, so its rescan finds what it found before.
+TEST(ScanCli, StoredKindsOfAFirstStartAndOfAnOlderCopy) {
+    struct Case {
+        const char* ini;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"", {"a.mp3", "b.wma", "c.wav", "e.flac", "f.opus"}},
+        {"[Options]\r\nCaptionLeft=Mine\r\n", {"a.mp3", "b.wma", "c.wav", "e.flac", "f.opus"}},
+        {"[Options]\r\nMP3=1\r\nWMA=0\r\nWAV=0\r\nMID=1\r\nMIDI=0\r\nKAR=0\r\nVOC=0\r\nSND=0\r\n",
+         {"a.mp3", "d.mid"}},
+        {"[Options]\r\nWAV=1\r\n", {"c.wav"}},
+        {"[Options]\r\nFLAC=1\r\nMP3=0\r\n", {"e.flac"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ini);
+        TempDir dir;
+        for (const char* name : {"a.mp3", "b.wma", "c.wav", "d.mid", "e.flac", "f.opus"}) dir.write(std::string("music/A/") + name, "x");
+        if (*k.ini) dir.write("set.ini", k.ini);
+        const CliRun r = run(dir, "--ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music")));
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string want;
+        for (const std::string& name : k.listed) want += dir.file("music/A/" + name) + "\r\n";
+        EXPECT_EQ(dir.read("music/A/PlayList.m3u"), want);
+    }
 }
 
 TEST(ScanCli, UnwritableSettingsFileExitsWithOne) {
