@@ -223,6 +223,25 @@ win_geometry() {
     echo "$X $Y $WIDTH $HEIGHT"
 }
 
+# wait_width ge|le LIMIT: waits until the main window is at least (ge) or at most (le) that wide,
+# then until the timer has stopped moving it.
+wait_width() {
+    local deadline=$((SECONDS + E2E_TIMEOUT)) w
+    while :; do
+        read -r _ _ w _ < <(win_geometry "$MAIN")
+        case $1 in ge) [ "$w" -ge "$2" ] && break ;; le) [ "$w" -le "$2" ] && break ;; esac
+        [ "$SECONDS" -lt "$deadline" ] || fail "the main window stayed $w wide (wanted $1 $2)"
+        sleep 0.05
+    done
+    # Then until the timer has stopped moving it.
+    local last=-1
+    while [ "$w" != "$last" ]; do
+        last=$w
+        sleep 0.3
+        read -r _ _ w _ < <(win_geometry "$MAIN")
+    done
+}
+
 focus() {
     timeout "$E2E_TIMEOUT" xdotool windowactivate --sync "$1" >/dev/null 2>&1 || fail "could not activate window $1"
     local deadline=$((SECONDS + E2E_TIMEOUT))

@@ -38,23 +38,6 @@ expect_pixels() {
 }
 # yellow_in X Y W H: how many yellow pixels that rectangle of the client area holds.
 yellow_in() { count_color "$PIC" "$1" $(($2 + MENU_H)) "$3" "$4" "$YELLOW"; }
-wait_width() {  # wait_width ge|le LIMIT
-    local deadline=$((SECONDS + E2E_TIMEOUT)) w
-    while :; do
-        read -r _ _ w _ < <(win_geometry "$MAIN")
-        case $1 in ge) [ "$w" -ge "$2" ] && break ;; le) [ "$w" -le "$2" ] && break ;; esac
-        [ "$SECONDS" -lt "$deadline" ] || fail "the main window stayed $w wide (wanted $1 $2)"
-        sleep 0.05
-    done
-    # Then until the timer has stopped moving it.
-    local last=-1
-    while [ "$w" != "$last" ]; do
-        last=$w
-        sleep 0.3
-        read -r _ _ w _ < <(win_geometry "$MAIN")
-    done
-}
-
 # ---- First start, no set.ini.
 q_start
 main_shot first

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Pictures of the Windows main window under Wine, as docs/ shows them:
+# Pictures of the Windows main window under Wine, as docs/ shows them (the window, its Play List
+# menu, the window with the scan panel):
 #   tests/e2e-win/screenshots.sh [OUTPUT FOLDER]   (default: build-win64/e2e-artifacts/screenshots)
 # QUAVETTE_WIN_EXE defaults to build-win64/quavette.exe. The pictures include the window manager's
 # frame (openbox), which stands where Windows would draw its own.
@@ -31,8 +32,18 @@ xdotool mousemove --window "$MAIN" 5 424   # the pointer out of the way
 sleep 0.5
 import -silent -frame -window "$MAIN" "$OUT/win-main-window.png"
 say "$OUT/win-main-window.png"
+# The Play List menu, opened with Alt+P: a picture of the screen around the window, since the
+# menu is a window of its own.
+keys alt+p
+sleep 1
+eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ {print "AX=" $4} /Absolute upper-left Y/ {print "AY=" $4}')"
+read -r _ _ w h < <(win_geometry "$MAIN")
+import -silent -window root -crop "$((w + 2))x$((h + 22))+$((AX - 1))+$((AY - 21))" +repage "$OUT/win-main-menu.png"
+say "$OUT/win-main-menu.png"
+keys Escape Escape
+sleep 0.5
 keys F9
-sleep 3
+wait_width ge 625
 xdotool mousemove --window "$MAIN" 5 424
 sleep 0.3
 import -silent -frame -window "$MAIN" "$OUT/win-main-window-scan.png"
