@@ -246,10 +246,19 @@ LRESULT Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
             }
         }
         return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND focused = ::GetFocus();
+            if (focused && ::IsChild(hwnd, focused)) lastFocus_ = focused;
+        }
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
     case WM_SETFOCUS: {
-        // The window itself takes no keys: the focus goes on to its first control, as in a dialog.
-        HWND first = ::GetNextDlgTabItem(hwnd, nullptr, FALSE);
-        if (first) ::SetFocus(first);
+        // The window itself takes no keys: the focus goes back to the control that had it when
+        // the window was left, or to its first control, as in a dialog.
+        HWND to = lastFocus_ && ::IsWindow(lastFocus_) && ::IsChild(hwnd, lastFocus_) && ::IsWindowEnabled(lastFocus_)
+                      ? lastFocus_
+                      : ::GetNextDlgTabItem(hwnd, nullptr, FALSE);
+        if (to) ::SetFocus(to);
         return 0;
     }
     case WM_CLOSE: {

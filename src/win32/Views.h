@@ -114,6 +114,7 @@ private:
     COLORREF back_;
     Brush backBrush_;
     std::vector<std::pair<UINT_PTR, std::function<void()>>> timers_;
+    HWND lastFocus_ = nullptr;  // the control that had the focus when the window was left
 };
 
 // A group frame: an etched line round its area, broken at the top by its caption. It is drawn

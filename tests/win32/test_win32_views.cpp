@@ -172,5 +172,21 @@ TEST_F(CheckListTest, ShrinkingTheModelKeepsTheListWithinIt) {
     for (std::size_t row : model.asked) EXPECT_LT(row, 10u);
 }
 
+TEST(WindowFocus, ComesBackToTheControlThatHadIt) {
+    Window window(WindowArgs{L"Focus test", 300, 200, nullptr, nullptr, true});
+    CheckList first(CheckListArgs{window.hwnd, RECT{10, 10, 140, 190}, 13, 1});
+    CheckList second(CheckListArgs{window.hwnd, RECT{150, 10, 290, 190}, 13, 2});
+    window.show(SW_SHOW);
+    // Nothing remembered yet: the window hands the focus to its first control.
+    ::SetFocus(window.hwnd);
+    EXPECT_EQ(::GetFocus(), first.hwnd);
+    ::SetFocus(second.hwnd);
+    ASSERT_EQ(::GetFocus(), second.hwnd);
+    // Left (another window activated) and come back to: the second list has the focus again.
+    ::SendMessageW(window.hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+    ::SetFocus(window.hwnd);
+    EXPECT_EQ(::GetFocus(), second.hwnd);
+}
+
 }  // namespace
 }  // namespace quavette::win32
