@@ -6,7 +6,7 @@
 #include "kit/ErrorReport.h"
 #include "kit/QtHandOver.h"
 #include "finder/Finder.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
 #include "kit/wait.h"
 #include "settings/FileKinds.h"

@@ -14,9 +14,6 @@ namespace quavette {
 
 class TIniFile;
 
-// The playlist every catalogue folder holds, in exactly this letter case.
-inline constexpr std::string_view kPlaylistName = "PlayList.m3u";
-
 enum class Side { Left = 0, Right = 1, Scanned = 2 };
 inline constexpr std::array<Side, 3> kAllSides{Side::Left, Side::Right, Side::Scanned};
 

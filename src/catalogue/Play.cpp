@@ -1,6 +1,6 @@
 #include "catalogue/Play.h"
 
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 
 namespace quavette {
 
@@ -9,7 +9,7 @@ std::vector<std::string> PlayTicked(const Catalogue& catalogue, platform::IOpene
     for (Side side : kAllSides) {
         for (const Entry& e : catalogue.entries(side)) {
             if (!e.ticked) continue;
-            std::string playlist = PlaylistPath(e.folder);
+            std::string playlist = HeldPlaylistPath(e.folder);
             if (!opener.Open(playlist, e.folder)) notOpened.push_back(std::move(playlist));
         }
     }

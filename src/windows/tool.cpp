@@ -164,7 +164,7 @@ TTools::TTools(QWidget* owner, LookHolder& look) : QDialog(owner), look_(look) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(designFont(8));
-    setFixedSize(478, 469);
+    setFixedSize(478, 513);
     DriveSource = [] { return platform::FixedDrives(); };
     buildControls();
     if (const QScreen* screen = QApplication::primaryScreen())
@@ -285,17 +285,25 @@ void TTools::buildControls() {
     connect(SelectNone, &QCheckBox::clicked, this, Guarded([this] { SelectNoneClick(); }));
     connect(StartUp, &QCheckBox::clicked, this, Guarded([this] { StartUpClick(); }));
 
-    // File kinds
+    // File kinds: three columns of six, read down, in kind order. The first column keeps the
+    // places MP3, WMA, WAV and MID always had.
     auto* kinds = new QGroupBox(QStringLiteral("Search with extensions"), this);
-    kinds->setGeometry(240, 352, 233, 113);
-    MP3 = makeTick("MP3", kinds, 16, 22);
-    WMA = makeTick("WMA", kinds, 16, 43);
-    WAV = makeTick("WAV", kinds, 16, 65);
-    MID = makeTick("MID", kinds, 16, 88);
-    MIDI = makeTick("MIDI", kinds, 144, 22);
-    KAR = makeTick("KAR", kinds, 144, 43);
-    VOC = makeTick("VOC", kinds, 144, 65);
-    SND = makeTick("SND", kinds, 144, 88);
+    kinds->setGeometry(240, 352, 233, 157);
+    constexpr int kKindRows = 6;
+    constexpr int kKindLeft[] = {16, 88, 160};
+    constexpr int kKindTop[kKindRows] = {22, 43, 65, 88, 109, 130};
+    for (std::size_t i = 0; i < kFileKinds.size(); ++i) {
+        const std::string name(kFileKinds[i].name);
+        KindBoxes[i] = makeTick(name.c_str(), kinds, kKindLeft[i / kKindRows], kKindTop[i % kKindRows]);
+    }
+    MP3 = KindBoxes[0];
+    WMA = KindBoxes[1];
+    WAV = KindBoxes[2];
+    MID = KindBoxes[3];
+    MIDI = KindBoxes[4];
+    KAR = KindBoxes[5];
+    VOC = KindBoxes[6];
+    SND = KindBoxes[7];
 }
 
 void TTools::FormCreate() {
@@ -481,10 +489,9 @@ Choices TTools::CurrentChoices() const {
     return c;
 }
 
-std::array<bool, 8> TTools::KindTicks() const {
-    const QCheckBox* boxes[] = {MP3, WMA, WAV, MID, MIDI, KAR, VOC, SND};
-    std::array<bool, 8> ticks{};
-    for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = boxes[i] && boxes[i]->isChecked();
+FileKindTicks TTools::KindTicks() const {
+    FileKindTicks ticks{};
+    for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = KindBoxes[i] && KindBoxes[i]->isChecked();
     return ticks;
 }
 
@@ -531,9 +538,8 @@ void TTools::FillFromSettings() {
     }
 
     TIniFile ini(SettingsPath());
-    const std::array<bool, 8> kinds = ReadKinds(ini);
-    QCheckBox* boxes[] = {MP3, WMA, WAV, MID, MIDI, KAR, VOC, SND};
-    for (std::size_t i = 0; i < kinds.size(); ++i) boxes[i]->setChecked(kinds[i]);
+    const FileKindTicks kinds = ReadKinds(ini);
+    for (std::size_t i = 0; i < kinds.size(); ++i) KindBoxes[i]->setChecked(kinds[i]);
 
     // A tick the program puts into an option box counts as a click on it. When a click fails
     // (the start-up entry cannot be written), the drive ticks and the folders are still filled,

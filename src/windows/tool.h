@@ -64,8 +64,8 @@ public:
     // What the controls hold now, for the Scan, Create and Play commands.
     Choices CurrentChoices() const;
 
-    // The ticks of the eight file kind boxes, in kind order.
-    std::array<bool, 8> KindTicks() const;
+    // The ticks of the file kind boxes, in kind order.
+    FileKindTicks KindTicks() const;
 
     // The drives of DriveList as paths (bytes), and their ticks, position by position.
     std::vector<std::string> DriveRoots() const;
@@ -112,6 +112,8 @@ public:
     QCheckBox* KAR = nullptr;
     QCheckBox* VOC = nullptr;
     QCheckBox* SND = nullptr;
+    // Every kind's box in kind order (FileKinds.h), the eight above among them.
+    std::array<QCheckBox*, kKindCount> KindBoxes{};
     QGroupBox* Colors = nullptr;
     QGroupBox* Fonts = nullptr;
     TFontDialog* FontDialog1 = nullptr;

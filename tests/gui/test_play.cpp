@@ -52,6 +52,7 @@ class PlayTest : public QObject {
     Q_OBJECT
 private slots:
     void opensTickedEntriesLeftRightScannedTopToBottom();
+    void opensTheUtf8PlaylistWhereTheFolderHoldsIt();
     void optionsDecideTicksAndWindow_data();
     void optionsDecideTicksAndWindow();
     void everythingIsPlayedBeforeTicksAreCleared();
@@ -59,6 +60,19 @@ private slots:
     void readsTheOptionBoxesNotTheFile();
     void playlistsThatCannotBeOpenedAreNamedOnceAfterTheOthers();
 };
+
+void PlayTest::opensTheUtf8PlaylistWhereTheFolderHoldsIt() {
+    TempDir dir;
+    dir.write("A/PlayList.m3u8", "x");
+    dir.write("B/PlayList.m3u", "x");
+    dir.write("set.ini", "[list2]\r\nl0=" + dir.dir() + "A/\r\nl1=" + dir.dir() + "B/\r\n[edit1]\r\nl1=A\r\nl2=B\r\n");
+    Program p(dir);
+    RecordingOpener opener;
+    p.tick(Side::Left, 0);
+    p.tick(Side::Left, 1);
+    Button(p.head, "btnPlay")->click();
+    QCOMPARE(opener.calls, (std::vector<Call>{{dir.dir() + "A/PlayList.m3u8", dir.dir() + "A/"}, played(dir.dir() + "B/")}));
+}
 
 void PlayTest::opensTickedEntriesLeftRightScannedTopToBottom() {
     TempDir dir;

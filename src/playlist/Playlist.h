@@ -1,0 +1,96 @@
+#pragma once
+// The playlist file of a music folder: written by the Create command and the scan, opened by
+// Play, deleted by Delete selected and the scan's clean-up. Below the catalogue and the scan,
+// so that every command that touches a playlist does it here, one way.
+//
+// Form: a file named exactly "PlayList.m3u" directly in the folder; no header and no comment
+// lines; one line per music file holding the file's full absolute path, its bytes unchanged;
+// every line, the last one too, ends with CR LF.
+//
+// Safety: the new playlist replaces an existing one whole (written beside it, renamed over it),
+// so a crash, a full disk or a refused write leaves the old playlist untouched rather than
+// half-written; a symbolic link named PlayList.m3u is replaced by the playlist, never written
+// through. The folder is opened without following any symbolic link in its path, so a folder
+// that someone swapped for a link is refused rather than written into; the scan writes most of
+// its playlists through the handle the walk opened each folder with (from its parent's, no link
+// followed), so they go into the folder the walk listed, wherever it stands by then, never where
+// a link put in its place leads. A read-only playlist (its owner may not write it) is neither
+// replaced nor deleted. A playlist written on its own is flushed to the disk first, so that not
+// even a system crash can leave it empty; the scan, which writes one per music folder, leaves
+// them to the system's write-back (platform::Durability::Cached), and on Linux makes a playlist
+// where none stood under its name before writing it: nothing stood there to lose, and one that
+// a killed scan left short is replaced by the next. A playlist that holds its bytes already is
+// left as it is (same file, same modification time), so a rescan of an unchanged library writes
+// nothing and a folder synced elsewhere sees no change.
+#include "platform/FolderFiles.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quavette {
+
+// The playlist every catalogue folder holds, in exactly this letter case: the system's text, or
+// UTF-8 under the second name. A folder holds one of them; Play opens, and a delete removes,
+// whichever it holds.
+inline constexpr std::string_view kPlaylistName = "PlayList.m3u";
+inline constexpr std::string_view kPlaylistNameUtf8 = "PlayList.m3u8";
+
+// A playlist that was not written. what() names the file and gives the reason: the system's
+// description of the input/output error, or the line that a playlist cannot hold.
+// SystemError() is the errno of the failed step, 0 when the list itself was refused.
+class EPlaylistError : public std::runtime_error {
+public:
+    EPlaylistError(const std::string& message, int systemError);
+    int SystemError() const { return systemError_; }
+
+private:
+    int systemError_;
+};
+
+// True when the text holds CR or LF, which no playlist line can.
+bool HoldsLineBreak(std::string_view text);
+
+// The path of a folder's playlist under `name`; the folder may end in the separator or not.
+std::string PlaylistPath(std::string_view folder, std::string_view name = kPlaylistName);
+
+// The path of the playlist the folder holds, for Play: PlayList.m3u8 where the folder holds a
+// file of that name (only a copy that writes UTF-8, or the user, puts one there), else
+// PlayList.m3u, whether it exists or not.
+std::string HeldPlaylistPath(std::string_view folder);
+
+// The bytes of the playlist of `folder` (an absolute path, with or without the trailing
+// separator): one line per entry in the order given. An entry that is a full path
+// (platform::IsFullPath) is taken and written as it is; any other entry is a name inside the folder and is
+// written joined to the folder. Throws EPlaylistError when the folder is not absolute or a line
+// would be empty or hold CR or LF.
+std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries);
+
+// The reason given for a refused write or delete: the system's description of `error`, said
+// as "the playlist is read-only" or "the folder is reached through a symbolic link" where so.
+std::string PlaylistRefusal(int error, bool readOnly);
+
+// Writes the playlist of `folder`, PlaylistText(folder, entries), into PlaylistPath(folder), and
+// returns that path. Throws EPlaylistError: the refusals of PlaylistText, before anything is
+// written; and a write refused (PlaylistRefusal gives the reason), including a read-only
+// playlist and a folder reached through a symbolic link, also when its bytes would not change.
+// After a throw an earlier playlist is as it was.
+std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
+                          platform::Durability durability = platform::Durability::Synced);
+// The same into `opened`, the folder `folder` names as it was opened earlier (from its parent's
+// handle, no link followed): the playlist goes into that folder even if its path leads
+// elsewhere by now, and the path is not looked up again. `folder` gives the playlist's lines
+// and the messages. `presence`: what the folder's listing said of a playlist there moments ago
+// (see platform::Presence). Returns nothing: the scan, its one caller, writes thousands and
+// needs no path back.
+void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
+                     const std::vector<std::string>& entries, platform::Durability durability,
+                     platform::Presence presence = platform::Presence::Unknown);
+
+// Deletes the playlist of `folder`, under either name (a symbolic link of such a name goes
+// itself). Nothing is deleted when the playlist is read-only or when a symbolic link stands
+// anywhere in the folder's path. Returns whether a file was deleted.
+bool DeletePlaylist(const std::string& folder);
+
+}  // namespace quavette
