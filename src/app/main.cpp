@@ -118,12 +118,15 @@ void Thead::layoutClient() {
     // At rest, the width says where the sides end; while F9 opens or closes the panel, they
     // keep their width and the panel slides.
     if (!Timer1->isActive()) {
-        if (!N9->isChecked())
+        if (!N9->isChecked()) {
             panelClosedWidth_ = size.width();
-        else if (size.width() + frameWidth() != panelClosedWidth_ + ScanPanelWidth(panelClosedWidth_))
+            panelSqueezed_ = false;
+        } else if (!panelSqueezed_ && size.width() + frameWidth() != panelClosedWidth_ + ScanPanelWidth(panelClosedWidth_)) {
             panelClosedWidth_ = TwoSidesWidthOf(size.width() + frameWidth());
+        }
     }
-    const int column = SideColumnWidth(panelClosedWidth_);
+    const int sides = panelSqueezed_ ? TwoSidesWidthOf(size.width() + frameWidth()) : panelClosedWidth_;
+    const int column = SideColumnWidth(sides);
     const int frameHeight = size.height() - (kClientHeight - 369);
     const int lefts[3] = {8, column + 15, 2 * column + 22};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -134,7 +137,7 @@ void Thead::layoutClient() {
     }
     const int buttonTop = size.height() - (kClientHeight - 376);
     btnClose->setGeometry(8, buttonTop, 161, 25);
-    btnPlay->setGeometry(176, buttonTop, panelClosedWidth_ - 4 - 176, 25);
+    btnPlay->setGeometry(176, buttonTop, sides - 4 - 176, 25);
     btnScan->setGeometry(lefts[2], buttonTop, column, 25);
 }
 

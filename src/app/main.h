@@ -166,6 +166,11 @@ private:
     // The width of the part that holds the Left and Right sides: the client width with the
     // scan panel closed, which F9 opens from and goes back to.
     int panelClosedWidth_ = 0;
+    // The panel open in a window that could not widen for it (the screen's edge, maximised):
+    // the three lists share the width there is.
+    bool panelSqueezed_ = false;
+    int stalledTicks_ = 0;
+    int lastTickWidth_ = -1;
     // The folder the last folder window showed, where the next one opens.
     std::string lastFolder_;
     // Where the window first stood on the screen, to tell whether it was moved since.

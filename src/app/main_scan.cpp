@@ -141,16 +141,34 @@ void Thead::scanFinished(std::exception_ptr error) {
     }
 }
 
-void Thead::N9Click() { Timer1->start(); }
+void Thead::N9Click() {
+    stalledTicks_ = 0;
+    lastTickWidth_ = -1;
+    // Closing: back to the sides' own width, from wherever the panel got.
+    if (!N9->isChecked()) panelSqueezed_ = false;
+    Timer1->start();
+}
 
 void Thead::Timer1Timer() {
     // A maximised window keeps its size: the panel comes or goes at once, in the room it has.
     if (isMaximized() || isFullScreen()) {
         Timer1->stop();
+        panelSqueezed_ = N9->isChecked();
         layoutClient();
         return;
     }
     const int w = clientWidth();
+    // The window system keeps the width where it is (the screen's edge): the panel shares it.
+    // (It may also answer each step by putting the width back: only a new extreme is progress.)
+    const bool progress = lastTickWidth_ < 0 || (N9->isChecked() ? w > lastTickWidth_ : w < lastTickWidth_);
+    stalledTicks_ = progress ? 0 : stalledTicks_ + 1;
+    if (progress) lastTickWidth_ = w;
+    if (stalledTicks_ >= 10) {
+        Timer1->stop();
+        panelSqueezed_ = N9->isChecked();
+        layoutClient();
+        return;
+    }
     const int open = panelClosedWidth_ + ScanPanelWidth(panelClosedWidth_) - frameWidth();
     if (N9->isChecked() && w < open) {
         setClientWidth(std::min(open, w + kStep));
