@@ -5,7 +5,7 @@
 #include "finder/OrderedPool.h"
 #include "platform/Platform.h"
 #include "platform/Subfolders.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 #include "settings/IniFile.h"
 
 #include <algorithm>
