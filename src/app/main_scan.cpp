@@ -6,7 +6,7 @@
 #include "kit/ErrorReport.h"
 #include "kit/QtHandOver.h"
 #include "finder/Finder.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
 #include "kit/wait.h"
 #include "settings/FileKinds.h"
@@ -68,6 +68,7 @@ void Thead::showScannedAdditions() {
 }
 
 void Thead::btnScanClick() {
+    catchUpWithDisk();
     const Choices chosen = choices();
     const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(chosen.kinds), chosen.roots);
     switch (outcome) {

@@ -1,7 +1,7 @@
 #include "catalogue/Editing.h"
 
-#include "platform/FolderFiles.h"
 #include "platform/Platform.h"
+#include "playlist/Playlist.h"
 #include "settings/IniFile.h"
 
 #include <algorithm>
@@ -260,7 +260,7 @@ void DeleteSelectedJob::RunPart() {
     // its place; a read-only playlist stays. Failures are ignored.
     case Phase::DeletePlaylists:
         if (st.at < st.playlists.size()) {
-            platform::DeleteFileInFolder(st.playlists[st.at++], std::string(kPlaylistName));
+            DeletePlaylist(st.playlists[st.at++]);
             return;
         }
         st.playlists.clear();

@@ -8,13 +8,20 @@ namespace quavette {
 std::string DriveKey(std::size_t n) { return "Drive" + std::to_string(n); }
 std::string DirKey(std::size_t n) { return "Dir" + std::to_string(n); }
 
-std::array<bool, 8> ReadKinds(const TIniFile& ini) {
-    std::array<bool, 8> ticked{};
-    for (std::size_t i = 0; i < kFileKinds.size(); ++i) ticked[i] = ini.ReadBool(kOptionsSection, kFileKinds[i].name, false);
-    return ticked;
+FileKindTicks ReadKinds(const TIniFile& ini) {
+    // No value holds a line break, so this default tells a missing key from any stored one.
+    constexpr std::string_view kMissing = "\n";
+    FileKindTicks ticked{};
+    bool anyKey = false;
+    for (std::size_t i = 0; i < kFileKinds.size(); ++i) {
+        if (ini.ReadString(kOptionsSection, kFileKinds[i].name, kMissing) == kMissing) continue;
+        anyKey = true;
+        ticked[i] = ini.ReadBool(kOptionsSection, kFileKinds[i].name, false);
+    }
+    return anyKey ? ticked : FirstStartKinds();
 }
 
-void WriteKinds(TIniFile& ini, const std::array<bool, 8>& ticked) {
+void WriteKinds(TIniFile& ini, const FileKindTicks& ticked) {
     for (std::size_t i = 0; i < kFileKinds.size(); ++i) ini.WriteBool(kOptionsSection, kFileKinds[i].name, ticked[i]);
 }
 

@@ -4,6 +4,7 @@
 // to scan (section Dirs). Kept apart from the window so the key forms and the order of writes
 // can be checked without one.
 #include "settings/Appearance.h"
+#include "settings/FileKinds.h"
 
 #include <array>
 #include <cstddef>
@@ -26,9 +27,11 @@ inline constexpr std::string_view kStartUpKey = "StartUp";
 std::string DriveKey(std::size_t n);  // "Drive<n>"
 std::string DirKey(std::size_t n);    // "Dir<n>"
 
-// The eight kinds in kind order (see FileKinds.h); a missing key is unticked.
-std::array<bool, 8> ReadKinds(const TIniFile& ini);
-void WriteKinds(TIniFile& ini, const std::array<bool, 8>& ticked);
+// The kinds in kind order (see FileKinds.h). A missing key is unticked, so a set.ini of an older
+// copy keeps its ticks and leaves the kinds it did not know unticked; only a set.ini that holds
+// no kind key at all (a first start) gives FirstStartKinds().
+FileKindTicks ReadKinds(const TIniFile& ini);
+void WriteKinds(TIniFile& ini, const FileKindTicks& ticked);
 
 bool ReadOption(const TIniFile& ini, std::string_view key);
 void WriteOption(TIniFile& ini, std::string_view key, bool on);
@@ -46,12 +49,12 @@ void WriteDirs(TIniFile& ini, const std::vector<std::string>& dirs);
 // Everything the Settings window stores when it is hidden.
 struct SettingsSnapshot {
     Appearance look;
-    std::array<bool, 8> kinds{};
+    FileKindTicks kinds{};
     std::vector<bool> driveTicks;
     std::vector<std::string> dirs;
 };
 
-// In this order: captions, fonts, colours (as WriteAppearance), the eight kinds, every
+// In this order: captions, fonts, colours (as WriteAppearance), every kind, every
 // Drive<n>, then Dirs erased and rewritten. The options are not written here.
 void StoreSettings(TIniFile& ini, const SettingsSnapshot& s);
 

@@ -1,6 +1,8 @@
 #pragma once
 // What the Settings window's controls hold for the Scan, Create and Play commands: taken from
 // it afresh at each command, as the controls are the only store of them while the program runs.
+#include "settings/FileKinds.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -8,7 +10,7 @@
 namespace quavette {
 
 struct Choices {
-    std::array<bool, 8> kinds{};     // the file kind ticks, in kind order
+    FileKindTicks kinds{};           // the file kind ticks, in kind order
     std::vector<std::string> roots;  // the ticked drives or the listed folders, as the location says (bytes)
     bool minimize = false;           // Play minimises the main window
     bool selectNone = false;         // Play takes every tick off

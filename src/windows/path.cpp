@@ -5,7 +5,7 @@
 #include "kit/FontLook.h"
 #include "kit/WinColor.h"
 #include "platform/Platform.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 #include "settings/IniFile.h"
 #include "windows/CreateState.h"
 #include "kit/DesignLook.h"

@@ -122,6 +122,10 @@ bool TFontDialog::Execute(QWidget* owner, const QFont& current, std::int32_t cur
         chooser->setWindowFlags(Qt::Widget);
         chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
         chooser->setCurrentFont(font);
+        // The chooser is a dialog of its own and takes Esc and Enter itself, which would only
+        // hide it and leave the frame around it: its answer is the whole dialog's.
+        QObject::connect(chooser, &QDialog::rejected, &dlg, &QDialog::reject);
+        QObject::connect(chooser, &QDialog::accepted, &dlg, &QDialog::accept);
         layout->addWidget(chooser);
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(QStringLiteral("Color:"), &dlg);
@@ -160,7 +164,7 @@ TTools::TTools(QWidget* owner, LookHolder& look) : QDialog(owner), look_(look) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(designFont(8));
-    setFixedSize(478, 469);
+    setFixedSize(478, 513);
     DriveSource = [] { return platform::FixedDrives(); };
     buildControls();
     if (const QScreen* screen = QApplication::primaryScreen())
@@ -236,6 +240,8 @@ void TTools::buildControls() {
     Button3->setFont(designFont(12));
     Edit3->setTextMargins(0, 0, 22, 0);  // the "+" button sits on its right end
     KeepOnOneLine(Edit3);
+    // Enter in the field adds the folder, as "+" does; the window's default button is not its.
+    Edit3->installEventFilter(this);
     Edit3->hide();
     Button3->hide();
     STV->hide();
@@ -278,17 +284,25 @@ void TTools::buildControls() {
     connect(SelectNone, &QCheckBox::clicked, this, Guarded([this] { SelectNoneClick(); }));
     connect(StartUp, &QCheckBox::clicked, this, Guarded([this] { StartUpClick(); }));
 
-    // File kinds
+    // File kinds: three columns of six, read down, in kind order. The first column keeps the
+    // places MP3, WMA, WAV and MID always had.
     auto* kinds = new QGroupBox(QStringLiteral("Search with extensions"), this);
-    kinds->setGeometry(240, 352, 233, 113);
-    MP3 = makeTick("MP3", kinds, 16, 22);
-    WMA = makeTick("WMA", kinds, 16, 43);
-    WAV = makeTick("WAV", kinds, 16, 65);
-    MID = makeTick("MID", kinds, 16, 88);
-    MIDI = makeTick("MIDI", kinds, 144, 22);
-    KAR = makeTick("KAR", kinds, 144, 43);
-    VOC = makeTick("VOC", kinds, 144, 65);
-    SND = makeTick("SND", kinds, 144, 88);
+    kinds->setGeometry(240, 352, 233, 157);
+    constexpr int kKindRows = 6;
+    constexpr int kKindLeft[] = {16, 88, 160};
+    constexpr int kKindTop[kKindRows] = {22, 43, 65, 88, 109, 130};
+    for (std::size_t i = 0; i < kFileKinds.size(); ++i) {
+        const std::string name(kFileKinds[i].name);
+        KindBoxes[i] = makeTick(name.c_str(), kinds, kKindLeft[i / kKindRows], kKindTop[i % kKindRows]);
+    }
+    MP3 = KindBoxes[0];
+    WMA = KindBoxes[1];
+    WAV = KindBoxes[2];
+    MID = KindBoxes[3];
+    MIDI = KindBoxes[4];
+    KAR = KindBoxes[5];
+    VOC = KindBoxes[6];
+    SND = KindBoxes[7];
 }
 
 void TTools::FormCreate() {
@@ -411,6 +425,17 @@ void TTools::DirListKeyDown(int key) {
 }
 
 bool TTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit3 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            try {
+                Button3Click();
+            } catch (...) {
+                ReportCurrentException();
+            }
+            return true;
+        }
+    }
     if (watched == DirList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         try {
@@ -463,10 +488,9 @@ Choices TTools::CurrentChoices() const {
     return c;
 }
 
-std::array<bool, 8> TTools::KindTicks() const {
-    const QCheckBox* boxes[] = {MP3, WMA, WAV, MID, MIDI, KAR, VOC, SND};
-    std::array<bool, 8> ticks{};
-    for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = boxes[i] && boxes[i]->isChecked();
+FileKindTicks TTools::KindTicks() const {
+    FileKindTicks ticks{};
+    for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = KindBoxes[i] && KindBoxes[i]->isChecked();
     return ticks;
 }
 
@@ -501,8 +525,10 @@ std::vector<std::string> TTools::DirFolders() const {
 }
 
 void TTools::FillFromSettings() {
-    // The list is appended to, never emptied, as the drives are listed once per run.
-    if (DriveSource) {
+    // The drives are listed once per run; a second fill (set.ini changed by another program)
+    // only sets their ticks again.
+    if (DriveSource && !drivesListed_) {
+        drivesListed_ = true;
         const QSignalBlocker block(DriveList);
         for (const std::string& root : DriveSource()) {
             DriveList->addTitle(Show(root));
@@ -511,9 +537,8 @@ void TTools::FillFromSettings() {
     }
 
     TIniFile ini(SettingsPath());
-    const std::array<bool, 8> kinds = ReadKinds(ini);
-    QCheckBox* boxes[] = {MP3, WMA, WAV, MID, MIDI, KAR, VOC, SND};
-    for (std::size_t i = 0; i < kinds.size(); ++i) boxes[i]->setChecked(kinds[i]);
+    const FileKindTicks kinds = ReadKinds(ini);
+    for (std::size_t i = 0; i < kinds.size(); ++i) KindBoxes[i]->setChecked(kinds[i]);
 
     // A tick the program puts into an option box counts as a click on it. When a click fails
     // (the start-up entry cannot be written), the drive ticks and the folders are still filled,
@@ -539,6 +564,7 @@ void TTools::FillFromSettings() {
         for (std::size_t n = 0; n < ticks.size(); ++n) DriveList->setTicked(static_cast<int>(n), ticks[n]);
     }
 
+    DirList->clear();
     for (const std::string& dir : ReadDirs(ini)) addDir(dir);
     ini.Release();
     if (failure) std::rethrow_exception(failure);

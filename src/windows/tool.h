@@ -57,14 +57,15 @@ public:
     TTools(QWidget* owner, LookHolder& look);
     ~TTools() override;
 
-    // Fills the controls from set.ini; run once, when the main window is first shown.
+    // Fills the controls from set.ini: when the main window is first shown, and again when
+    // another program changed the file.
     void FillFromSettings();
 
     // What the controls hold now, for the Scan, Create and Play commands.
     Choices CurrentChoices() const;
 
-    // The ticks of the eight file kind boxes, in kind order.
-    std::array<bool, 8> KindTicks() const;
+    // The ticks of the file kind boxes, in kind order.
+    FileKindTicks KindTicks() const;
 
     // The drives of DriveList as paths (bytes), and their ticks, position by position.
     std::vector<std::string> DriveRoots() const;
@@ -111,6 +112,8 @@ public:
     QCheckBox* KAR = nullptr;
     QCheckBox* VOC = nullptr;
     QCheckBox* SND = nullptr;
+    // Every kind's box in kind order (FileKinds.h), the eight above among them.
+    std::array<QCheckBox*, kKindCount> KindBoxes{};
     QGroupBox* Colors = nullptr;
     QGroupBox* Fonts = nullptr;
     TFontDialog* FontDialog1 = nullptr;
@@ -158,6 +161,7 @@ private:
     // still theirs, so a caption that is not valid UTF-8 survives.
     std::string captionLeft_, captionRight_;
     bool homeShown_ = false;
+    bool drivesListed_ = false;
 };
 
 }  // namespace quavette

@@ -84,6 +84,8 @@ std::string musicFolder(const TempDir& dir, const std::string& name) {
 
 bool hasPlaylist(const std::string& folder) { return std::filesystem::exists(folder + "PlayList.m3u"); }
 
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
 }  // namespace
 
 // --- Ticking whole lists ------------------------------------------------------------------------
@@ -285,6 +287,35 @@ TEST(DeleteSelected, LoneCrInTheFileLosesNoEntry) {
     EXPECT_NO_THROW(DeleteSelected(c, dir.file("set.ini")));
     EXPECT_EQ(shown(loadFromDisk(dir), Side::Left), (SideList{{"/m/b/", "B"}, {"/m/c/", "C"}}));
     EXPECT_EQ(shown(c, Side::Left), (SideList{{"/m/b/", "B"}, {"/m/c/", "C"}}));
+}
+
+// Delete selected removes a playlist under whichever name its folder holds it.
+TEST(DeleteSelected, ThePlaylistGoesUnderEitherName) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // in the removed entry's folder
+    };
+    const Case cases[] = {
+        {"the system's text", {"PlayList.m3u"}},
+        {"UTF-8", {"PlayList.m3u8"}},
+        {"both", {"PlayList.m3u", "PlayList.m3u8"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        for (const std::string& name : k.names) dir.write("A/" + name, "/music/x.mp3\r\n");
+        dir.write("A/notes.m3u8", "mine");
+        const std::string a = dir.dir() + "A/";
+        const SideList left = {{a, "A", true}};
+        dir.write("set.ini", iniText(left, {}, {}));
+        Catalogue catalogue;
+        put(catalogue, Side::Left, left);
+        EXPECT_TRUE(DeleteSelected(catalogue, dir.file("set.ini")));
+        EXPECT_EQ(catalogue.count(Side::Left), 0u);
+        EXPECT_FALSE(exists(a + "PlayList.m3u"));
+        EXPECT_FALSE(exists(a + "PlayList.m3u8"));
+        EXPECT_EQ(dir.read("A/notes.m3u8"), "mine");
+    }
 }
 
 // A folder value that does not end in the separator does not name a playlist of ours: removing

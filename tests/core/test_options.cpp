@@ -38,7 +38,7 @@ SettingsSnapshot sample() {
     s.look.backColor = 0xFF0000;
     s.look.leftColor = 0x00FF00;
     s.look.rightColor = -16777201;
-    s.kinds = {true, false, true, false, false, true, false, true};
+    s.kinds = {true, false, true, false, false, true, false, true, false, false, false, true};
     s.driveTicks = {false, true, true};
     s.dirs = {"/music/a", "/x=y", std::string("/caf\xe9", 5), ""};
     return s;
@@ -58,12 +58,14 @@ TEST(StoreSettings, WritesTheKeysInTheirOrder) {
               (std::vector<std::string>{"CaptionRight", "CaptionLeft", "FontRight", "FontLeft", "FontHeightRight",
                                         "FontHeightLeft", "FontColorRight", "FontColorLeft", "FontCharsetRight",
                                         "FontCharsetLeft", "BackColor", "RightColor", "LeftColor", "MP3", "WMA",
-                                        "WAV", "MID", "MIDI", "KAR", "VOC", "SND", "Drive0", "Drive1", "Drive2"}));
+                                        "WAV", "MID", "MIDI", "KAR", "VOC", "SND", "FLAC", "OGG", "OGA", "OPUS", "M4A",
+                                        "AAC", "AIF", "AIFF", "APE", "WV", "Drive0", "Drive1", "Drive2"}));
     EXPECT_EQ(keysOf(text, "Dirs"), (std::vector<std::string>{"Dir0", "Dir1", "Dir2", "Dir3"}));
     // The values in their stored forms.
     EXPECT_NE(text.find("FontColorRight=-16777208\r\n"), std::string::npos);
     EXPECT_NE(text.find("RightColor=-16777201\r\n"), std::string::npos);
     EXPECT_NE(text.find("MP3=1\r\nWMA=0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("OGA=0\r\nOPUS=1\r\nM4A=0\r\n"), std::string::npos);
     EXPECT_NE(text.find("Drive0=0\r\nDrive1=1\r\n"), std::string::npos);
 }
 
@@ -112,13 +114,43 @@ TEST(StoreSettings, DirsHoldExactlyTheListedFolders) {
     EXPECT_TRUE(ReadKinds(ini)[0]);
 }
 
-TEST(ReadOptions, MissingFileGivesEverythingOff) {
+TEST(ReadOptions, MissingFileGivesEverythingOffButTheFirstStartsKinds) {
     TempDir dir;
     TIniFile ini(dir.file("set.ini"));
-    EXPECT_EQ(ReadKinds(ini), (std::array<bool, 8>{}));
+    EXPECT_EQ(ReadKinds(ini), FirstStartKinds());
     for (auto key : {kMinimKey, kSelNoneKey, kStartUpKey}) EXPECT_FALSE(ReadOption(ini, key)) << key;
     EXPECT_EQ(ReadDriveTicks(ini, 4), std::vector<bool>(4, false));
     EXPECT_TRUE(ReadDirs(ini).empty());
+}
+
+// Only a set.ini without any kind key is a first start; a key of any kind, ticked or not, makes
+// every kind without a key unticked (an older copy's file keeps its ticks).
+TEST(ReadOptions, KindsOfAFirstStartOnlyWithoutAnyKindKey) {
+    struct Case {
+        const char* text;
+        std::vector<std::string_view> ticked;
+    };
+    const Case cases[] = {
+        {"", {"MP3", "WMA", "WAV", "FLAC", "OGG", "OGA", "OPUS", "M4A", "AAC", "AIF", "AIFF", "APE", "WV"}},
+        {"[Options]\r\nMinim=1\r\n[Dirs]\r\nDir0=/m\r\n",
+         {"MP3", "WMA", "WAV", "FLAC", "OGG", "OGA", "OPUS", "M4A", "AAC", "AIF", "AIFF", "APE", "WV"}},
+        {"[Options]\r\nMP3=0\r\n", {}},
+        {"[Options]\r\nSND=\r\n", {}},
+        {"[Options]\r\nMP3=1\r\nWMA=0\r\nWAV=0\r\nMID=1\r\nMIDI=0\r\nKAR=0\r\nVOC=0\r\nSND=0\r\n", {"MP3", "MID"}},
+        {"[Options]\r\nopus=1\r\n", {"OPUS"}},
+        {"[Dirs]\r\nMP3=0\r\n", {"MP3", "WMA", "WAV", "FLAC", "OGG", "OGA", "OPUS", "M4A", "AAC", "AIF", "AIFF", "APE", "WV"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        dir.write("set.ini", c.text);
+        TIniFile ini(dir.file("set.ini"));
+        FileKindTicks want{};
+        for (std::string_view name : c.ticked)
+            for (std::size_t i = 0; i < kFileKinds.size(); ++i)
+                if (kFileKinds[i].name == name) want[i] = true;
+        EXPECT_EQ(ReadKinds(ini), want);
+    }
 }
 
 TEST(ReadOptions, StoredFormsAsTheSettingsFileReadsThem) {

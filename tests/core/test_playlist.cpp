@@ -1,6 +1,6 @@
 #include "TempDir.h"
 #include "platform/FolderFiles.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,35 @@ TEST(Playlist, FullPathsAreWrittenAsGivenAndBytesUnchanged) {
     WritePlaylist(dir.dir(), {latin1, "/elsewhere/" + cyrillic, " [01] Intro .mp3"});
     EXPECT_EQ(dir.read("PlayList.m3u"),
               dir.dir() + latin1 + "\r\n/elsewhere/" + cyrillic + "\r\n" + dir.dir() + " [01] Intro .mp3\r\n");
+}
+
+// Play opens the playlist the folder holds: the UTF-8 one where there is one.
+TEST(Playlist, HeldPlaylistIsTheUtf8OneWhereTheFolderHoldsIt) {
+    struct Case {
+        std::vector<std::string> names;
+        const char* held;
+    };
+    const Case cases[] = {
+        {{}, "PlayList.m3u"},
+        {{"PlayList.m3u"}, "PlayList.m3u"},
+        {{"PlayList.m3u8"}, "PlayList.m3u8"},
+        {{"PlayList.m3u", "PlayList.m3u8"}, "PlayList.m3u8"},
+        {{"playlist.m3u8"}, "PlayList.m3u"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const std::string& name : c.names) dir.write(name, "x");
+        EXPECT_EQ(HeldPlaylistPath(dir.dir()), dir.dir() + c.held) << c.held;
+        EXPECT_EQ(HeldPlaylistPath(dir.path().string()), dir.dir() + c.held) << c.held;
+    }
+}
+
+TEST(Playlist, DeleteRemovesEitherNameAndNothingElse) {
+    TempDir dir;
+    for (const char* name : {"PlayList.m3u", "PlayList.m3u8", "a.m3u", "PlayList.m3u.bak"}) dir.write(name, "x");
+    EXPECT_TRUE(DeletePlaylist(dir.dir()));
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"PlayList.m3u.bak", "a.m3u"}));
+    EXPECT_FALSE(DeletePlaylist(dir.dir()));
 }
 
 // Flushed to the disk or left to the write-back, the file that results is the same.

@@ -3,7 +3,7 @@
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
 #include "platform/ScanLock.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
 #include "settings/IniFile.h"
 
@@ -306,6 +306,22 @@ TEST_F(ScanTest, OldScannedPlaylistsGoUnlessWrittenAgainOrHeldElsewhere) {
         }
         EXPECT_EQ(dir.read("music/Kept/PlayList.m3u"), "old");
     }
+}
+
+// The clean-up deletes an old Scanned folder's playlist under whichever name it holds.
+TEST_F(ScanTest, CleanUpDeletesTheUtf8PlaylistToo) {
+    dir.write("music/Silent8/PlayList.m3u8", "old");
+    dir.write("music/Both/PlayList.m3u", "old");
+    dir.write("music/Both/PlayList.m3u8", "old");
+    dir.write("music/Held8/PlayList.m3u8", "old");
+    touch("Other/a.mp3");
+    for (const char* f : {"Silent8", "Both", "Held8"}) catalogue.add(Side::Scanned, music(f) + "/", f);
+    catalogue.add(Side::Right, music("Held8") + "/", "Held8");
+    ASSERT_EQ(scan({"*.mp3"}, {dir.file("music")}), ScanCommand::Outcome::Ready);
+    EXPECT_FALSE(std::filesystem::exists(music("Silent8/PlayList.m3u8")));
+    EXPECT_FALSE(std::filesystem::exists(music("Both/PlayList.m3u")));
+    EXPECT_FALSE(std::filesystem::exists(music("Both/PlayList.m3u8")));
+    EXPECT_EQ(dir.read("music/Held8/PlayList.m3u8"), "old");
 }
 
 // Users who sync or back up their music folders see no churn: a rescan that finds what the last

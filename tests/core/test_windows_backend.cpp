@@ -9,7 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/FolderFiles.h"
 #include "platform/ScanLock.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 
 #include <gtest/gtest.h>
 

@@ -31,9 +31,10 @@ say "started from its menu entry, the installed program keeps set.ini beside its
 APP=$PREFIX/bin/quavette
 launch_entry "$ENTRY" "$HOME"
 menu_options
-click "$SETTINGS" 263 383   # MP3
+click "$SETTINGS" 263 449   # MID (MP3 is ticked at a first start)
 close_settings
 wait_for "set.ini beside the installed program" test -f "$PREFIX/bin/set.ini"
+expect_eq "MID in the installed program's set.ini" 1 "$(ini_get "$PREFIX/bin/set.ini" Options MID)"
 expect_eq "MP3 in the installed program's set.ini" 1 "$(ini_get "$PREFIX/bin/set.ini" Options MP3)"
 [ ! -e "$HOME/set.ini" ] || fail "the installed program wrote set.ini into its working folder"
 focus "$MAIN"

@@ -25,10 +25,9 @@ say "first start, without set.ini"
 q_start
 [ ! -e "$INI" ] || fail "set.ini exists before anything was stored"
 
-say "Settings: MP3 and WAV, Directories, the library's folder"
+say "Settings: the first start's kinds but WMA, Directories, the library's folder"
 menu_options
-click "$SETTINGS" 263 383   # MP3
-click "$SETTINGS" 263 426   # WAV
+click "$SETTINGS" 263 404   # WMA, ticked at a first start: unticked
 click "$SETTINGS" 23 264    # Directories
 click "$SETTINGS" 61 292    # Show (the folder picker)
 click "$SETTINGS" 222 252   # the folder field
@@ -37,9 +36,9 @@ click "$SETTINGS" 451 254   # +
 close_settings
 wait_for "storing the Settings window" ini_has_section "$INI" Dirs
 expect_section "$INI" Dirs "Dir0=$LIB"
-for kind in MP3 WMA WAV MID MIDI KAR VOC SND; do
-    want=0
-    case $kind in MP3 | WAV) want=1 ;; esac
+for kind in MP3 WMA WAV MID MIDI KAR VOC SND FLAC OGG OGA OPUS M4A AAC AIF AIFF APE WV; do
+    want=1
+    case $kind in WMA | MID | MIDI | KAR | VOC | SND) want=0 ;; esac
     expect_eq "$kind in set.ini" "$want" "$(ini_get "$INI" Options "$kind")"
 done
 

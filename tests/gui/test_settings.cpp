@@ -8,6 +8,7 @@
 #include "platform/Autostart.h"
 #include "platform/linux/AutostartXdg.h"
 #include "platform/Platform.h"
+#include "settings/FileKinds.h"
 #include "settings/IniFile.h"
 #include "windows/tool.h"
 
@@ -100,6 +101,8 @@ private slots:
     void chosenFontIsKeptWithoutItsStyle();
     void fillingShowsTheStoredChoices();
     void fillingWritesNothingForUntouchedBoxes();
+    void firstStartTicksTheKindsOfRecordedMusic();
+    void everyKindBoxIsReadable();
     void storedOptionsCountAsClicks();
     void failedRegistrationStillFillsDrivesAndFolders();
     void startUpWritesAndRemovesTheEntry();
@@ -150,10 +153,20 @@ void SettingsTest::controlsStandWhereTheyBelong_data() {
     QTest::newRow("WMA") << "WMA" << QRect(16, 43, 0, 0) << "WMA" << true;
     QTest::newRow("WAV") << "WAV" << QRect(16, 65, 0, 0) << "WAV" << true;
     QTest::newRow("MID") << "MID" << QRect(16, 88, 0, 0) << "MID" << true;
-    QTest::newRow("MIDI") << "MIDI" << QRect(144, 22, 0, 0) << "MIDI" << true;
-    QTest::newRow("KAR") << "KAR" << QRect(144, 43, 0, 0) << "KAR" << true;
-    QTest::newRow("VOC") << "VOC" << QRect(144, 65, 0, 0) << "VOC" << true;
-    QTest::newRow("SND") << "SND" << QRect(144, 88, 0, 0) << "SND" << true;
+    QTest::newRow("MIDI") << "MIDI" << QRect(16, 109, 0, 0) << "MIDI" << true;
+    QTest::newRow("KAR") << "KAR" << QRect(16, 130, 0, 0) << "KAR" << true;
+    QTest::newRow("VOC") << "VOC" << QRect(88, 22, 0, 0) << "VOC" << true;
+    QTest::newRow("SND") << "SND" << QRect(88, 43, 0, 0) << "SND" << true;
+    QTest::newRow("FLAC") << "FLAC" << QRect(88, 65, 0, 0) << "FLAC" << true;
+    QTest::newRow("OGG") << "OGG" << QRect(88, 88, 0, 0) << "OGG" << true;
+    QTest::newRow("OGA") << "OGA" << QRect(88, 109, 0, 0) << "OGA" << true;
+    QTest::newRow("OPUS") << "OPUS" << QRect(88, 130, 0, 0) << "OPUS" << true;
+    QTest::newRow("M4A") << "M4A" << QRect(160, 22, 0, 0) << "M4A" << true;
+    QTest::newRow("AAC") << "AAC" << QRect(160, 43, 0, 0) << "AAC" << true;
+    QTest::newRow("AIF") << "AIF" << QRect(160, 65, 0, 0) << "AIF" << true;
+    QTest::newRow("AIFF") << "AIFF" << QRect(160, 88, 0, 0) << "AIFF" << true;
+    QTest::newRow("APE") << "APE" << QRect(160, 109, 0, 0) << "APE" << true;
+    QTest::newRow("WV") << "WV" << QRect(160, 130, 0, 0) << "WV" << true;
 }
 
 void SettingsTest::controlsStandWhereTheyBelong() {
@@ -165,8 +178,8 @@ void SettingsTest::controlsStandWhereTheyBelong() {
     Program p(dir);
     TTools& t = *p.tools;
     QCOMPARE(t.windowTitle(), QString("Settings"));
-    QCOMPARE(t.size(), QSize(478, 469));
-    const std::map<QString, QWidget*> controls = {
+    QCOMPARE(t.size(), QSize(478, 513));
+    std::map<QString, QWidget*> controls = {
         {"DriveList", t.DriveList}, {"ColorBox1", t.ColorBox1}, {"ColorBox2", t.ColorBox2},
         {"ColorBox3", t.ColorBox3}, {"Label3", t.Label3},       {"Label1", t.Label1},
         {"Label2", t.Label2},       {"Edit1", t.Edit1},         {"Edit2", t.Edit2},
@@ -177,6 +190,9 @@ void SettingsTest::controlsStandWhereTheyBelong() {
         {"StartUp", t.StartUp},     {"MP3", t.MP3},             {"WMA", t.WMA},
         {"WAV", t.WAV},             {"MID", t.MID},             {"MIDI", t.MIDI},
         {"KAR", t.KAR},             {"VOC", t.VOC},             {"SND", t.SND}};
+    for (std::size_t i = 8; i < kFileKinds.size(); ++i)
+        controls[QString::fromLatin1(kFileKinds[i].name.data(), static_cast<qsizetype>(kFileKinds[i].name.size()))] =
+            t.KindBoxes[i];
     QWidget* w = controls.at(name);
     if (geometry.size().isEmpty())
         QCOMPARE(w->pos(), geometry.topLeft());
@@ -397,7 +413,8 @@ void SettingsTest::fillingShowsTheStoredChoices() {
               "[Options]\r\nMP3=1\r\nWMA=0\r\nMIDI=1\r\nSND=1\r\nDrive1=1\r\nDrive5=1\r\n"
               "[Dirs]\r\nDir0=/music/a\r\nDir1=/with=equals\r\nDir2=/caf\xe9\r\n");
     Program p(dir);
-    QCOMPARE(p.tools->KindTicks(), (std::array<bool, 8>{true, false, false, false, true, false, false, true}));
+    // The kinds this set.ini has no key for (those added later) stay unticked.
+    QCOMPARE(p.tools->KindTicks(), (FileKindTicks{true, false, false, false, true, false, false, true}));
     QCOMPARE(titles(p.tools->DriveList), (QStringList{"/", "/home", "/srv"}));
     QCOMPARE(p.tools->DriveTicks(), (std::vector<bool>{false, true, false}));
     QCOMPARE(p.tools->DriveRoots(), kDrives);
@@ -419,6 +436,44 @@ void SettingsTest::fillingWritesNothingForUntouchedBoxes() {
     QVERIFY(!std::filesystem::exists(entryFile(dir)));
 }
 
+void SettingsTest::firstStartTicksTheKindsOfRecordedMusic() {
+    TempDir dir;
+    Program p(dir);
+    const FileKindTicks ticks = p.tools->KindTicks();
+    for (std::size_t i = 0; i < kFileKinds.size(); ++i) {
+        const bool score = i >= 3 && i <= 7;  // MID, MIDI, KAR, VOC, SND
+        QVERIFY2(ticks[i] == !score, kFileKinds[i].name.data());
+    }
+    // Shown, not stored: the first close of the window stores them.
+    QVERIFY(!std::filesystem::exists(dir.file("set.ini")));
+}
+
+void SettingsTest::everyKindBoxIsReadable() {
+    TempDir dir;
+    Program p(dir);
+    TTools& t = *p.tools;
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    for (std::size_t i = 0; i < kFileKinds.size(); ++i) {
+        QCheckBox* box = t.KindBoxes[i];
+        QVERIFY(box);
+        QCOMPARE(box->text(), QString::fromLatin1(kFileKinds[i].name.data(),
+                                                  static_cast<qsizetype>(kFileKinds[i].name.size())));
+        QVERIFY(box->isVisible());
+        // Its whole caption shows, inside its group, and no other box covers any of it.
+        QVERIFY2(box->width() >= box->sizeHint().width(), kFileKinds[i].name.data());
+        QVERIFY2(box->parentWidget()->contentsRect().contains(box->geometry()), kFileKinds[i].name.data());
+        for (std::size_t j = 0; j < i; ++j)
+            QVERIFY2(!box->geometry().intersects(t.KindBoxes[j]->geometry()), kFileKinds[i].name.data());
+    }
+    // Read down the columns in kind order: each box stands below the one before, or at the
+    // top of the next column to its right.
+    for (std::size_t i = 1; i < kFileKinds.size(); ++i) {
+        const QPoint a = t.KindBoxes[i - 1]->pos(), b = t.KindBoxes[i]->pos();
+        QVERIFY2((b.x() == a.x() && b.y() > a.y()) || (b.x() > a.x() && b.y() < a.y()), kFileKinds[i].name.data());
+    }
+}
+
 void SettingsTest::storedOptionsCountAsClicks() {
     TempDir dir;
     // The entry from an older place of the program is renewed with the current path.
@@ -428,6 +483,10 @@ void SettingsTest::storedOptionsCountAsClicks() {
     QVERIFY(p.tools->Minim->isChecked() && p.tools->SelectNone->isChecked() && p.tools->StartUp->isChecked());
     const std::string entry = dir.read("autostart/Quavette.desktop");
     QVERIFY2(entry.find("Exec=" + platform::ExecQuoted(platform::ExecutablePath()) + "\n") != std::string::npos,
+             entry.c_str());
+    // The older entry had no TryExec; the renewed one has, so the session ignores it once the
+    // program is gone.
+    QVERIFY2(entry.find("\nTryExec=" + platform::DesktopString(platform::ExecutablePath()) + "\n") != std::string::npos,
              entry.c_str());
     QCOMPARE(stored(dir, "Options", "StartUp"), std::string("1"));
     QCOMPARE(stored(dir, "Options", "Minim"), std::string("1"));
@@ -662,7 +721,9 @@ void SettingsTest::restartShowsWhatWasSet() {
     }
     Program again(dir);
     TTools& t = *again.tools;
-    QCOMPARE(t.KindTicks(), (std::array<bool, 8>{true, false, false, false, false, true, false, false}));
+    FileKindTicks kinds = FirstStartKinds();
+    kinds[5] = true;  // KAR
+    QCOMPARE(t.KindTicks(), kinds);
     QCOMPARE(t.DriveTicks(), (std::vector<bool>{true, false, false}));
     QCOMPARE(Frame(again.head, Side::Right)->title(), QString("Chill"));
     QCOMPARE(t.ColorBox3->currentText(), QString("Navy"));

@@ -88,12 +88,13 @@ say "quavette-scan --help names the user's settings file"
 help_end=$("${as_user[@]}" "$ROOT/usr/bin/quavette-scan" --help | tail -n1)
 expect_eq "the last line of --help" "This copy uses: $USER_INI" "$help_end"
 
-say "the window: Settings, MP3 ticked, closed, Exit"
+say "the window: Settings, MID ticked, closed, Exit"
 q_start "$T"
 menu_options
-click "$SETTINGS" 263 383   # MP3
+click "$SETTINGS" 263 449   # MID (MP3 is ticked at a first start)
 close_settings
 wait_for "set.ini in the user's ~/.config/quavette/" test -f "$USER_INI"
+expect_eq "MID in the user's set.ini" 1 "$(ini_get "$USER_INI" Options MID)"
 expect_eq "MP3 in the user's set.ini" 1 "$(ini_get "$USER_INI" Options MP3)"
 focus "$MAIN"
 keys ctrl+e

@@ -1,5 +1,7 @@
 #pragma once
-// The playlist file of a music folder, as both the Create command and the scan write it.
+// The playlist file of a music folder: written by the Create command and the scan, opened by
+// Play, deleted by Delete selected and the scan's clean-up. Below the catalogue and the scan,
+// so that every command that touches a playlist does it here, one way.
 //
 // Form: a file named exactly "PlayList.m3u" directly in the folder; no header and no comment
 // lines; one line per music file holding the file's full absolute path, its bytes unchanged;
@@ -20,7 +22,6 @@
 // a killed scan left short is replaced by the next. A playlist that holds its bytes already is
 // left as it is (same file, same modification time), so a rescan of an unchanged library writes
 // nothing and a folder synced elsewhere sees no change.
-#include "catalogue/Catalogue.h"
 #include "platform/FolderFiles.h"
 
 #include <stdexcept>
@@ -29,6 +30,12 @@
 #include <vector>
 
 namespace quavette {
+
+// The playlist every catalogue folder holds, in exactly this letter case: the system's text, or
+// UTF-8 under the second name. A folder holds one of them; Play opens, and a delete removes,
+// whichever it holds.
+inline constexpr std::string_view kPlaylistName = "PlayList.m3u";
+inline constexpr std::string_view kPlaylistNameUtf8 = "PlayList.m3u8";
 
 // A playlist that was not written. what() names the file and gives the reason: the system's
 // description of the input/output error, or the line that a playlist cannot hold.
@@ -45,8 +52,13 @@ private:
 // True when the text holds CR or LF, which no playlist line can.
 bool HoldsLineBreak(std::string_view text);
 
-// The path of a folder's playlist; the folder may end in the separator or not.
-std::string PlaylistPath(std::string_view folder);
+// The path of a folder's playlist under `name`; the folder may end in the separator or not.
+std::string PlaylistPath(std::string_view folder, std::string_view name = kPlaylistName);
+
+// The path of the playlist the folder holds, for Play: PlayList.m3u8 where the folder holds a
+// file of that name (only a copy that writes UTF-8, or the user, puts one there), else
+// PlayList.m3u, whether it exists or not.
+std::string HeldPlaylistPath(std::string_view folder);
 
 // The bytes of the playlist of `folder` (an absolute path, with or without the trailing
 // separator): one line per entry in the order given. An entry that is a full path
@@ -76,9 +88,9 @@ void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& fo
                      const std::vector<std::string>& entries, platform::Durability durability,
                      platform::Presence presence = platform::Presence::Unknown);
 
-// Deletes the playlist of `folder` (a symbolic link named PlayList.m3u goes itself). Nothing is
-// deleted when the playlist is read-only or when a symbolic link stands anywhere in the folder's
-// path. Returns whether a file was deleted.
+// Deletes the playlist of `folder`, under either name (a symbolic link of such a name goes
+// itself). Nothing is deleted when the playlist is read-only or when a symbolic link stands
+// anywhere in the folder's path. Returns whether a file was deleted.
 bool DeletePlaylist(const std::string& folder);
 
 }  // namespace quavette

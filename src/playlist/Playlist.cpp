@@ -1,5 +1,6 @@
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 #include "platform/FolderFiles.h"
 
@@ -39,8 +40,14 @@ bool HoldsLineBreak(std::string_view text) {
     return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
 }
 
-std::string PlaylistPath(std::string_view folder) {
-    return FolderWithSeparator(folder) + std::string(kPlaylistName);
+std::string PlaylistPath(std::string_view folder, std::string_view name) {
+    return FolderWithSeparator(folder) + std::string(name);
+}
+
+std::string HeldPlaylistPath(std::string_view folder) {
+    std::string utf8 = PlaylistPath(folder, kPlaylistNameUtf8);
+    if (platform::StatSignature(utf8).exists) return utf8;
+    return PlaylistPath(folder);
 }
 
 std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries) {
@@ -105,7 +112,12 @@ void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& fo
 }
 
 bool DeletePlaylist(const std::string& folder) {
-    return platform::DeleteFileInFolder(folder, std::string(kPlaylistName)) == 0;
+    platform::FolderHandle opened;
+    if (platform::OpenFolder(folder, platform::Links::Refused, opened) != 0) return false;
+    bool deleted = false;
+    for (std::string_view name : {kPlaylistName, kPlaylistNameUtf8})
+        if (platform::DeleteFileIn(opened, std::string(name)) == 0) deleted = true;
+    return deleted;
 }
 
 }  // namespace quavette
