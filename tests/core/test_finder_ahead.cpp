@@ -23,7 +23,7 @@
 #include "finder/ListAhead.h"
 #include "finder/OrderedPool.h"
 #include "platform/FolderFiles.h"
-#include "scan/Playlist.h"
+#include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
 
 namespace quavette {
