@@ -15,7 +15,9 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
 # The Windows build of the core, quavette-scan and the Win32 windows, tested under 64-bit Wine:
 # mingw-w64's compilers, Wine, and GoogleTest's sources to build it for Windows; for the windows'
 # journeys a window manager, the fonts Windows programs ask for, and the clipboard for typing.
-[ "$mode" = test ] && packages+=(g++-mingw-w64-x86-64 wine wine64 googletest openbox fonts-wine xclip)
+# And Clang, which builds the core and its tests a second time so the code stays C++ that both
+# compilers take.
+[ "$mode" = test ] && packages+=(g++-mingw-w64-x86-64 wine wine64 googletest openbox fonts-wine xclip clang)
 . "$here/scripts/ensure-packages.sh"
 ensure_packages "${packages[@]}"
 
@@ -25,6 +27,14 @@ if [ "$mode" = test ]; then
   cmake --build "$build" -j"$(nproc)"
   status=0
   (cd "$build" && ctest --output-on-failure -j"$(nproc)") || status=$?
+  # The core and its tests built with Clang (no windows: they are GCC's build above) and run.
+  clang_build=${QUAVETTE_CLANG_BUILD_DIR:-$here/build-clang}
+  {
+    CC=clang CXX=clang++ cmake -S "$here" -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQUAVETTE_BUILD_GUI=OFF -DQUAVETTE_BUILD_BENCH=OFF >/dev/null &&
+    cmake --build "$clang_build" -j"$(nproc)" &&
+    (cd "$clang_build" && ctest --output-on-failure -j"$(nproc)")
+  } || status=1
   # The Debian package, built, installed and used by a user who is not root.
   "$here/tests/package/deb.sh" "$build" || status=1
 

@@ -8,6 +8,7 @@
 #include "finder/Finder.h"
 #include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
+#include "scan/ScanTexts.h"
 #include "kit/wait.h"
 #include "settings/FileKinds.h"
 #include "settings/Habits.h"
@@ -32,12 +33,7 @@ constexpr int kScannedListUpdateMs = 100;
 namespace {
 
 QString ScanCountText(const ScanCommand& scan) {
-    return QStringLiteral("Folders searched: %1    Playlists written: %2").arg(scan.FoldersSearched()).arg(scan.PlaylistsWritten());
-}
-
-QString ScanStoppedText(const ScanCommand& scan) {
-    const std::size_t n = scan.PlaylistsWritten();
-    return QStringLiteral("Searching stopped: %1 %2 written.").arg(n).arg(n == 1 ? "playlist" : "playlists");
+    return Show(ScanCountsText(scan.FoldersSearched(), scan.PlaylistsWritten()));
 }
 
 }  // namespace
@@ -111,26 +107,12 @@ void Thead::scanFinished(std::exception_ptr error) {
     scanWait_.reset();
     // The program is ending with the window: no box may come up after it has gone.
     if (closing_) return;
-    const QString done = scan_->Cancelled() ? ScanStoppedText(*scan_) : QStringLiteral("Searching complete!");
+    const QString done = Show(ScanEndText(scan_->Cancelled(), scan_->PlaylistsWritten()));
     AppMessageBox().Show(this, done, MsgIcon::Information, MsgButtons::Ok);
     // Folders whose playlist could not be written are told apart from the completion message,
     // which stays as it is.
-    QStringList skipped;
-    std::size_t unlisted = 0;
-    for (const SkippedItem& s : scan_->Skipped()) {
-        if (s.why != SkippedItem::Why::PlaylistNotWritten) continue;
-        if (static_cast<std::size_t>(skipped.size()) == kSkippedListed) {
-            ++unlisted;
-            continue;
-        }
-        skipped << Show(s.path) + QStringLiteral(" (") + Show(s.reason) + QStringLiteral(")");
-    }
-    if (!skipped.isEmpty()) {
-        QString text = QStringLiteral("No playlist could be written in these folders, so they were left out:\n") +
-                       skipped.join(QLatin1Char('\n'));
-        if (unlisted) text += QStringLiteral("\n... and %1 more").arg(unlisted);
-        AppMessageBox().Show(this, text, MsgIcon::Error, MsgButtons::Ok);
-    }
+    if (const std::string skipped = UnwrittenFoldersText(scan_->Skipped(), kSkippedListed); !skipped.empty())
+        AppMessageBox().Show(this, Show(skipped), MsgIcon::Error, MsgButtons::Ok);
     setScanControlsEnabled(true);
     if (error) {
         try {

@@ -1,5 +1,6 @@
 #include "catalogue/Catalogue.h"
 
+#include "catalogue/CatalogueStore.h"
 #include "settings/IniFile.h"
 
 #include <algorithm>
@@ -10,18 +11,6 @@ namespace quavette {
 namespace {
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
-
-SideSections SectionsOf(Side side) {
-    switch (side) {
-    case Side::Left: return {"list2", "edit1"};
-    case Side::Right: return {"list3", "edit2"};
-    case Side::Scanned: break;
-    }
-    return {"Common", "CommonTitles"};
-}
-
-std::string FolderKeyName(std::size_t i) { return "l" + std::to_string(i); }
-std::string TitleKeyName(std::size_t i) { return "l" + std::to_string(i + 1); }
 
 std::string FolderIdentity(std::string_view folder) {
     std::string identity(folder);
@@ -59,15 +48,11 @@ void Catalogue::load(const TIniFile& ini) {
 namespace {
 
 void LoadSide(Catalogue& catalogue, const TIniFile& ini, Side side, bool titles) {
-    const SideSections sections = SectionsOf(side);
-    std::vector<std::string> folders;
-    ini.ReadSectionValues(sections.folders, folders);
-    KeepValues(folders);
+    std::vector<std::string> folders = ReadSideFolders(ini, side);
     auto& list = catalogue.entries(side);
     list.reserve(list.size() + folders.size());
     for (std::size_t i = 0; i < folders.size(); ++i)
-        catalogue.add(side, std::move(folders[i]),
-                      titles ? ini.ReadString(sections.titles, TitleKeyName(i), "") : std::string());
+        catalogue.add(side, std::move(folders[i]), titles ? ReadSideTitle(ini, side, i) : std::string());
 }
 
 }  // namespace
@@ -98,11 +83,7 @@ void LoadedFrom::Remember(const TIniFile& ini) {
 bool LoadedFrom::Outdated(const TIniFile& ini) const { return !remembered_ || ini.DiskGeneration() != generation_; }
 
 void Catalogue::saveAtClose(TIniFile& ini) const {
-    for (Side side : {Side::Left, Side::Right}) {
-        const auto& list = entries(side);
-        const std::string_view section = SectionsOf(side).folders;
-        for (std::size_t i = 0; i < list.size(); ++i) ini.WriteString(section, FolderKeyName(i), list[i].folder);
-    }
+    for (Side side : {Side::Left, Side::Right}) WriteSideFolders(ini, side, entries(side));
 }
 
 }  // namespace quavette

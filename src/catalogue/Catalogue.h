@@ -17,18 +17,6 @@ class TIniFile;
 enum class Side { Left = 0, Right = 1, Scanned = 2 };
 inline constexpr std::array<Side, 3> kAllSides{Side::Left, Side::Right, Side::Scanned};
 
-struct SideSections {
-    std::string_view folders;  // folder keys l0, l1, ...
-    std::string_view titles;   // title keys l1, l2, ...
-};
-SideSections SectionsOf(Side side);
-
-// The INI key names of position i of a side: the folder under "l<i>", the title under
-// "l<i+1>". Whoever writes a side writes entry i under these names, i being its position in
-// the model at that moment, never a number remembered from earlier.
-std::string FolderKeyName(std::size_t i);
-std::string TitleKeyName(std::size_t i);
-
 struct Entry {
     std::string folder;  // full path ending in the separator
     std::string title;   // may be empty
@@ -49,9 +37,9 @@ public:
     // True when a side other than `side` holds the folder (same comparison as findFolder).
     bool heldElsewhere(Side side, std::string_view folder) const;
 
-    // Appends each side's entries from the file, Left, Right, Scanned: folders in the order of
-    // the folder section's lines (key numbers are not looked at), the title of position i read
-    // by name under "l<i+1>". Every loaded entry starts unticked.
+    // Appends each side's entries from the file, Left, Right, Scanned (CatalogueStore.h): folders
+    // in the order of the folder section's lines, the title of each position read by its key.
+    // Every loaded entry starts unticked.
     void load(const TIniFile& ini);
     void load(const TIniFile& ini, Side side);
     // The same without the titles (every title empty), for a caller that only asks which

@@ -1,5 +1,6 @@
 #include "catalogue/Editing.h"
 
+#include "catalogue/CatalogueStore.h"
 #include "platform/Platform.h"
 #include "playlist/Playlist.h"
 #include "settings/IniFile.h"
@@ -48,9 +49,8 @@ bool NamesAFolder(std::string_view folder) { return !folder.empty() && folder.ba
 // Erases the six catalogue sections in the order Delete selected erases them; touched tells
 // whether the store's document has changed, so a failure part-way can be told from a refusal.
 void EraseCatalogueSections(TIniFile& ini, bool& touched) {
-    const SideSections left = SectionsOf(Side::Left), right = SectionsOf(Side::Right), scanned = SectionsOf(Side::Scanned);
-    for (std::string_view section : {left.folders, right.folders, left.titles, right.titles, scanned.folders, scanned.titles}) {
-        ini.EraseSection(section);
+    for (Side side : kAllSides) {
+        EraseSide(ini, side);
         touched = true;
     }
 }
@@ -162,7 +162,7 @@ void DeleteSelectedJob::RunPart() {
         const Side side = st.CurrentSide();
         if (st.at < catalogue.count(side)) {
             at(st.sides, side).push_back(
-                {catalogue.entries(side)[st.at].folder, st.ini->ReadString(SectionsOf(side).titles, TitleKeyName(st.at), "")});
+                {catalogue.entries(side)[st.at].folder, ReadSideTitle(*st.ini, side, st.at)});
             ++st.at;
             return;
         }
@@ -236,9 +236,7 @@ void DeleteSelectedJob::RunPart() {
         const Side side = st.CurrentSide();
         const std::vector<Stored>& list = at(st.sides, side);
         if (st.at < list.size()) {
-            const SideSections sections = SectionsOf(side);
-            st.ini->WriteString(sections.folders, FolderKeyName(st.at), list[st.at].folder);
-            st.ini->WriteString(sections.titles, TitleKeyName(st.at), list[st.at].title);
+            WriteSideEntry(*st.ini, side, st.at, list[st.at].folder, list[st.at].title);
             ++st.at;
             return;
         }
@@ -283,8 +281,8 @@ void DeleteSelectedJob::RunPart() {
 
 void DeleteAll(Catalogue& catalogue, const std::string& settingsPath) {
     TIniFile ini(settingsPath);
-    for (Side side : {Side::Left, Side::Right}) ini.EraseSection(SectionsOf(side).titles);
-    for (Side side : {Side::Left, Side::Right}) ini.EraseSection(SectionsOf(side).folders);
+    for (Side side : {Side::Left, Side::Right}) EraseSideTitles(ini, side);
+    for (Side side : {Side::Left, Side::Right}) EraseSideFolders(ini, side);
     // The sides follow the store once it holds the erase; a refused erase leaves both.
     catalogue.clear(Side::Left);
     catalogue.clear(Side::Right);
@@ -298,26 +296,21 @@ void MoveScannedTo(Catalogue& catalogue, std::size_t index, Side to, const std::
     std::string folder = source.folder;
     std::string title = source.title;
     const std::size_t position = catalogue.count(to);
-    const SideSections target = SectionsOf(to);
-    const SideSections common = SectionsOf(Side::Scanned);
 
     TIniFile ini(settingsPath);
     std::vector<Stored> remaining;
     remaining.reserve(scanned.size());
     for (std::size_t i = 0; i < scanned.size(); ++i)
-        if (i != index) remaining.push_back({scanned[i].folder, ini.ReadString(common.titles, TitleKeyName(i), "")});
+        if (i != index) remaining.push_back({scanned[i].folder, ReadSideTitle(ini, Side::Scanned, i)});
 
     bool touched = false;
     try {
-        ini.WriteString(target.folders, FolderKeyName(position), folder);
+        WriteSideFolder(ini, to, position, folder);
         touched = true;
-        ini.WriteString(target.titles, TitleKeyName(position), title);
-        ini.EraseSection(common.folders);
-        ini.EraseSection(common.titles);
-        for (std::size_t i = 0; i < remaining.size(); ++i) {
-            ini.WriteString(common.folders, FolderKeyName(i), remaining[i].folder);
-            ini.WriteString(common.titles, TitleKeyName(i), remaining[i].title);
-        }
+        WriteSideTitle(ini, to, position, title);
+        EraseSide(ini, Side::Scanned);
+        for (std::size_t i = 0; i < remaining.size(); ++i)
+            WriteSideEntry(ini, Side::Scanned, i, remaining[i].folder, remaining[i].title);
     } catch (...) {
         // A refused first write changes nothing. A later failure leaves part of the move in the
         // store, pending for its next write; the sides follow the store so that the lists show

@@ -5,7 +5,7 @@
 // Keeping set.ini and the model in step, also while a scan adds entries
 // ----------------------------------------------------------------------
 // Every function here that rewrites a side writes it from the model as it stands: entry i of a
-// side goes under FolderKeyName(i) and TitleKeyName(i), i being its position in the model. No
+// side goes under its position's keys (CatalogueStore.h), i being its position in the model. No
 // function remembers a count or a key number between calls. The commands run entirely on the
 // user-interface thread and never run the event loop between reading the model and releasing
 // the file, so a scan's additions (which follow the same rule, see ScanCommand's flush) come

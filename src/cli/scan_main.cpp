@@ -10,6 +10,7 @@
 #include "platform/Terminal.h"
 #include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
+#include "scan/ScanTexts.h"
 #include "scan/TerminalText.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
@@ -389,26 +390,14 @@ int main(int argc, char** argv) {
         }
         resizeWatch.reset();
         progress.clear();
-        std::size_t hostile = 0, notHeld = 0;
-        for (const SkippedItem& s : scan.Skipped()) {
-            const bool lineBreak = s.why == SkippedItem::Why::LineBreak;
-            hostile += lineBreak ? 1 : 0;
-            notHeld += s.why == SkippedItem::Why::NameNotHeld ? 1 : 0;
-            if (!lineBreak)
-                std::fprintf(stderr, "quavette-scan: skipped %s: %s\n", Printable(s.path).c_str(), Printable(s.reason).c_str());
-        }
-        std::printf("%zu folders searched, %zu music files, %zu playlists written, %zu skipped (%zu names with line "
-                    "breaks, %zu folders not writable",
-                    scan.FoldersSearched(), scan.FilesSeen(), scan.PlaylistsWritten(), scan.Skipped().size(), hostile,
-                    scan.Skipped().size() - hostile - notHeld);
-        // Only where the system has a code page to fall outside of.
-        if (notHeld > 0) std::printf(", %zu names outside the code page", notHeld);
-        std::printf(")\n");
+        for (const SkippedItem& s : scan.Skipped())
+            if (ReportedApart(s)) std::fprintf(stderr, "quavette-scan: %s\n", SkippedItemText(s, Printable).c_str());
+        std::printf("%s\n", ScanSummaryText(scan.FoldersSearched(), scan.FilesSeen(), scan.PlaylistsWritten(), scan.Skipped())
+                               .c_str());
         if (error) std::rethrow_exception(error);
         FlushAllIniFiles();
         if (scan.Cancelled()) {
-            const std::size_t n = scan.PlaylistsWritten();
-            std::printf("Searching stopped: %zu %s written.\n", n, n == 1 ? "playlist" : "playlists");
+            std::printf("%s\n", ScanEndText(true, scan.PlaylistsWritten()).c_str());
             return kExitStopped;
         }
     } catch (const EIniWriteError& e) {

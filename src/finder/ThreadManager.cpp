@@ -554,7 +554,7 @@ void TFileFinderThread::Reports::Recycle() {
     // A name a handler took over leaves an empty string without room: nothing to keep. No more
     // are kept than a full hand-over uses, so a folder of a hundred thousand files leaves no
     // hundred thousand strings behind for the rest of the walk.
-    constexpr std::size_t kRoomless = std::string().capacity();
+    const std::size_t kRoomless = std::string().capacity();
     constexpr std::size_t kMostSpare = kGatherFiles + kGatherFolders;
     for (TFileInfo& f : files)
         if (f.Name.capacity() > kRoomless && spare.size() < kMostSpare) spare.push_back(std::move(f.Name));

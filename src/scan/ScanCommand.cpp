@@ -1,5 +1,6 @@
 #include "scan/ScanCommand.h"
 
+#include "catalogue/CatalogueStore.h"
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
 #include "finder/OrderedPool.h"
@@ -157,8 +158,7 @@ ScanCommand::Outcome ScanCommand::Prepare(const std::vector<std::string>& patter
 
     try {
         auto ini = std::make_unique<TIniFile>(iniPath_);
-        ini->EraseSection("Common");
-        ini->EraseSection("CommonTitles");
+        EraseSide(*ini, Side::Scanned);
         // Written at once unless the file holds the sections: they then stay there while the
         // scan writes them again as they were, and a rescan that finds what the last one found
         // leaves set.ini untouched. The end of the run releases it, whatever it finds.
@@ -400,8 +400,7 @@ void ScanCommand::record(std::string dir, std::string title) {
     ++folderCount_;
     try {
         if (!ini_) ini_ = std::make_unique<TIniFile>(iniPath_);
-        ini_->WriteString("Common", FolderKeyName(index), dir);
-        ini_->WriteString("CommonTitles", TitleKeyName(index), title);
+        WriteSideEntry(*ini_, Side::Scanned, index, dir, title);
         const bool written = ini_->ReleaseWithin(kCatchUp);
         if (ticker_) ticker_->SetArmed(!written);
     } catch (const EIniWriteError&) {

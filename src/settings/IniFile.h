@@ -48,7 +48,7 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-namespace ini_detail { struct Document; }
+namespace ini_detail { class Document; }
 
 class TIniFile {
 public:

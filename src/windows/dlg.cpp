@@ -4,6 +4,7 @@
 #include "kit/ErrorReport.h"
 #include "kit/FontLook.h"
 #include "kit/WinColor.h"
+#include "catalogue/CatalogueStore.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "windows/CreateState.h"
@@ -188,11 +189,7 @@ void Tbot::storeEntry() {
         added_ = true;
     }
     TIniFile ini(SettingsPath());
-    for (Side s : {Side::Left, Side::Right}) {
-        const auto& entries = sides_.entries(s);
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            ini.WriteString(SectionsOf(s).folders, FolderKeyName(i), entries[i].folder);
-    }
+    for (Side s : {Side::Left, Side::Right}) WriteSideFolders(ini, s, sides_.entries(s));
     ini.Release();
     foldersStored_ = true;
 }
@@ -215,7 +212,7 @@ void Tbot::FormClose() {
     sides_.retitle(side, *i, title);
     // The entry's own title key, whatever other commands did to the side meanwhile.
     TIniFile ini(SettingsPath());
-    ini.WriteString(SectionsOf(side).titles, TitleKeyName(*i), title);
+    WriteSideTitle(ini, side, *i, title);
     ini.Release();
 }
 

@@ -1,5 +1,6 @@
 #include "TempDir.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/CatalogueStore.h"
 #include "catalogue/Editing.h"
 #include "settings/IniFile.h"
 
