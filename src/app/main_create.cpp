@@ -18,7 +18,8 @@ void Thead::Button1Click() {
         return;
     }
     // A fresh modeless window each time; it shows itself and the main window stays usable.
-    new TForm1(this, *this, patterns);
+    auto* window = new TForm1(this, *this, patterns);
+    window->form = choices().form;
 }
 
 }  // namespace quavette

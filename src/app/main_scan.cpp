@@ -69,6 +69,7 @@ void Thead::showScannedAdditions() {
 
 void Thead::btnScanClick() {
     const Choices chosen = choices();
+    scan_->SetPlaylistForm(chosen.form);
     const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(chosen.kinds), chosen.roots);
     switch (outcome) {
     case ScanCommand::Outcome::NoLocation:

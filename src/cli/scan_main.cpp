@@ -37,7 +37,8 @@ constexpr int kExitStopped = 4;
 // The manual page is made from this text (man/help2roff.awk): a "Heading:" line at the margin
 // opens a section, option lines start with two spaces and a dash.
 const char* const kUsage =
-    "Usage: quavette-scan [--ini FILE] [--kinds mp3,wav,...] FOLDER...\n"
+    "Usage: quavette-scan [--ini FILE] [--kinds mp3,wav,...] [--paths absolute|relative]\n"
+    "                     [--text system|utf8] [--lines plain|extended] FOLDER...\n"
     "Searches the folders for music files, writes a PlayList.m3u into every folder that holds\n"
     "them and makes those folders the list of scanned songs, as the Scan button does.\n"
     "\n"
@@ -46,6 +47,15 @@ const char* const kUsage =
     "  --kinds LIST    kinds to look for, from mp3,wma,wav,mid,midi,kar,voc,snd,flac,ogg,\n"
     "                  oga,opus,m4a,aac,aif,aiff,ape,wv\n"
     "                  (default: the kinds ticked in the settings file)\n"
+    "  --paths absolute|relative\n"
+    "                  full paths in the playlists, or the file names alone (they keep\n"
+    "                  working when the whole tree is moved)\n"
+    "  --text system|utf8\n"
+    "                  PlayList.m3u in the system's text, or PlayList.m3u8 in UTF-8 instead\n"
+    "  --lines plain|extended\n"
+    "                  paths alone, or #EXTM3U and an #EXTINF line (length, artist - title)\n"
+    "                  before each path, from the files' tags\n"
+    "                  (default of these three: the form chosen in the settings file)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -68,6 +78,7 @@ const char* const kInUse = "This copy uses: ";
 struct Options {
     std::string ini;
     std::optional<FileKindTicks> kinds;
+    std::optional<bool> relative, utf8, extended;
     std::vector<std::string> folders;
 };
 
@@ -165,6 +176,26 @@ int main(int argc, char** argv) {
             std::puts("quavette-scan (Quavette v1.0)");
             return kExitOk;
         }
+        if (arg == "--paths" || arg == "--text" || arg == "--lines") {
+            if (i + 1 >= argc) return usageError(arg + " needs a value");
+            const std::string value = argv[++i];
+            // Each flag takes the default form's word or the other one.
+            const char* words[2] = {"absolute", "relative"};
+            std::optional<bool>* choice = &opt.relative;
+            if (arg == "--text") {
+                words[0] = "system";
+                words[1] = "utf8";
+                choice = &opt.utf8;
+            } else if (arg == "--lines") {
+                words[0] = "plain";
+                words[1] = "extended";
+                choice = &opt.extended;
+            }
+            if (value == words[0]) *choice = false;
+            else if (value == words[1]) *choice = true;
+            else return usageError("unknown value of " + arg + ": " + value);
+            continue;
+        }
         if (arg == "--ini" || arg == "--kinds") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             const std::string value = argv[++i];
@@ -233,6 +264,11 @@ int main(int argc, char** argv) {
         // the old scanned playlists are deleted.
         if (opt.folders.empty()) return usageError("Specify location!");
         if (patterns.empty()) return usageError("Specify files extensions!");
+        PlaylistForm form = ReadPlaylistForm(TIniFile(opt.ini));
+        if (opt.relative) form.relative = *opt.relative;
+        if (opt.utf8) form.utf8 = *opt.utf8;
+        if (opt.extended) form.extended = *opt.extended;
+        scan.SetPlaylistForm(form);
         switch (scan.Prepare(patterns, opt.folders)) {
         case ScanCommand::Outcome::Ready:
             break;

@@ -112,4 +112,7 @@ void KeepFreedMemory() {
 #endif
 }
 
+// Names are bytes here, passed on unchanged: a name that is not UTF-8 still names its file.
+std::string Utf8Of(std::string_view text) { return std::string(text); }
+
 }  // namespace quavette::platform

@@ -78,11 +78,12 @@ private:
 };
 
 PlaylistWriter CachedPlaylistWriter() {
-    return [](const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder* walked) {
+    return [](const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder* walked,
+              const PlaylistForm& form, PlaylistHelpers helpers) {
         if (walked)
-            WritePlaylistIn(walked->handle, folder, paths, platform::Durability::Cached, walked->playlist);
+            WritePlaylistIn(walked->handle, folder, paths, platform::Durability::Cached, walked->playlist, form, helpers);
         else
-            WritePlaylist(folder, paths, platform::Durability::Cached);
+            WritePlaylist(folder, paths, platform::Durability::Cached, form, helpers);
     };
 }
 
@@ -116,6 +117,12 @@ ScanCommand::~ScanCommand() {
             // Nobody is left to tell; the program's own last write tries once more.
         }
     }
+}
+
+void ScanCommand::SetPlaylistForm(const PlaylistForm& form, PlaylistHelpers helpers) {
+    form_ = form;
+    helpers_ = helpers;
+    finder_.SetNotedName(std::string(PlaylistFileName(form)));
 }
 
 ScanCommand::Outcome ScanCommand::Reserve() {
@@ -195,7 +202,7 @@ void ScanCommand::deleteStalePlaylists() {
     if (stale_.empty()) return;
     const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right, Side::Scanned});
     for (const std::string& folder : stale_)
-        if (!held.count(FolderIdentity(folder))) DeletePlaylist(folder);
+        if (!held.count(FolderIdentity(folder))) DeletePlaylist(folder, helpers_);
     stale_.clear();
 }
 
@@ -302,7 +309,7 @@ void ScanCommand::flush() {
         if (scanList_.empty()) return;
         try {
             const WalkedFolder walked{opened, playlist_};
-            writer_(dir, scanList_, opened.IsOpen() ? &walked : nullptr);
+            writer_(dir, scanList_, opened.IsOpen() ? &walked : nullptr, form_, helpers_);
         } catch (const std::exception& e) {
             // No Scanned entry may point at a playlist that does not exist; the scan goes on.
             skipped_.push_back({folder, SkippedItem::Why::PlaylistNotWritten, e.what()});

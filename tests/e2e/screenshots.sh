@@ -126,5 +126,5 @@ for name in main-window main-window-scan settings folder-window name-window wait
     [ -s "$OUT/$name.png" ] || fail "no picture $name.png"
 done
 expect_eq "size of the main window's picture" "423 $((408 + MENU_H))" "$(identify -format '%w %h' "$OUT/main-window.png")"
-expect_eq "size of the Settings window's picture" "478 469" "$(identify -format '%w %h' "$OUT/settings.png")"
+expect_eq "size of the Settings window's picture" "478 613" "$(identify -format '%w %h' "$OUT/settings.png")"
 say "passed"
