@@ -15,6 +15,7 @@
 #include "settings/Appearance.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
+#include "tags/TagCache.h"
 #include "windows/Unit2.h"
 #include "windows/tool.h"
 

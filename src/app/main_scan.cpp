@@ -11,6 +11,7 @@
 #include "kit/wait.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
+#include "tags/TagCache.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -44,6 +45,7 @@ QString ScanStoppedText(const ScanCommand& scan) {
 void Thead::buildScan() {
     handOver_ = new QtHandOver(this);
     FileFinder1 = std::make_unique<TFileFinder>(*handOver_);
+    tags_ = std::make_unique<TagCache>(DefaultTagCacheFile());
     scan_ = std::make_unique<ScanCommand>(catalogue_, SettingsPath(), *FileFinder1,
                                           CachedPlaylistWriter());
     scanListTimer_ = new QTimer(this);
@@ -69,7 +71,7 @@ void Thead::showScannedAdditions() {
 
 void Thead::btnScanClick() {
     const Choices chosen = choices();
-    scan_->SetPlaylistForm(chosen.form);
+    scan_->SetPlaylistForm(chosen.form, tags_->Helpers());
     const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(chosen.kinds), chosen.roots);
     switch (outcome) {
     case ScanCommand::Outcome::NoLocation:
@@ -105,6 +107,7 @@ void Thead::setScanControlsEnabled(bool on) {
 }
 
 void Thead::scanFinished(std::exception_ptr error) {
+    tags_->Flush();
     scanListTimer_->stop();
     showScannedAdditions();
     scanWait_.reset();

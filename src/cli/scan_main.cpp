@@ -13,6 +13,7 @@
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/SettingsFile.h"
+#include "tags/TagCache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -231,6 +232,8 @@ int main(int argc, char** argv) {
         TaskQueueHandOver handOver;
         TFileFinder finder(handOver);
         Catalogue catalogue;
+        // Before the scan, which uses it, so that it goes after it and writes what it learnt.
+        TagCache tags(DefaultTagCacheFile());
         ScanCommand scan(catalogue, opt.ini, finder, CachedPlaylistWriter());
         // An installed copy's first run: the user's configuration folder may not exist yet, and
         // the lock and the settings go there.
@@ -268,7 +271,7 @@ int main(int argc, char** argv) {
         if (opt.relative) form.relative = *opt.relative;
         if (opt.utf8) form.utf8 = *opt.utf8;
         if (opt.extended) form.extended = *opt.extended;
-        scan.SetPlaylistForm(form);
+        scan.SetPlaylistForm(form, tags.Helpers());
         switch (scan.Prepare(patterns, opt.folders)) {
         case ScanCommand::Outcome::Ready:
             break;

@@ -72,21 +72,18 @@ void AppendFlat(std::string& out, std::string_view text) {
     for (char c : text) out += c == '\r' || c == '\n' ? ' ' : c;
 }
 
-// A line as the form writes it: the name alone for a relative path inside the folder.
+// A line as the form writes it: the name alone for a relative path inside the folder. Players
+// take a relative line as a reference relative to the playlist (VLC reads it as a URI, where
+// "#" starts a fragment and "%" an escape, and a line starting with "#" is a comment to all), so
+// a name holding "#", "%" or "?" keeps its full path.
 void AppendPathLine(std::string& bytes, std::string_view path, std::string_view base, const PlaylistForm& form) {
-    const std::string_view name = form.relative ? NameIn(path, base) : std::string_view();
-    std::string_view line = name.empty() ? path : name;
-    std::string converted;
-    if (form.utf8) {
-        converted = platform::Utf8Of(line);
-        line = converted;
-    }
-    // A relative line starting with "#" would be read as a comment.
-    if (!name.empty() && line.starts_with('#')) {
-        bytes += '.';
-        bytes += kSep;
-    }
-    bytes += line;
+    std::string_view name = form.relative ? NameIn(path, base) : std::string_view();
+    if (name.find_first_of("#%?") != std::string_view::npos) name = {};
+    const std::string_view line = name.empty() ? path : name;
+    if (form.utf8)
+        bytes += platform::Utf8Of(line);
+    else
+        bytes += line;
 }
 
 }  // namespace
@@ -194,12 +191,24 @@ std::string_view MusicNameOf(std::string_view line, std::string_view base, std::
 
 }  // namespace
 
+namespace {
+
+bool FollowsTheRule(std::string_view bytes, const std::string& folder, TagSource* tags);
+
+}  // namespace
+
 bool IsOwnPlaylist(std::string_view bytes, const std::string& folder, PlaylistHelpers helpers) {
+    // The rule first: it reads nothing else, while the memory may have to be loaded.
+    if (FollowsTheRule(bytes, folder, helpers.tags)) return true;
+    if (!helpers.memory) return false;
+    const std::uint64_t remembered = helpers.memory->WrittenHash(FolderWithSeparator(folder));
+    return remembered != 0 && remembered == PlaylistHash(bytes);
+}
+
+namespace {
+
+bool FollowsTheRule(std::string_view bytes, const std::string& folder, TagSource* tags) {
     if (bytes.empty()) return true;
-    if (helpers.memory) {
-        const std::uint64_t remembered = helpers.memory->WrittenHash(FolderWithSeparator(folder));
-        if (remembered != 0 && remembered == PlaylistHash(bytes)) return true;
-    }
     const std::string base = FolderWithSeparator(folder);
     const std::string base8 = platform::Utf8Of(base);
     std::vector<std::string_view> lines;
@@ -218,16 +227,18 @@ bool IsOwnPlaylist(std::string_view bytes, const std::string& folder, PlaylistHe
         if (i == 0 && line == "#EXTM3U") continue;
         if (line.starts_with("#EXTINF:")) {
             // Only the very line the program writes for the path that follows it.
-            if (!helpers.tags || i + 1 >= lines.size()) return false;
+            if (!tags || i + 1 >= lines.size()) return false;
             const std::string_view name = MusicNameOf(lines[i + 1], base, base8);
             if (name.empty()) return false;
-            if (line != ExtinfLine(helpers.tags->Track(base + std::string(name)), name)) return false;
+            if (line != ExtinfLine(tags->Track(base + std::string(name)), name)) return false;
             continue;
         }
         if (MusicNameOf(line, base, base8).empty()) return false;
     }
     return true;
 }
+
+}  // namespace
 
 std::string PlaylistRefusal(int error, bool readOnly) {
     // The system's own words say what it refused; these say what that means for the playlist.
@@ -266,6 +277,12 @@ std::optional<bool> Judge(const platform::FolderHandle& opened, const std::strin
     return IsOwnPlaylist(found, folder, helpers);
 }
 
+// Only the extended form needs remembering: the rule knows every other form for the program's.
+void Remember(const std::string& folder, const std::string& bytes, const PlaylistForm& form, PlaylistHelpers helpers) {
+    if (form.extended && helpers.memory)
+        helpers.memory->RememberWritten(FolderWithSeparator(folder), PlaylistHash(bytes));
+}
+
 }  // namespace
 
 void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
@@ -287,7 +304,7 @@ void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& fo
         if (own.has_value() && found == bytes) {
             // Held already: nothing is written (a read-only one is kept too).
             if (otherOwn == true) platform::DeleteFileIn(opened, std::string(other));
-            if (helpers.memory) helpers.memory->RememberWritten(FolderWithSeparator(folder), PlaylistHash(bytes));
+            Remember(folder, bytes, form, helpers);
             return;
         }
         if (own == false) ThrowHandMade(folder, name);
@@ -298,7 +315,7 @@ void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& fo
                    platform::ReplaceFileIn(opened, std::string(name), bytes, durability, same,
                                            platform::NewSignature::Unread, presence));
     if (otherOwn == true) platform::DeleteFileIn(opened, std::string(other));
-    if (helpers.memory) helpers.memory->RememberWritten(FolderWithSeparator(folder), PlaylistHash(bytes));
+    Remember(folder, bytes, form, helpers);
 }
 
 std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,

@@ -6,7 +6,8 @@
 // Form (PlaylistForm): a file named exactly "PlayList.m3u" directly in the folder, in the
 // system's text, or "PlayList.m3u8" in UTF-8 opened by a line "#EXTM3U"; one line per music
 // file holding the file's full path (its bytes unchanged), or its name alone for relative
-// paths ("./" before a name that starts with "#", which a player would take for a comment);
+// paths (but for a name holding "#", "%" or "?", which players read as a comment, a URI
+// fragment or an escape in a relative line: it keeps its full path);
 // with extended lines, "#EXTM3U" first and "#EXTINF:<seconds>,<artist> - <title>" before each
 // file's line. Every line, the last one too, ends with CR LF. A folder holds one of the two
 // files: writing one deletes the program's own other one.

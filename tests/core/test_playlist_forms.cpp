@@ -66,12 +66,13 @@ TEST(PlaylistForms, TextOfEachForm) {
         PlaylistForm form;
         std::string text;  // with F for the folder
     };
+    // A name holding "#", "%" or "?" keeps its full path in every form (see AppendPathLine).
     const std::vector<std::string> names = {"a.mp3", "b.flac", "c\xC3\xA9.ogg", "#1 hit.mp3"};
     const Case cases[] = {
         {"plain", {}, "F/a.mp3\r\nF/b.flac\r\nF/c\xC3\xA9.ogg\r\nF/#1 hit.mp3\r\n"},
-        {"relative", {true, false, false}, "a.mp3\r\nb.flac\r\nc\xC3\xA9.ogg\r\n./#1 hit.mp3\r\n"},
+        {"relative", {true, false, false}, "a.mp3\r\nb.flac\r\nc\xC3\xA9.ogg\r\nF/#1 hit.mp3\r\n"},
         {"UTF-8", {false, true, false}, "#EXTM3U\r\nF/a.mp3\r\nF/b.flac\r\nF/c\xC3\xA9.ogg\r\nF/#1 hit.mp3\r\n"},
-        {"UTF-8, relative", {true, true, false}, "#EXTM3U\r\na.mp3\r\nb.flac\r\nc\xC3\xA9.ogg\r\n./#1 hit.mp3\r\n"},
+        {"UTF-8, relative", {true, true, false}, "#EXTM3U\r\na.mp3\r\nb.flac\r\nc\xC3\xA9.ogg\r\nF/#1 hit.mp3\r\n"},
         {"extended",
          {false, false, true},
          "#EXTM3U\r\n#EXTINF:215,Nina Simone - Feeling Good\r\nF/a.mp3\r\n#EXTINF:61,Only a Title\r\nF/b.flac\r\n"
@@ -79,7 +80,7 @@ TEST(PlaylistForms, TextOfEachForm) {
         {"extended, relative, UTF-8",
          {true, true, true},
          "#EXTM3U\r\n#EXTINF:215,Nina Simone - Feeling Good\r\na.mp3\r\n#EXTINF:61,Only a Title\r\nb.flac\r\n"
-         "#EXTINF:-1,Line  Break - c\xC3\xA9\r\nc\xC3\xA9.ogg\r\n#EXTINF:-1,#1 hit\r\n./#1 hit.mp3\r\n"},
+         "#EXTINF:-1,Line  Break - c\xC3\xA9\r\nc\xC3\xA9.ogg\r\n#EXTINF:-1,#1 hit\r\nF/#1 hit.mp3\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
