@@ -4,7 +4,7 @@
 # side by side against references, prints one table of figures and ratios, and removes the
 # libraries again.
 #
-#   bench/run.sh [--runs N] [--dir DIR] [--scale ALBUMS] [ALBUMS...]
+#   bench/run.sh [--runs N] [--dir DIR] [--scale ALBUMS] [--network N] [ALBUMS...]
 #
 # ALBUMS: library sizes in album folders (default 2500 10000). The largest is the main library;
 # the smallest, when there are two or more, gives the scaling row. --runs: measured rounds per
@@ -12,7 +12,9 @@
 # system, /dev/shm, when it has room, else $TMPDIR or /tmp); give a folder on a disk to include
 # the disk's own costs, which on a shared disk vary far more from run to run than the programs.
 # --scale: one more library (default 40000 albums; 0 for none) whose first scan and rescan are
-# set against the main library's, with the peak memory of its scan.
+# set against the main library's, with the peak memory of its scan. --network: rounds of the
+# network rows (bench/network.sh: the scan behind a FUSE layer that waits per request; default
+# 3, 0 for none; they need /dev/fuse and root).
 #
 # Times come from hyperfine, peak memory from /usr/bin/time -v. Each round runs every command of
 # a comparison once, one after the other, so a change in the machine's load meets both sides
@@ -24,6 +26,7 @@ build=${QUAVETTE_PERF_BUILD_DIR:-$here/build-perf}
 runs=5
 base=""
 scale=40000
+network_runs=3
 sizes=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -33,6 +36,8 @@ while [ $# -gt 0 ]; do
     --dir=*) base=${1#--dir=}; shift ;;
     --scale) scale=$2; shift 2 ;;
     --scale=*) scale=${1#--scale=}; shift ;;
+    --network) network_runs=$2; shift 2 ;;
+    --network=*) network_runs=${1#--network=}; shift ;;
     -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "bench/run.sh: unknown option $1" >&2; exit 2 ;;
     *) [[ "$1" =~ ^[1-9][0-9]*$ ]] || { echo "bench/run.sh: not a number of albums: $1" >&2; exit 2; }
@@ -42,6 +47,7 @@ done
 [ ${#sizes[@]} -gt 0 ] || sizes=(2500 10000)
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "bench/run.sh: --runs needs a positive number" >&2; exit 2; }
 [[ "$scale" =~ ^[0-9]+$ ]] || { echo "bench/run.sh: --scale needs a number of albums" >&2; exit 2; }
+[[ "$network_runs" =~ ^[0-9]+$ ]] || { echo "bench/run.sh: --network needs a number of rounds" >&2; exit 2; }
 mapfile -t sizes < <(printf '%s\n' "${sizes[@]}" | sort -n -u)
 small=${sizes[0]}
 large=${sizes[${#sizes[@]}-1]}
@@ -49,7 +55,7 @@ entries=10000  # catalogue entries per side for the start-up and Delete selected
 big=100000     # catalogue entries per side for the large start-up row
 
 # --- tools -------------------------------------------------------------------------------------
-packages=(cmake ninja-build g++ qt6-base-dev libbenchmark-dev hyperfine time findutils xvfb)
+packages=(cmake ninja-build g++ qt6-base-dev libbenchmark-dev hyperfine time findutils xvfb pkg-config libfuse3-dev fuse3)
 . "$here/scripts/ensure-packages.sh"
 ensure_packages "${packages[@]}"
 
@@ -58,7 +64,7 @@ echo "Building (release) in $build ..."
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUAVETTE_BUILD_GUI=ON \
       -DQUAVETTE_BUILD_TESTS=OFF -DQUAVETTE_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"${QUAVETTE_JOBS:-2}" \
-      --target quavette-scan make_library make_catalogue scan_reference window_bench >/dev/null
+      --target quavette-scan make_library make_catalogue scan_reference window_bench latency_fs >/dev/null
 scan="$build/quavette-scan"
 bin="$build/bench"
 
@@ -366,4 +372,15 @@ if [ -n "$scale_peak_kib" ]; then
   row "peak memory, headless first scan of $scale albums" \
       "$(awk -v k="$scale_peak_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "" "" "≤ 32 MiB" \
       "$(awk -v k="$scale_peak_kib" 'BEGIN { print (k <= 32 * 1024 ? "met" : "missed") }')"
+fi
+
+# --- the network rows --------------------------------------------------------------------------
+# The same scan behind the latency layer (bench/network.sh prints its own table).
+if [ "$network_runs" -gt 0 ]; then
+  if [ -e /dev/fuse ] && [ -x "$bin/latency_fs" ]; then
+    QUAVETTE_PERF_BUILD_DIR="$build" "$here/bench/network.sh" --runs "$network_runs" --dir "$base"
+  else
+    echo
+    echo "Network rows left out: no /dev/fuse here, or latency_fs was not built (libfuse3-dev)."
+  fi
 fi

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUAVETTE_BUILD_DIR:-$here/build}
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool imagemagick x11-utils xdg-utils libfile-mimeinfo-perl desktop-file-utils mpv
+          xvfb xauth xdotool imagemagick x11-utils openbox xdg-utils libfile-mimeinfo-perl desktop-file-utils dex mpv tmux
           dpkg-dev fonts-liberation2 fonts-comic-neue libtag1-dev libsqlite3-dev pkg-config vlc-bin)
 # The Windows build of the core and quavette-scan, tested under 64-bit Wine: mingw-w64's
 # compilers, Wine, and GoogleTest's sources to build it for Windows.

@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenuBar>
@@ -59,6 +61,7 @@ Thead::Thead(std::string exeDir, QWidget* parent) : QMainWindow(parent) {
     PrepareSettingsFolder(SettingsPath());
     FormCreate();
     buildScan();
+    watchSettings();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
@@ -195,9 +198,14 @@ void Thead::FormCreate() {
     SelectAllOn = false;
     TIniFile ini(SettingsPath());
     catalogue_.load(ini);
+    loaded_.Remember(ini);
     showAllSides();
-    const Appearance stored = ReadAppearance(ini);
+    wearStoredLook(ini);
     ini.Release();
+}
+
+void Thead::wearStoredLook(const TIniFile& ini) {
+    const Appearance stored = ReadAppearance(ini);
     Look look;
     look.backColor = stored.backColor;
     look.left = {Show(stored.captionLeft), stored.fontLeft, std::nullopt, stored.leftColor};
@@ -233,6 +241,8 @@ void Thead::setLook(const Look& look) {
 }
 
 std::size_t Thead::add(Side side, const std::string& folder, const std::string& title) {
+    // The name window writes the sides from this catalogue next.
+    catchUpWithDisk();
     catalogue_.add(side, folder, title);
     showSide(side);
     return catalogue_.count(side) - 1;
@@ -270,6 +280,58 @@ void Thead::onItemChanged(Side side, int row) {
         entries[static_cast<std::size_t>(row)].ticked = list(side)->ticked(row);
 }
 
+void Thead::watchSettings() {
+    settingsLook_ = new QTimer(this);
+    settingsLook_->setSingleShot(true);
+    settingsLook_->setInterval(150);
+    connect(settingsLook_, &QTimer::timeout, this, Guarded([this] {
+        // A window of ours that waits for an answer keeps its own copy of what it shows; the
+        // look comes at the next activation or command instead.
+        if (QApplication::activeModalWidget()) return;
+        catchUpWithDisk();
+    }));
+    settingsWatch_ = new QFileSystemWatcher(this);
+    // set.ini is replaced by a rename (by us and by most other writers), which ends a watch on
+    // the file itself: its folder is watched too, and the file again after each change.
+    const QString path = Show(SettingsPath());
+    settingsWatch_->addPath(QFileInfo(path).absolutePath());
+    if (QFileInfo::exists(path)) settingsWatch_->addPath(path);
+    auto changed = [this, path] {
+        if (!settingsWatch_->files().contains(path) && QFileInfo::exists(path)) settingsWatch_->addPath(path);
+        settingsLook_->start();
+    };
+    connect(settingsWatch_, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(settingsWatch_, &QFileSystemWatcher::directoryChanged, this, changed);
+}
+
+bool Thead::catchUpWithDisk() {
+    if (scanning() || deletion_) return false;
+    TIniFile ini(SettingsPath());
+    if (!loaded_.Outdated(ini)) return false;
+    catalogue_.reloadKeepingTicks(ini);
+    loaded_.Remember(ini);
+    showAllSides();
+    wearStoredLook(ini);
+    // The Settings window is filled from the file again, unless the user is in it.
+    if (Tools && !Tools->isVisible()) {
+        Tools->FormCreate();
+        Tools->FillFromSettings();
+    }
+    ini.Release();
+    return true;
+}
+
+bool Thead::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        try {
+            catchUpWithDisk();
+        } catch (...) {
+            ReportCurrentException();
+        }
+    }
+    return QMainWindow::event(event);
+}
+
 int Thead::clientWidth() const { return centralWidget()->width(); }
 
 void Thead::setClientWidth(int width) { centralWidget()->setFixedWidth(width); }
@@ -296,6 +358,7 @@ void Thead::closeEvent(QCloseEvent* event) {
         // A Delete selected still going on is finished first (its input is blocked, but the
         // program may be asked to end all the same), so the catalogue saved is the one it leaves.
         if (deletion_) deleteSelectedSlice(true);
+        catchUpWithDisk();
         TIniFile ini(SettingsPath());
         catalogue_.saveAtClose(ini);
         ini.Release();
@@ -311,6 +374,7 @@ void Thead::closeEvent(QCloseEvent* event) {
 void Thead::btnCloseClick() { close(); }
 
 void Thead::N7Click() {
+    catchUpWithDisk();
     if (Tools) Tools->exec();
 }
 

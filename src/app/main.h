@@ -18,6 +18,7 @@
 #include <memory>
 
 class QAction;
+class QFileSystemWatcher;
 class QGroupBox;
 class QKeyEvent;
 class QMenu;
@@ -60,7 +61,17 @@ signals:
     // The main window closed after the catalogue was saved: the program ends.
     void closed();
 
+public:
+    // Another program (quavette-scan, an editor, a sync tool) may change set.ini while this
+    // window is open: when it has, the catalogue and the settings are loaded again, ticks kept
+    // where their entry still stands. Looked at when the file changes, when the window is
+    // activated, and before every command that writes set.ini, so nothing the other program
+    // wrote is written back over. Returns whether anything was loaded again. Nothing is loaded
+    // while a scan or Delete selected runs: they own the catalogue until they end.
+    bool catchUpWithDisk();
+
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -108,6 +119,9 @@ private:
 
     void buildControls();
     void buildMenu();
+    void watchSettings();
+    // The look stored in the file, worn by this window.
+    void wearStoredLook(const class TIniFile& ini);
     void buildScan();
     void scanFinished(std::exception_ptr error);
     void setScanControlsEnabled(bool on);
@@ -143,6 +157,11 @@ private:
     bool ScannedAllTicked = false;
 
     Catalogue catalogue_;
+    // What the catalogue and the settings were loaded from, to tell when set.ini changed.
+    LoadedFrom loaded_;
+    QFileSystemWatcher* settingsWatch_ = nullptr;
+    // A change on disk comes as a burst of notices (a write, a rename); one look after them.
+    QTimer* settingsLook_ = nullptr;
     std::array<TCheckListBox*, 3> lists_{};
     std::array<QGroupBox*, 3> frames_{};
     TTools* Tools = nullptr;

@@ -47,6 +47,7 @@ void Thead::selectClick() {
 
 void Thead::N6Click() {
     if (deletion_) return;
+    catchUpWithDisk();
     if (!deletionTurn_) {
         deletionTurn_ = new QTimer(this);
         deletionTurn_->setSingleShot(true);
@@ -99,6 +100,7 @@ void Thead::renClick() {
 }
 
 void Thead::del() {
+    catchUpWithDisk();
     DeleteAll(catalogue_, SettingsPath());
     showSide(Side::Left);
     showSide(Side::Right);
@@ -114,8 +116,17 @@ void Thead::CLB3KeyDown(QKeyEvent* event) {
     // with the letter, and the next A or Z would move an entry the user never chose.
     event->accept();
     const Side to = event->key() == kKeyToLeft ? Side::Left : Side::Right;
-    const int i = CLB3->highlighted();
+    int i = CLB3->highlighted();
     if (i < 0) return;
+    // The entry the user highlighted, by its folder: a catalogue loaded again may hold it at
+    // another row, or no longer at all.
+    const std::string chosen = catalogue_.entries(Side::Scanned).at(static_cast<std::size_t>(i)).folder;
+    if (catchUpWithDisk()) {
+        const auto at = catalogue_.findFolder(Side::Scanned, chosen);
+        CLB3->clearHighlight();
+        if (!at) return;
+        i = static_cast<int>(*at);
+    }
     try {
         MoveScannedTo(catalogue_, static_cast<std::size_t>(i), to, SettingsPath());
     } catch (...) {

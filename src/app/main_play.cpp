@@ -1,20 +1,28 @@
 #include "app/main.h"
 
+#include "catalogue/Play.h"
+#include "kit/AppGlobals.h"
 #include "kit/CheckListBox.h"
 #include "kit/Dialogs.h"
-#include "platform/Opener.h"
-#include "playlist/Playlist.h"
+
+#include <QStringList>
 
 namespace quavette {
 
+namespace {
+constexpr std::size_t kNotOpenedListed = 20;
+}  // namespace
+
 void Thead::btnPlayClick() {
-    for (Side side : kAllSides) {
-        const std::vector<Entry>& entries = catalogue_.entries(side);
-        const std::size_t n = entries.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            // The player's own result is its affair; the next entry is opened all the same.
-            if (entries[i].ticked) Opener().Open(HeldPlaylistPath(entries[i].folder), entries[i].folder);
-        }
+    // The player's own result is its affair; the next entry is opened all the same.
+    const std::vector<std::string> notOpened = PlayTicked(catalogue_, Opener());
+    if (!notOpened.empty()) {
+        QStringList names;
+        for (std::size_t i = 0; i < notOpened.size() && i < kNotOpenedListed; ++i) names << Show(notOpened[i]);
+        QString text = QStringLiteral("These playlists could not be opened:\n") + names.join(QLatin1Char('\n'));
+        if (notOpened.size() > kNotOpenedListed)
+            text += QStringLiteral("\n... and %1 more").arg(notOpened.size() - kNotOpenedListed);
+        AppMessageBox().Show(this, text, MsgIcon::Error, MsgButtons::Ok);
     }
     const Choices chosen = choices();
     if (chosen.selectNone) {

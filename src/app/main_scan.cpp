@@ -70,6 +70,7 @@ void Thead::showScannedAdditions() {
 }
 
 void Thead::btnScanClick() {
+    catchUpWithDisk();
     const Choices chosen = choices();
     scan_->SetPlaylistForm(chosen.form, tags_->Helpers());
     const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(chosen.kinds), chosen.roots);

@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace quavette {
 
@@ -76,6 +77,25 @@ void Catalogue::load(const TIniFile& ini, Side side) { LoadSide(*this, ini, side
 void Catalogue::loadFolders(const TIniFile& ini) {
     for (Side side : kAllSides) LoadSide(*this, ini, side, false);
 }
+
+void Catalogue::reloadKeepingTicks(const TIniFile& ini) {
+    for (Side side : kAllSides) {
+        std::unordered_set<std::string> ticked;
+        for (const Entry& e : entries(side))
+            if (e.ticked) ticked.insert(FolderIdentity(e.folder));
+        clear(side);
+        load(ini, side);
+        if (ticked.empty()) continue;
+        for (Entry& e : entries(side)) e.ticked = ticked.contains(FolderIdentity(e.folder));
+    }
+}
+
+void LoadedFrom::Remember(const TIniFile& ini) {
+    generation_ = ini.DiskGeneration();
+    remembered_ = true;
+}
+
+bool LoadedFrom::Outdated(const TIniFile& ini) const { return !remembered_ || ini.DiskGeneration() != generation_; }
 
 void Catalogue::saveAtClose(TIniFile& ini) const {
     for (Side side : {Side::Left, Side::Right}) {

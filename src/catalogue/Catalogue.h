@@ -4,6 +4,7 @@
 // load and rewrite unchanged; the windows only decode them for the screen.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,11 @@ public:
     // Scanned side before it adds to it. Reading a title section costs as much as its folders.
     void loadFolders(const TIniFile& ini);
 
+    // The three sides again from the file, as load() reads them, for a catalogue that another
+    // program changed on disk: an entry keeps its tick when its side still holds its folder
+    // (SameFolder), every other entry starts unticked.
+    void reloadKeepingTicks(const TIniFile& ini);
+
     // Writes the Left and then the Right folder keys l0.. over the old ones; no section is
     // erased, titles and the Scanned side are not written.
     void saveAtClose(TIniFile& ini) const;
@@ -65,6 +71,19 @@ public:
 private:
     static std::size_t index(Side side) { return static_cast<std::size_t>(side); }
     std::array<std::vector<Entry>, 3> sides_;
+};
+
+// Whether what a holder read from set.ini (the catalogue, the settings) is still what the file
+// holds: Remember() when it reads, Outdated() before it trusts its copy again, above all before
+// it writes anything from it, so that a change another program made is never written back over.
+class LoadedFrom {
+public:
+    void Remember(const TIniFile& ini);
+    bool Outdated(const TIniFile& ini) const;
+
+private:
+    std::uint64_t generation_ = 0;
+    bool remembered_ = false;
 };
 
 // The one rule for "the same folder", within a side and between sides (whether a side holds a

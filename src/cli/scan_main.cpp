@@ -7,8 +7,10 @@
 #include "platform/Platform.h"
 #include "platform/StopRequest.h"
 #include "platform/Subfolders.h"
+#include "platform/Terminal.h"
 #include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
+#include "scan/TerminalText.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
@@ -42,6 +44,7 @@ const char* const kUsage =
     "                     [--text system|utf8] [--lines plain|extended] FOLDER...\n"
     "Searches the folders for music files, writes a PlayList.m3u into every folder that holds\n"
     "them and makes those folders the list of scanned songs, as the Scan button does.\n"
+    "An option's value follows it after a space or after \"=\" (--kinds=mp3,wav).\n"
     "\n"
     "Options:\n"
     "  --ini FILE      settings file (default: the one the window program of this copy uses)\n"
@@ -77,6 +80,8 @@ const char* const kUsage =
 const char* const kInUse = "This copy uses: ";
 
 struct Options {
+    enum class Action { Scan, Help, Version };
+    Action action = Action::Scan;
     std::string ini;
     std::optional<FileKindTicks> kinds;
     std::optional<bool> relative, utf8, extended;
@@ -110,6 +115,80 @@ bool parseKinds(const std::string& list, FileKindTicks& ticked, std::string& bad
     return true;
 }
 
+// `choice` from one of the two words of a form option, or the refusal.
+std::string formChoice(std::optional<bool>& choice, const char* option, const char* off, const char* on,
+                       const std::string& value) {
+    if (value == off) choice = false;
+    else if (value == on) choice = true;
+    else return std::string("unknown value of ") + option + ": " + value;
+    return {};
+}
+
+// One row per option: its name, whether a value follows it ("--kinds mp3" or "--kinds=mp3", as
+// GNU programs take them), and what it does with the value: empty when taken, else the refusal.
+struct OptionRow {
+    std::string_view name;
+    bool takesValue;
+    std::string (*apply)(Options& opt, const std::string& value);
+};
+
+const OptionRow kOptionRows[] = {
+    {"--ini", true, [](Options& opt, const std::string& value) { return opt.ini = value, std::string(); }},
+    {"--kinds", true,
+     [](Options& opt, const std::string& value) {
+         FileKindTicks ticked{};
+         std::string bad;
+         if (!parseKinds(value, ticked, bad)) return "unknown kind: " + bad;
+         opt.kinds = ticked;
+         return std::string();
+     }},
+    // The playlist form: each takes the default form's word or the other one.
+    {"--paths", true, [](Options& opt, const std::string& value) { return formChoice(opt.relative, "--paths", "absolute", "relative", value); }},
+    {"--text", true, [](Options& opt, const std::string& value) { return formChoice(opt.utf8, "--text", "system", "utf8", value); }},
+    {"--lines", true, [](Options& opt, const std::string& value) { return formChoice(opt.extended, "--lines", "plain", "extended", value); }},
+    {"--help", false, [](Options& opt, const std::string&) { return opt.action = Options::Action::Help, std::string(); }},
+    {"-h", false, [](Options& opt, const std::string&) { return opt.action = Options::Action::Help, std::string(); }},
+    {"--version", false,
+     [](Options& opt, const std::string&) { return opt.action = Options::Action::Version, std::string(); }},
+};
+
+// Reads the command line into opt, left to right up to the first --help or --version. Returns
+// kExitOk, or kExitUsage after saying what was wrong.
+int parseCommandLine(int argc, char** argv, Options& opt) {
+    for (int i = 1; i < argc && opt.action == Options::Action::Scan; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            for (++i; i < argc; ++i) opt.folders.emplace_back(argv[i]);
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            opt.folders.push_back(arg);
+            continue;
+        }
+        // Only a long option carries its value after "=": "-h=x" is no option at all.
+        const std::size_t eq = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+        const std::string name = arg.substr(0, eq);
+        const auto row = std::find_if(std::begin(kOptionRows), std::end(kOptionRows),
+                                      [&](const OptionRow& r) { return r.name == name; });
+        if (row == std::end(kOptionRows)) return usageError("unknown option: " + arg);
+        std::string value;
+        if (row->takesValue) {
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            }
+            // An empty value is a missing one: "--ini=" must not fall back to the default file.
+            if (value.empty()) return usageError(name + " needs a value");
+        } else if (eq != std::string::npos) {
+            return usageError(name + " takes no value");
+        }
+        const std::string refusal = row->apply(opt, value);
+        if (!refusal.empty()) return usageError(refusal);
+    }
+    return kExitOk;
+}
+
 FileKindTicks storedKinds(const std::string& iniPath) { return ReadKinds(TIniFile(iniPath)); }
 
 // A name as the terminal gets it: folder names are anyone's on a shared disk, and their control
@@ -134,30 +213,102 @@ std::string Printable(std::string_view name) {
     return out;
 }
 
-// Progress on a terminal, at most a few times a second, overwritten in place.
+// Progress on a terminal: one line, overwritten in place at most a few times a second, never
+// wider than the terminal (a line that wraps leaves its first rows behind at every update).
 class Progress {
 public:
-    explicit Progress(bool enabled) : enabled_(enabled), start_(Clock::now()), last_(start_) {}
+    explicit Progress(bool enabled) : enabled_(enabled), last_(Clock::now()) {}
+    bool enabled() const { return enabled_; }
     void folder(const ScanCommand& scan, const std::string& current) {
         if (!enabled_) return;
         const auto now = Clock::now();
-        if (now - last_ < std::chrono::milliseconds(200)) return;
+        // The first folder is shown at once; a short scan then still shows what it is doing.
+        if (shownColumns_ > 0 && now - last_ < std::chrono::milliseconds(200)) return;
         last_ = now;
-        const double seconds = std::chrono::duration<double>(now - start_).count();
-        std::fprintf(stderr, "\r\033[K%zu folders, %zu files, %.0f files/s  %s", scan.PlaylistsWritten(),
-                     scan.FilesSeen(), seconds > 0 ? static_cast<double>(scan.FilesSeen()) / seconds : 0.0,
-                     Printable(current).c_str());
-        shown_ = true;
+        // The same words as the summary's, for the same counts; shorter forms for a narrow
+        // terminal.
+        const std::string folders = std::to_string(scan.FoldersSearched()), files = std::to_string(scan.FilesSeen()),
+                          playlists = std::to_string(scan.PlaylistsWritten());
+        counts_[0] = folders + " folders searched, " + files + " music files, " + playlists + " playlists written";
+        counts_[1] = folders + " searched, " + files + " files, " + playlists + " playlists";
+        counts_[2] = folders + " searched, " + files + " files, " + playlists + " written";
+        current_ = Printable(current);
+        draw();
+    }
+    // The terminal's size changed: the line is drawn again at the new width.
+    void redraw() {
+        if (enabled_ && shownColumns_ > 0) draw();
     }
     void clear() {
-        if (shown_) std::fprintf(stderr, "\r\033[K");
+        if (shownColumns_ == 0) return;
+        const std::string out = backToLineStart() + "\033[J";
+        std::fwrite(out.data(), 1, out.size(), stderr);
+        shownColumns_ = 0;
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    // Where the width is unknown (not asked of a terminal), the line keeps to the narrowest
+    // usual one.
+    static std::size_t width() {
+        const int columns = platform::StderrColumns();
+        return columns > 0 ? static_cast<std::size_t>(columns) : 80;
+    }
+
+    // To the first column of the line on screen. Most terminals wrap their lines anew when
+    // narrowed, so a line that was drawn wider than the terminal is now may stand on several
+    // rows, the cursor on the last of them.
+    std::string backToLineStart() const {
+        const std::size_t rowsAbove = shownColumns_ > 0 ? (shownColumns_ - 1) / width() : 0;
+        return rowsAbove > 0 ? "\033[" + std::to_string(rowsAbove) + "A\r" : std::string("\r");
+    }
+
+    void draw() {
+        // One column to spare: a line reaching the last column makes some terminals wrap at once.
+        const std::size_t room = std::max<std::size_t>(width(), 2) - 1;
+        // The counts first, then as much of the folder's end as fits (its start is the same for
+        // every folder of a root), but at least a few of its letters; else the counts alone.
+        constexpr std::string_view kGap = "  ", kCut = "...";
+        constexpr std::size_t kFewest = 8;
+        std::string line;
+        for (const std::string& counts : counts_) {
+            const std::size_t used = TerminalColumns(counts) + kGap.size();
+            if (used + TerminalColumns(current_) <= room) {
+                line = counts + std::string(kGap) + current_;
+            } else if (used + kCut.size() + kFewest <= room) {
+                line = counts + std::string(kGap) + std::string(kCut) +
+                       std::string(TrailingColumns(current_, room - used - kCut.size()));
+            } else {
+                continue;
+            }
+            break;
+        }
+        if (line.empty()) {
+            const auto fits = std::find_if(std::begin(counts_), std::end(counts_),
+                                           [&](const std::string& c) { return TerminalColumns(c) <= room; });
+            if (fits != std::end(counts_)) {
+                line = *fits;
+            } else {
+                // As many whole counts of the shortest form as fit: a count cut off in the middle
+                // of its word would read as another.
+                const std::string& shortest = counts_[std::size(counts_) - 1];
+                for (std::size_t end = shortest.find(", "); end != std::string::npos && TerminalColumns(shortest.substr(0, end)) <= room;
+                     end = shortest.find(", ", end + 2))
+                    line = shortest.substr(0, end);
+                if (line.empty()) line = LeadingColumns(shortest, room);
+            }
+        }
+        const std::string out = backToLineStart() + "\033[J" + line;
+        // One write: stderr is unbuffered, and a line in pieces may be seen half drawn.
+        std::fwrite(out.data(), 1, out.size(), stderr);
+        shownColumns_ = TerminalColumns(line);
+    }
+
     bool enabled_;
-    bool shown_ = false;
-    Clock::time_point start_, last_;
+    Clock::time_point last_;
+    std::string counts_[3], current_;
+    std::size_t shownColumns_ = 0;  // of the line on screen; 0 when none is
 };
 
 }  // namespace
@@ -167,55 +318,14 @@ int main(int argc, char** argv) {
     // which runs for days, leaves the allocator as it is.)
     platform::KeepFreedMemory();
     Options opt;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n%s%s\n", kUsage, kInUse, Printable(SettingsFileInUse()).c_str());
-            return kExitOk;
-        }
-        if (arg == "--version") {
-            std::puts("quavette-scan (Quavette v1.0)");
-            return kExitOk;
-        }
-        if (arg == "--paths" || arg == "--text" || arg == "--lines") {
-            if (i + 1 >= argc) return usageError(arg + " needs a value");
-            const std::string value = argv[++i];
-            // Each flag takes the default form's word or the other one.
-            const char* words[2] = {"absolute", "relative"};
-            std::optional<bool>* choice = &opt.relative;
-            if (arg == "--text") {
-                words[0] = "system";
-                words[1] = "utf8";
-                choice = &opt.utf8;
-            } else if (arg == "--lines") {
-                words[0] = "plain";
-                words[1] = "extended";
-                choice = &opt.extended;
-            }
-            if (value == words[0]) *choice = false;
-            else if (value == words[1]) *choice = true;
-            else return usageError("unknown value of " + arg + ": " + value);
-            continue;
-        }
-        if (arg == "--ini" || arg == "--kinds") {
-            if (i + 1 >= argc) return usageError(arg + " needs a value");
-            const std::string value = argv[++i];
-            if (arg == "--ini") {
-                opt.ini = value;
-            } else {
-                FileKindTicks ticked{};
-                std::string bad;
-                if (!parseKinds(value, ticked, bad)) return usageError("unknown kind: " + bad);
-                opt.kinds = ticked;
-            }
-            continue;
-        }
-        if (arg == "--") {
-            for (++i; i < argc; ++i) opt.folders.emplace_back(argv[i]);
-            break;
-        }
-        if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option: " + arg);
-        opt.folders.push_back(arg);
+    if (const int status = parseCommandLine(argc, argv, opt); status != kExitOk) return status;
+    if (opt.action == Options::Action::Help) {
+        std::printf("%s\n%s%s\n", kUsage, kInUse, Printable(SettingsFileInUse()).c_str());
+        return kExitOk;
+    }
+    if (opt.action == Options::Action::Version) {
+        std::puts("quavette-scan (Quavette v1.0)");
+        return kExitOk;
     }
     const bool defaultIni = opt.ini.empty();
     if (defaultIni) opt.ini = SettingsFileInUse();
@@ -285,11 +395,20 @@ int main(int argc, char** argv) {
         scan.Start();
         // Ctrl+C and SIGTERM stop the scan the way the window's Cancel does.
         platform::StopWatch stopWatch([&handOver] { handOver.Wake(); });
+        std::atomic<bool> resized{false};
+        std::optional<platform::ResizeWatch> resizeWatch;
+        if (progress.enabled()) resizeWatch.emplace([&] {
+            resized.store(true);
+            handOver.Wake();
+        });
+        const auto stopAsked = [&] { return platform::StopRequested() && !scan.Cancelled(); };
         for (;;) {
-            handOver.ServeUntil([&] { return finished || (platform::StopRequested() && !scan.Cancelled()); });
+            handOver.ServeUntil([&] { return finished || stopAsked() || resized.load(); });
+            if (resized.exchange(false)) progress.redraw();
             if (finished) break;
-            scan.Cancel();
+            if (stopAsked()) scan.Cancel();
         }
+        resizeWatch.reset();
         progress.clear();
         std::size_t hostile = 0, notHeld = 0;
         for (const SkippedItem& s : scan.Skipped()) {

@@ -114,6 +114,7 @@ void TCustomFileFinder::Start(bool Wait) {
         setup.attributes = Attributes();
         setup.readFileStatus = readFileStatus_.load();
         setup.keepHandles = keepFolderHandles_.load();
+        setup.slowListing = std::chrono::microseconds(slowListingUs_.load());
         setup.notedName = notedName_;
         drops_ = std::make_shared<HandleDrops>();
         setup.drops = drops_;
@@ -284,6 +285,12 @@ void TCustomFileFinder::SetKeepFolderHandles(std::uint32_t value) {
     std::lock_guard<std::mutex> g(managerLock_);
     CheckIdleLocked();
     keepFolderHandles_.store(value);
+}
+
+void TCustomFileFinder::SetSlowListing(std::chrono::microseconds value) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    slowListingUs_.store(value.count());
 }
 
 void TCustomFileFinder::SetReadFileStatus(bool value) {

@@ -12,6 +12,7 @@
 // handles them, at most one hand-over ahead. Every report of a scan has been handled before its
 // OnEndScan, which runs in the last search thread of the scan.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -230,6 +231,15 @@ protected:
     // 0 means no limit. Allowed while busy: governs every later decision to start a thread.
     std::uint32_t MaxThreads() const { return maxThreads_->load(); }
     void SetMaxThreads(std::uint32_t value) { maxThreads_->store(value); }
+    // How long opening and listing one folder may take before the walk counts it slow (default
+    // 2 ms). A walk that meets three slow folders in a row, as on a network share where each
+    // request waits a round trip, opens and lists the folders it will enter next on helper
+    // threads of its own (at most MaxThreads, 16 without a limit), as far ahead as four per
+    // helper, and still enters and reports them one by one in the same order; a local disk
+    // never gets that slow, so its walk stays on one thread. Zero: ahead from the root's
+    // subfolders on; negative: never. Guarded like Recurse.
+    std::chrono::microseconds SlowListing() const { return std::chrono::microseconds(slowListingUs_.load()); }
+    void SetSlowListing(std::chrono::microseconds value);
     // How many folder handles the walk may keep open at once for TakeFolderHandle (default 0:
     // none; each folder's handle is closed after its listing). A handle is kept only for a
     // folder below a root with at least one file reported, and counts until its folder's
@@ -300,6 +310,7 @@ private:
     const std::shared_ptr<std::atomic<std::uint32_t>> maxThreads_ = std::make_shared<std::atomic<std::uint32_t>>(10);
     std::atomic<bool> readFileStatus_{true};
     std::atomic<std::uint32_t> keepFolderHandles_{0};
+    std::atomic<std::int64_t> slowListingUs_{2000};
     platform::FolderHandle* offered_ = nullptr;  // main thread only; see TakeFolderHandle
     // Main thread only: what its listing said of NotedName.
     platform::Presence offeredNoted_ = platform::Presence::Unknown;
@@ -338,6 +349,8 @@ public:
     using TCustomFileFinder::SetReadFileStatus;
     using TCustomFileFinder::MaxThreads;
     using TCustomFileFinder::SetMaxThreads;
+    using TCustomFileFinder::SlowListing;
+    using TCustomFileFinder::SetSlowListing;
     using TCustomFileFinder::KeepFolderHandles;
     using TCustomFileFinder::SetKeepFolderHandles;
     using TCustomFileFinder::SetNotedName;

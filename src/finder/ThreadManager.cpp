@@ -313,6 +313,18 @@ void TFileFinderThread::Execute() {
     HandOverAll();
 }
 
+namespace {
+
+// Folders this slow, one after the other, make the walk list ahead (see ScanSetup::slowListing).
+constexpr int kSlowInARow = 3;
+
+// The walk's helpers: the thread limit where there is one, else as many as the window of a
+// share with a few milliseconds per request keeps busy.
+constexpr unsigned kMostHelpers = 16;
+constexpr std::size_t kAheadPerHelper = 4;
+
+}  // namespace
+
 void TFileFinderThread::ScanDir(const std::string& root) {
     // Only the folders kept for the handlers say whether they held it.
     if (manager_.Setup().keepHandles > 0) listing_.watched = manager_.Setup().notedName;
@@ -333,28 +345,102 @@ void TFileFinderThread::ScanDir(const std::string& root) {
     if (!platform::IsNetworkRoot(root)) platform::OpenFolder(root, platform::Links::Followed, handle);
     if (!VisitFolder(root, handle, false, subfolders) || subfolders.empty()) return;
     stack.push_back(Level{root, std::move(handle), std::move(subfolders), 0});
+    const std::chrono::microseconds slow = manager_.Setup().slowListing;
+    int slowInARow = slow.count() == 0 ? kSlowInARow : 0;
     while (!stack.empty() && !Terminated()) {
         Level& top = stack.back();
         if (top.next == top.subfolders.size()) {
             stack.pop_back();
             continue;
         }
+        if (slowInARow >= kSlowInARow) {
+            WalkAhead(stack);
+            return;
+        }
         const std::string& name = top.subfolders[top.next++];
         std::string child = JoinPath(top.dir, name);
+        const auto opening = std::chrono::steady_clock::now();
         // A folder that cannot be opened (gone, or a link by now) is entered with nothing in it;
         // one that another file system was mounted on after the scan read the mount table is a
         // drive of its own, and not entered at all.
         if (platform::OpenSubfolder(top.handle, name, handle) == EXDEV) continue;
         subfolders.clear();
-        if (VisitFolder(child, handle, true, subfolders) && !subfolders.empty()) {
+        std::chrono::steady_clock::time_point listed = opening;
+        if (VisitFolder(child, handle, true, subfolders, &listed) && !subfolders.empty()) {
             stack.push_back(Level{std::move(child), std::move(handle), std::move(subfolders), 0});
         }
         handle.Close();
+        if (slow.count() > 0) slowInARow = listed - opening >= slow ? slowInARow + 1 : 0;
     }
 }
 
+template <class Level>
+void TFileFinderThread::WalkAhead(std::vector<Level>& stack) {
+    const ScanSetup& setup = manager_.Setup();
+    ListAheadSetup ahead;
+    ahead.masks = manager_.Masks();
+    ahead.drives = setup.drives;
+    ahead.flags = platform::kUnreadHandle;
+    if (setup.recurse) ahead.flags |= platform::kListFolders;
+    if (!setup.readFileStatus && setup.attributes.Contains(TFileAttribute::faArchive))
+        ahead.flags |= platform::kNoFileStatus;
+    ahead.realRoot = realRoot_;
+    ahead.watched = listing_.watched;
+    const std::uint32_t limit = setup.maxThreads->load();
+    ahead.threads = limit == 0 ? kMostHelpers : std::min<unsigned>(limit, kMostHelpers);
+    ahead.window = kAheadPerHelper * ahead.threads;
+    // What the folders ask of the listing is what the walk would ask of it.
+    const bool listAtAll = setup.recurse || !manager_.Masks().empty();
+    std::shared_ptr<ListAhead> lister = ListAhead::Make(std::move(ahead));
+    // The helpers are waited for at a walk's end; a stopped walk (or one a handler's failure
+    // ends) lets them finish their calls alone, so that a share that stopped answering holds
+    // up nobody (see ListAhead.h).
+    struct Ending {
+        TFileFinderThread& walk;
+        ListAhead& lister;
+        bool done = false;
+        ~Ending() {
+            if (done && !walk.Terminated()) lister.Finish();
+            else lister.Abandon();
+        }
+    } ending{*this, *lister};
+    for (Level& level : stack) {
+        lister->Enter(std::move(level.dir), std::make_shared<platform::FolderHandle>(std::move(level.handle)),
+                      std::vector<std::string>(level.subfolders.begin() + static_cast<std::ptrdiff_t>(level.next),
+                                               level.subfolders.end()));
+    }
+    std::size_t depth = stack.size();
+    stack.clear();
+    // While the walk waits for a folder, what it gathered before goes over to the main thread
+    // as it would after a slow listing of its own, so a folder that takes long (or never comes)
+    // holds no report of the folders before it.
+    const auto stopped = [this] {
+        if (Terminated()) return true;
+        if (!gathering_.dirs.empty() && std::chrono::steady_clock::now() - gatheringSince_ >= kLongestWait)
+            HandOverGathered(true);
+        return false;
+    };
+    while (depth > 0 && !Terminated()) {
+        ListAhead::Folder* folder = lister->Take(stopped);
+        if (!folder) {
+            if (Terminated()) break;
+            lister->Leave();
+            --depth;
+            continue;
+        }
+        if (folder->openError == EXDEV) continue;
+        const bool listed = listAtAll && folder->listed;
+        if (Gather(folder->dir, *folder->handle, true, listed, folder->listing) && !folder->children.empty()) {
+            lister->Enter(folder);
+            ++depth;
+        }
+    }
+    ending.done = true;
+}
+
 bool TFileFinderThread::VisitFolder(const std::string& dir, platform::FolderHandle& handle, bool keepable,
-                                    std::vector<std::string>& subfolders) {
+                                    std::vector<std::string>& subfolders,
+                                    std::chrono::steady_clock::time_point* listedAt) {
     if (Terminated()) return false;
     const ScanSetup& setup = manager_.Setup();
     const bool network = platform::IsNetworkRoot(dir);
@@ -378,11 +464,30 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, platform::FolderHand
             });
         }
     }
+    if (listedAt) *listedAt = std::chrono::steady_clock::now();
+    if (network) {
+        gathering_.dirs.push_back(gathering_.TakeSpare());
+        gathering_.dirs.back().assign(dir);
+        gathering_.fileEnds.push_back(gathering_.files.size());
+        // The servers or shares are queued only once the root's report has been handled, as
+        // its handler may still change how many threads they get.
+        HandOverAll();
+        ScanNetworkRoot(dir);
+        return false;
+    }
+    const bool deeper = Gather(dir, handle, keepable, listed, listing_);
+    if (deeper) subfolders = std::move(listing_.folders);
+    return true;
+}
+
+bool TFileFinderThread::Gather(const std::string& dir, platform::FolderHandle& handle, bool keepable, bool listed,
+                               const platform::FolderListing& listing) {
+    const TFileAttributes wanted = manager_.Setup().attributes;
     gathering_.dirs.push_back(gathering_.TakeSpare());
     gathering_.dirs.back().assign(dir);
     const std::size_t filesBefore = gathering_.files.size();
     if (listed) {
-        for (const platform::ListedFile& f : listing_.files) {
+        for (const platform::ListedFile& f : listing.files) {
             const TFileAttributes attr = TFileAttributes::FromBits(f.status.attributes);
             if (!PassesAttributeFilter(attr, wanted)) continue;
             TFileInfo& info = gathering_.files.emplace_back();
@@ -399,21 +504,13 @@ bool TFileFinderThread::VisitFolder(const std::string& dir, platform::FolderHand
         }
     }
     gathering_.fileEnds.push_back(gathering_.files.size());
-    if (network) {
-        // The servers or shares are queued only once the root's report has been handled, as
-        // its handler may still change how many threads they get.
-        HandOverAll();
-        ScanNetworkRoot(dir);
-        return false;
-    }
-    const bool deeper = listed && recurse && !Terminated() && !listing_.folders.empty();
-    if (keepable && gathering_.files.size() > filesBefore) KeepHandle(handle, deeper);
+    const bool deeper = listed && manager_.Setup().recurse && !Terminated() && !listing.folders.empty();
+    if (keepable && gathering_.files.size() > filesBefore) KeepHandle(handle, deeper, listing.watchedPresence);
     HandOverGathered();
-    if (deeper) subfolders = std::move(listing_.folders);
-    return true;
+    return deeper;
 }
 
-void TFileFinderThread::KeepHandle(platform::FolderHandle& handle, bool deeper) {
+void TFileFinderThread::KeepHandle(platform::FolderHandle& handle, bool deeper, platform::Presence noted) {
     const std::shared_ptr<HandleBudget>& budget = manager_.Budget();
     if (!budget || !handle.IsOpen() || !budget->Take()) return;
     platform::FolderHandle kept;
@@ -426,7 +523,7 @@ void TFileFinderThread::KeepHandle(platform::FolderHandle& handle, bool deeper) 
     }
     if (!gathering_.budget) gathering_.budget = budget;
     gathering_.handles.resize(gathering_.dirs.size());
-    gathering_.handles.back() = {std::move(kept), listing_.watchedPresence};
+    gathering_.handles.back() = {std::move(kept), noted};
 }
 
 TFileFinderThread::Reports& TFileFinderThread::Reports::operator=(Reports&& other) noexcept {

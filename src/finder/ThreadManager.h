@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "finder/Finder.h"
+#include "finder/ListAhead.h"
 #include "platform/Listing.h"
 #include "platform/Drives.h"
 
@@ -129,6 +130,9 @@ struct ScanSetup {
     bool recurse = true;
     TFileAttributes attributes;
     bool readFileStatus = true;
+    // A walk whose folders each take this long to open and list, a few in a row, lists ahead
+    // on helper threads (see ListAhead.h); zero: from the first subfolder on; negative: never.
+    std::chrono::microseconds slowListing{2000};
     std::uint32_t keepHandles = 0;  // the folder handles the walk may keep for the handlers
     std::string notedName;          // looked out for in the listings of the folders kept
     std::shared_ptr<HandleDrops> drops;  // closed by a search thread that waits for the main one
@@ -277,10 +281,22 @@ private:
     // is a network root (already handled).
     // `keepable`: reached from its parent's handle without a link, so its handle may be kept
     // for the handlers (taken from `handle`, or a copy of it when the walk goes deeper).
+    // `listedAt`, when given, is set to the moment the listing was over.
     bool VisitFolder(const std::string& dir, platform::FolderHandle& handle, bool keepable,
-                     std::vector<std::string>& subfolders);
+                     std::vector<std::string>& subfolders,
+                     std::chrono::steady_clock::time_point* listedAt = nullptr);
+    // Adds the reports of one listed folder (`listed`: its listing could be read) to those being
+    // gathered, keeps its handle when it may, and hands them over when it may. Returns whether
+    // the walk goes into its subfolders.
+    bool Gather(const std::string& dir, platform::FolderHandle& handle, bool keepable, bool listed,
+                const platform::FolderListing& listing);
     // Keeps the handle of the folder just gathered, if the budget allows.
-    void KeepHandle(platform::FolderHandle& handle, bool deeper);
+    void KeepHandle(platform::FolderHandle& handle, bool deeper, platform::Presence noted);
+    // The rest of a walk whose folders were found slow: the folders still to enter (the
+    // remaining subfolders of each level of `stack`) and all below them are opened and listed
+    // ahead by helper threads, and entered here in the same order.
+    template <class Level>
+    void WalkAhead(std::vector<Level>& stack);
     // Queues the servers of the whole network, or the shares of one server.
     void ScanNetworkRoot(const std::string& dir);
 

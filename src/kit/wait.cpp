@@ -42,6 +42,8 @@ TWaitDlg::TWaitDlg(QWidget* owner, std::function<QString()> count, std::function
 
 void TWaitDlg::build(QWidget* owner, Input input) {
     setObjectName(QStringLiteral("WaitDlg"));
+    ownerWasActive_ = owner && owner->window()->isActiveWindow();
+    focusBefore_ = owner ? owner->window()->focusWidget() : nullptr;
     if (input == Input::Blocked) {
         setWindowModality(Qt::ApplicationModal);
         qApp->installEventFilter(this);
@@ -109,10 +111,24 @@ void TWaitDlg::build(QWidget* owner, Input input) {
 }
 
 // Some platforms activate every window that is shown, whatever it asks for; the main window
-// then gets the activation back, as an owner does when its owned window goes.
+// then gets the activation back, as an owner does when its owned window goes. And a box modal
+// to the program takes the activation from its owner in the toolkit's eyes while the window
+// system, asked by a box that takes no focus, never moved it: nothing would give it back, and
+// the owner's keys and shortcuts would be dead until a click. So the owner that was active
+// when the box came is made active again, with the focus where it was.
 TWaitDlg::~TWaitDlg() {
     delete escape_;
-    if (isActiveWindow() && parentWidget()) parentWidget()->window()->activateWindow();
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const bool wasActive = isActiveWindow();
+    hide();
+    if (!owner || !(wasActive || ownerWasActive_)) return;
+    if (!owner->isActiveWindow()) {
+        owner->activateWindow();
+        // The window system has nothing to change where it never moved the focus, so it says
+        // nothing: the toolkit is told itself.
+        QApplication::setActiveWindow(owner);
+    }
+    if (focusBefore_ && focusBefore_->window() == owner && !focusBefore_->hasFocus()) focusBefore_->setFocus();
 }
 
 bool TWaitDlg::eventFilter(QObject*, QEvent* event) {

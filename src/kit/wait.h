@@ -64,6 +64,9 @@ private:
     QTimer* countTimer_ = nullptr;
     // Lives on the owner's window, which keeps the focus while the box is up.
     QPointer<QShortcut> escape_;
+    // The owner's state when the box came, given back when it goes.
+    bool ownerWasActive_ = false;
+    QPointer<QWidget> focusBefore_;
 };
 
 }  // namespace quavette

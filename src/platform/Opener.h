@@ -10,8 +10,9 @@ public:
     virtual ~IOpener() = default;
     // Starts the default program for target (a file path or an address) detached, with
     // workingDir as its working folder (empty: inherit). Never waits for the program.
-    // Returns false only when nothing could be started at all (or a path holds a NUL byte, so
-    // it would name another file); the program's own result is not examined.
+    // Returns false when nothing could be started at all, when the target is a file that is
+    // not there, or when a path holds a NUL byte (it would name another file); the program's
+    // own result is not examined.
     virtual bool Open(const std::string& target, const std::string& workingDir) = 0;
 };
 

@@ -2,21 +2,19 @@
 // The narrow layer between the program and the operating system. Every call to the OS made by
 // the program goes through a function declared under src/platform/; the logic never includes an
 // OS header. One line per function says what it must deliver; the bodies are in
-// platform_posix.cpp and platform_win.cpp.
+// posix/platform_posix.cpp and win/platform_win.cpp, the portable ones in platform_common.cpp.
 //
 // Paths are narrow strings in the system's own encoding: the bytes of the name on Linux, the
 // ANSI code page on Windows (converted to and from UTF-16 only inside the Windows backend).
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace quavette::platform {
 
-// The separator between names in a path and at the end of every catalogue folder.
-#ifdef _WIN32
-inline constexpr char kSeparator = '\\';
-#else
-inline constexpr char kSeparator = '/';
-#endif
+// The separator between names in a path and at the end of every catalogue folder: '/' on Linux,
+// '\\' on Windows, as the standard library knows it for the system built for.
+inline constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 // True when path is a full path, not one taken from the current folder: "/..." on Linux; a
 // drive root ("C:\...") or a network share ("\\SERVER\SHARE...") on Windows.

@@ -1,4 +1,5 @@
 #include "platform/Listing.h"
+#include "platform/name_encoding.h"
 
 #include <algorithm>
 
@@ -7,48 +8,20 @@
 
 namespace quavette::platform {
 
-#ifdef _WIN32
-namespace win {
-// The code point of the ANSI code page character at s[i] (win_text.cpp).
-char32_t DecodeAnsiAt(std::string_view s, std::size_t i, std::size_t& len);
-}  // namespace win
-#endif
-
 namespace {
 
 // Days from 30 December 1899 to 1 January 1970.
 constexpr double kUnixEpochDay = 25569.0;
 
-// Decodes the code point at s[i] and its length in bytes: UTF-8 on Linux, the ANSI code page on
-// Windows. A byte that does not start a valid sequence stands for itself (as a value no real
-// letter has), so every name has a decoding.
+// Decodes the code point at s[i] and its length in bytes; each system's own encoding of names
+// decodes what is not ASCII (name_encoding.h).
 inline char32_t DecodeAt(std::string_view s, std::size_t i, std::size_t& len) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
         len = 1;
         return b0;
     }
-#ifdef _WIN32
-    return win::DecodeAnsiAt(s, i, len);
-#endif
-    auto cont = [&](std::size_t k) {
-        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    };
-    auto bits = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
-    if (b0 >= 0xC2 && b0 < 0xE0 && cont(1)) {
-        len = 2;
-        return (static_cast<char32_t>(b0 & 0x1F) << 6) | bits(1);
-    }
-    if (b0 >= 0xE0 && b0 < 0xF0 && cont(1) && cont(2)) {
-        len = 3;
-        return (static_cast<char32_t>(b0 & 0x0F) << 12) | (bits(1) << 6) | bits(2);
-    }
-    if (b0 >= 0xF0 && b0 < 0xF5 && cont(1) && cont(2) && cont(3)) {
-        len = 4;
-        return (static_cast<char32_t>(b0 & 0x07) << 18) | (bits(1) << 12) | (bits(2) << 6) | bits(3);
-    }
-    len = 1;
-    return 0x110000u + b0;  // beyond Unicode: never equal to a real character
+    return DecodeNonAsciiAt(s, i, len);
 }
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }

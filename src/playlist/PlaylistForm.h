@@ -26,8 +26,8 @@ struct TrackInfo {
     bool operator==(const TrackInfo&) const = default;
 };
 
-// Where the extended lines come from: the files' tags, read by a library outside the core. Called
-// on the scan's main thread, one file at a time; never throws for a file it cannot read (it gives
+// Where the extended lines come from: the files' tags, read by a library outside the core. May be
+// called from several threads at once (the scan's playlist writers); never throws for a file it cannot read (it gives
 // what it knows, or an empty TrackInfo).
 class TagSource {
 public:
@@ -38,7 +38,8 @@ public:
 
 // What the program remembers of the playlists it wrote: a hash of the bytes per folder. A
 // playlist that a hand-made one resembles (the extended form) is known for the program's own by
-// it. Losing it costs nothing but that knowledge; never throws.
+// it. Losing it costs nothing but that knowledge; never throws; may be called from several
+// threads at once.
 class PlaylistMemory {
 public:
     virtual ~PlaylistMemory() = default;

@@ -2,6 +2,7 @@
 
 #include "finder/Finder.h"
 #include "finder/HandOver.h"
+#include "finder/OrderedPool.h"
 #include "platform/Platform.h"
 #include "platform/Subfolders.h"
 #include "playlist/Playlist.h"
@@ -20,6 +21,23 @@ namespace quavette {
 namespace {
 
 constexpr char kSep = platform::kSeparator;
+
+// The playlists of a scan written at once, at most, once they are found slow to write; and the
+// folders whose record step may wait for their playlist meanwhile.
+constexpr unsigned kPlaylistWriters = 8;
+constexpr std::size_t kWritesWaiting = 64;
+constexpr int kSlowInARow = 3;
+
+// The writer CachedPlaylistWriter gives, known by its type: it may run on any thread.
+struct CachedWriter {
+    void operator()(const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder* walked,
+                    const PlaylistForm& form, PlaylistHelpers helpers) const {
+        if (walked)
+            WritePlaylistIn(walked->handle, folder, paths, platform::Durability::Cached, walked->playlist, form, helpers);
+        else
+            WritePlaylist(folder, paths, platform::Durability::Cached, form, helpers);
+    }
+};
 
 }  // namespace
 
@@ -77,15 +95,7 @@ private:
     std::thread thread_;
 };
 
-PlaylistWriter CachedPlaylistWriter() {
-    return [](const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder* walked,
-              const PlaylistForm& form, PlaylistHelpers helpers) {
-        if (walked)
-            WritePlaylistIn(walked->handle, folder, paths, platform::Durability::Cached, walked->playlist, form, helpers);
-        else
-            WritePlaylist(folder, paths, platform::Durability::Cached, form, helpers);
-    };
-}
+PlaylistWriter CachedPlaylistWriter() { return CachedWriter{}; }
 
 ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder& finder, PlaylistWriter writer)
     : catalogue_(catalogue), iniPath_(std::move(iniPath)), finder_(finder), writer_(std::move(writer)) {
@@ -109,6 +119,8 @@ ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder&
 
 ScanCommand::~ScanCommand() {
     ticker_.reset();
+    // Playlists being written are waited for; their folders are not recorded.
+    writers_.reset();
     // A scan abandoned with the program still leaves set.ini holding every entry it added.
     if (ini_) {
         try {
@@ -209,6 +221,9 @@ void ScanCommand::deleteStalePlaylists() {
 void ScanCommand::Start() {
     rootIndex_ = 0;
     running_ = true;
+    slowWrites_ = 0;
+    if (slowWrite_.count() == 0 && writer_.target<CachedWriter>())
+        writers_ = std::make_unique<OrderedPool>(kPlaylistWriters, kWritesWaiting);
     if (handOver_) ticker_ = std::make_unique<CatchUpTicker>(*this, *handOver_, kCatchUp);
     finder_.Start(false);
 }
@@ -244,13 +259,12 @@ void ScanCommand::Check(const std::string& fileName) {
     ++filesSeen_;
     if (HoldsLineBreak(fileName)) {
         // One playlist line per file: a line break would smuggle another line into the playlist.
-        skipped_.push_back({fileName, SkippedItem::Why::LineBreak, "name holds a line break"});
+        skip({fileName, SkippedItem::Why::LineBreak, "name holds a line break"});
         return;
     }
     if (platform::NameLost(fileName)) {
         // Written in the code page it would name another file, or none.
-        skipped_.push_back({fileName, SkippedItem::Why::NameNotHeld,
-                            "the name has characters the system's code page cannot hold"});
+        skip({fileName, SkippedItem::Why::NameNotHeld, "the name has characters the system's code page cannot hold"});
         return;
     }
     const auto cut = fileName.rfind(kSep);
@@ -285,6 +299,50 @@ void ScanCommand::flush() {
     const auto cut = folder.rfind(kSep);
     // The root folder has no name of its own; its title is the separator, never empty.
     std::string title = folder.empty() ? dir : cut == std::string::npos ? folder : folder.substr(cut + 1);
+    if (writers_) {
+        if (scanList_.empty()) {
+            folderHandle_.Close();
+            return;
+        }
+        // Written on one of the writers' threads with the files, the handle and what the listing
+        // said, which the job owns until its record step has run here, in the walk's order.
+        struct Job {
+            std::string folder, dir, title;
+            std::vector<std::string> paths;
+            platform::FolderHandle handle;
+            platform::Presence playlist;
+            std::exception_ptr error;
+        };
+        auto job = std::make_shared<Job>();
+        job->folder = folder;
+        job->dir = std::move(dir);
+        job->title = std::move(title);
+        job->paths.swap(scanList_);
+        job->handle = std::move(folderHandle_);
+        job->playlist = playlist_;
+        writers_->Add(
+            [job, &writer = writer_, form = form_, helpers = helpers_] {
+                try {
+                    const WalkedFolder walked{job->handle, job->playlist};
+                    writer(job->dir, job->paths, job->handle.IsOpen() ? &walked : nullptr, form, helpers);
+                } catch (...) {
+                    job->error = std::current_exception();
+                }
+            },
+            [this, job] {
+                if (job->handle.IsOpen()) finder_.ReturnFolderHandle(job->handle);
+                if (job->error) {
+                    try {
+                        std::rethrow_exception(job->error);
+                    } catch (const std::exception& e) {
+                        skipped_.push_back({job->folder, SkippedItem::Why::PlaylistNotWritten, e.what()});
+                        return;
+                    }
+                }
+                record(std::move(job->dir), std::move(job->title));
+            });
+        return;
+    }
     // Given back as the flush ends, whatever happens: the finder has it closed by whichever of
     // its threads has the time (see TCustomFileFinder::ReturnFolderHandle).
     struct GivenBack {
@@ -307,6 +365,7 @@ void ScanCommand::flush() {
             }
         } emptied{scanList_, spareNames_};
         if (scanList_.empty()) return;
+        const auto writing = std::chrono::steady_clock::now();
         try {
             const WalkedFolder walked{opened, playlist_};
             writer_(dir, scanList_, opened.IsOpen() ? &walked : nullptr, form_, helpers_);
@@ -315,7 +374,27 @@ void ScanCommand::flush() {
             skipped_.push_back({folder, SkippedItem::Why::PlaylistNotWritten, e.what()});
             return;
         }
+        // Playlists this slow to write (a network share) are written on several threads from
+        // the next folder on.
+        if (slowWrite_.count() > 0 && std::chrono::steady_clock::now() - writing >= slowWrite_) {
+            if (++slowWrites_ >= kSlowInARow && writer_.target<CachedWriter>())
+                writers_ = std::make_unique<OrderedPool>(kPlaylistWriters, kWritesWaiting);
+        } else {
+            slowWrites_ = 0;
+        }
     }
+    record(std::move(dir), std::move(title));
+}
+
+void ScanCommand::skip(SkippedItem item) {
+    if (writers_ && writers_->Waiting() > 0) {
+        writers_->Add({}, [this, item = std::move(item)]() mutable { skipped_.push_back(std::move(item)); });
+    } else {
+        skipped_.push_back(std::move(item));
+    }
+}
+
+void ScanCommand::record(std::string dir, std::string title) {
     ++playlistsWritten_;
     // The lists stay usable during a scan, and the A and Z keys move Scanned entries away
     // meanwhile, rewriting "Common" and "CommonTitles" from the model. So the key index is the
@@ -367,6 +446,12 @@ bool ScanCommand::EndOfRun() {
     } unlock{lock_};
     ticker_.reset();
     if (currentFolder_) flush();
+    // Every playlist still being written, and its folder's record step, before set.ini's last
+    // write; the writers' threads then go with the run.
+    if (writers_) {
+        writers_->Drain();
+        writers_.reset();
+    }
     currentFolder_.reset();
     folderHandle_.Close();
     // A large folder's room is not held for as long as the program runs.

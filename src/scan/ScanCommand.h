@@ -22,6 +22,7 @@
 namespace quavette {
 
 class IHandOver;
+class OrderedPool;
 class TFileFinder;
 class TIniFile;
 
@@ -42,7 +43,8 @@ using PlaylistWriter = std::function<void(const std::string& folder, const std::
                                           PlaylistHelpers helpers)>;
 
 // The writer of both programs' scans: WritePlaylist into the opened folder, or by the path,
-// left to the system's write-back.
+// left to the system's write-back. It may run on any thread, so a scan whose playlists are slow
+// to write (a network share) writes them on a few threads at once (see SetSlowWrite).
 PlaylistWriter CachedPlaylistWriter();
 
 // A found file or folder the scan left out of the playlists and the catalogue, and why.
@@ -133,6 +135,14 @@ public:
     // program closed meanwhile) leaves the old playlists it has not replaced.
     bool EndOfRun();
 
+    // How long one playlist's write (or its comparison) may take before the scan counts it
+    // slow (default 2 ms). After three slow ones in a row, with the writer of
+    // CachedPlaylistWriter, the scan writes its playlists on a few threads while the walk goes
+    // on (see finder/OrderedPool.h), and records each folder (its Scanned entry, its set.ini keys, its
+    // refusal) in the walk's order as its playlist is done, so the result is the same. Zero:
+    // from the first playlist; negative: never. Set between scans.
+    void SetSlowWrite(std::chrono::microseconds value) { slowWrite_ = value; }
+
     bool Running() const { return running_; }
     // Whether the last (or current) scan was cancelled; cleared by Prepare.
     bool Cancelled() const { return cancelled_; }
@@ -149,6 +159,11 @@ private:
     class CatchUpTicker;
 
     void flush();
+    // The last part of a flush, once the folder's playlist is written: its Scanned entry and
+    // its set.ini keys.
+    void record(std::string dir, std::string title);
+    // A found file or folder left out, in the walk's order with the folders still being written.
+    void skip(SkippedItem item);
     // Main thread: writes set.ini when its oldest pending scan write is kCatchUp old.
     void catchUp();
     // Deletes the playlists of the old Scanned folders that no side of the catalogue holds.
@@ -189,6 +204,11 @@ private:
     std::exception_ptr writeError_;
     platform::ScanLock lock_;
     IHandOver* handOver_ = nullptr;  // from Connect
+    // While this scan writes its playlists on other threads: those threads, each folder's
+    // record step queued in the walk's order. Made on the main thread, used only there.
+    std::unique_ptr<OrderedPool> writers_;
+    std::chrono::microseconds slowWrite_{2000};
+    int slowWrites_ = 0;  // slow playlist writes in a row
     // From Start to the end of the run; last, so that it stops before anything it reaches goes.
     std::unique_ptr<CatchUpTicker> ticker_;
 };

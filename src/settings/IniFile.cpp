@@ -109,6 +109,8 @@ void TIniFile::EraseSection(std::string_view section) {
     released_ = false;
 }
 
+std::uint64_t TIniFile::DiskGeneration() const { return doc_->Loads(); }
+
 void TIniFile::Release() {
     released_ = true;
     doc_->Flush();

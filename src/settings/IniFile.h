@@ -72,6 +72,12 @@ public:
     void ReadSectionValues(std::string_view section, std::vector<std::string>& lines) const;
     void EraseSection(std::string_view section);
 
+    // Changes whenever the file had to be read again because another program (quavette-scan,
+    // an editor, a sync tool) changed it since this program last read or wrote it; our own
+    // writes leave it as it is. A holder of values read earlier compares it to tell whether
+    // they are out of date.
+    std::uint64_t DiskGeneration() const;
+
     // Makes sure every write made so far to this path, by any file object, is in the file.
     // Throws EIniWriteError when the system refuses; the writes then stay pending.
     void Release();

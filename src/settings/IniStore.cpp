@@ -121,6 +121,7 @@ void Document::Load() {
     }
     pending_.ReplayOn(content_);
     stale_ = false;
+    ++loads_;
 }
 
 void Document::CheckWritable() {

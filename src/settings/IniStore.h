@@ -12,6 +12,7 @@
 #include "settings/IniContent.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,12 @@ public:
     void NoticeDiskChanges();
 
     const Content& Read();
+    // How many times the content was taken from the file: it moves exactly when the file was
+    // read again because someone else changed it (or on the first read), never for our writes.
+    std::uint64_t Loads() {
+        Read();
+        return loads_;
+    }
 
     // Both throw EIniWriteError, before changing anything, when the file could not be
     // replaced (asked on the first change since the last flush): a handler stops at the write
@@ -98,6 +105,7 @@ private:
     std::string scratch_;
     Clock::time_point dirtySince_;
     Clock::duration lastLookCost_{};  // what FlushIfOlderThan's last look took
+    std::uint64_t loads_ = 0;
 };
 
 // The document of the path (made absolute), created on first use and kept for the run.

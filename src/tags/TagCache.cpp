@@ -90,6 +90,9 @@ struct TagCache::Impl {
     std::vector<std::string> changedTracks;   // keys of tracks learnt this run
     std::vector<std::string> changedFolders;  // keys of hashes learnt this run
     std::size_t tagReads = 0;
+    // The scan may write playlists on several threads: every member above is guarded by it;
+    // tags are read outside it.
+    std::mutex lock;
 
     ~Impl() {
         if (db) sqlite3_close(db);
@@ -200,41 +203,52 @@ TagCache::TagCache(std::string file) : impl_(std::make_unique<Impl>()) { impl_->
 
 TagCache::~TagCache() {
     try {
+        const std::lock_guard<std::mutex> g(impl_->lock);
         impl_->Flush();
     } catch (...) {
         // Only time is lost.
     }
 }
 
-void TagCache::Flush() { impl_->Flush(); }
+void TagCache::Flush() {
+    const std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->Flush();
+}
 
-std::size_t TagCache::TagReads() const { return impl_->tagReads; }
+std::size_t TagCache::TagReads() const {
+    const std::lock_guard<std::mutex> g(impl_->lock);
+    return impl_->tagReads;
+}
 
 TrackInfo TagCache::Track(const std::string& path) {
-    impl_->Load();
     const platform::FileSignature now = platform::StatSignature(path);
     if (!now.exists) return ReadTrackTags(path);
     const std::int64_t mtimeNs = now.mtimeSec * 1000000000 + now.mtimeNsec;
-    auto it = impl_->tracks.find(path);
-    if (it != impl_->tracks.end() && it->second.size == now.size && it->second.mtimeNs == mtimeNs) return it->second.info;
-    ++impl_->tagReads;
+    {
+        const std::lock_guard<std::mutex> g(impl_->lock);
+        impl_->Load();
+        const auto it = impl_->tracks.find(path);
+        if (it != impl_->tracks.end() && it->second.size == now.size && it->second.mtimeNs == mtimeNs)
+            return it->second.info;
+        ++impl_->tagReads;
+    }
     Impl::Row row{now.size, mtimeNs, ReadTrackTags(path)};
     TrackInfo info = row.info;
-    if (it == impl_->tracks.end())
-        impl_->tracks.emplace(path, std::move(row));
-    else
-        it->second = std::move(row);
+    const std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->tracks.insert_or_assign(path, std::move(row));
     impl_->changedTracks.push_back(path);
     return info;
 }
 
 std::uint64_t TagCache::WrittenHash(const std::string& folder) {
+    const std::lock_guard<std::mutex> g(impl_->lock);
     impl_->Load();
     const auto it = impl_->hashes.find(folder);
     return it == impl_->hashes.end() ? 0 : it->second;
 }
 
 void TagCache::RememberWritten(const std::string& folder, std::uint64_t hash) {
+    const std::lock_guard<std::mutex> g(impl_->lock);
     impl_->Load();
     auto [it, added] = impl_->hashes.emplace(folder, hash);
     if (!added && it->second == hash) return;

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <unordered_map>
 
 namespace quavette {
@@ -24,6 +25,7 @@ std::string DefaultTagCacheFile() {
 }
 
 struct TagCache::Impl {
+    std::mutex lock;  // guards hashes: the scan may write playlists on several threads
     std::unordered_map<std::string, std::uint64_t> hashes;
 };
 
@@ -34,10 +36,14 @@ std::size_t TagCache::TagReads() const { return 0; }
 TrackInfo TagCache::Track(const std::string&) { return TrackInfo{}; }
 
 std::uint64_t TagCache::WrittenHash(const std::string& folder) {
+    const std::lock_guard<std::mutex> g(impl_->lock);
     const auto it = impl_->hashes.find(folder);
     return it == impl_->hashes.end() ? 0 : it->second;
 }
 
-void TagCache::RememberWritten(const std::string& folder, std::uint64_t hash) { impl_->hashes[folder] = hash; }
+void TagCache::RememberWritten(const std::string& folder, std::uint64_t hash) {
+    const std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->hashes[folder] = hash;
+}
 
 }  // namespace quavette

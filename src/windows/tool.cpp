@@ -123,6 +123,10 @@ bool TFontDialog::Execute(QWidget* owner, const QFont& current, std::int32_t cur
         chooser->setWindowFlags(Qt::Widget);
         chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
         chooser->setCurrentFont(font);
+        // The chooser is a dialog of its own and takes Esc and Enter itself, which would only
+        // hide it and leave the frame around it: its answer is the whole dialog's.
+        QObject::connect(chooser, &QDialog::rejected, &dlg, &QDialog::reject);
+        QObject::connect(chooser, &QDialog::accepted, &dlg, &QDialog::accept);
         layout->addWidget(chooser);
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(QStringLiteral("Color:"), &dlg);
@@ -237,6 +241,8 @@ void TTools::buildControls() {
     Button3->setFont(designFont(12));
     Edit3->setTextMargins(0, 0, 22, 0);  // the "+" button sits on its right end
     KeepOnOneLine(Edit3);
+    // Enter in the field adds the folder, as "+" does; the window's default button is not its.
+    Edit3->installEventFilter(this);
     Edit3->hide();
     Button3->hide();
     STV->hide();
@@ -448,6 +454,17 @@ void TTools::DirListKeyDown(int key) {
 }
 
 bool TTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit3 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            try {
+                Button3Click();
+            } catch (...) {
+                ReportCurrentException();
+            }
+            return true;
+        }
+    }
     if (watched == DirList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         try {
@@ -546,8 +563,10 @@ std::vector<std::string> TTools::DirFolders() const {
 }
 
 void TTools::FillFromSettings() {
-    // The list is appended to, never emptied, as the drives are listed once per run.
-    if (DriveSource) {
+    // The drives are listed once per run; a second fill (set.ini changed by another program)
+    // only sets their ticks again.
+    if (DriveSource && !drivesListed_) {
+        drivesListed_ = true;
         const QSignalBlocker block(DriveList);
         for (const std::string& root : DriveSource()) {
             DriveList->addTitle(Show(root));
@@ -587,6 +606,7 @@ void TTools::FillFromSettings() {
         for (std::size_t n = 0; n < ticks.size(); ++n) DriveList->setTicked(static_cast<int>(n), ticks[n]);
     }
 
+    DirList->clear();
     for (const std::string& dir : ReadDirs(ini)) addDir(dir);
     ini.Release();
     if (failure) std::rethrow_exception(failure);

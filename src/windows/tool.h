@@ -57,7 +57,8 @@ public:
     TTools(QWidget* owner, LookHolder& look);
     ~TTools() override;
 
-    // Fills the controls from set.ini; run once, when the main window is first shown.
+    // Fills the controls from set.ini: when the main window is first shown, and again when
+    // another program changed the file.
     void FillFromSettings();
 
     // What the controls hold now, for the Scan, Create and Play commands.
@@ -167,6 +168,7 @@ private:
     // still theirs, so a caption that is not valid UTF-8 survives.
     std::string captionLeft_, captionRight_;
     bool homeShown_ = false;
+    bool drivesListed_ = false;
 };
 
 }  // namespace quavette

@@ -1,6 +1,6 @@
 #include "TempDir.h"
 #include "WithoutOverrideRights.h"
-#include "platform/AutostartXdg.h"
+#include "platform/linux/AutostartXdg.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,8 @@ std::pair<bool, std::string> Validate(const std::string& path) {
     return {status == 0, out};
 }
 
-// The Exec value unquoted as a desktop session does: string escapes first, then the argument's
-// own quoting, then "%%" back to "%".
-std::string Unquote(const std::string& value) {
+// A string value as a desktop session reads it: its escapes undone.
+std::string Unescaped(const std::string& value) {
     std::string unescaped;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '\\' && i + 1 < value.size()) {
@@ -40,6 +39,13 @@ std::string Unquote(const std::string& value) {
             unescaped += value[i];
         }
     }
+    return unescaped;
+}
+
+// The Exec value unquoted as a desktop session does: string escapes first, then the argument's
+// own quoting, then "%%" back to "%".
+std::string Unquote(const std::string& value) {
+    const std::string unescaped = Unescaped(value);
     EXPECT_TRUE(unescaped.size() >= 2 && unescaped.front() == '"' && unescaped.back() == '"') << value;
     std::string arg;
     for (std::size_t i = 1; i + 1 < unescaped.size(); ++i) {
@@ -55,12 +61,15 @@ std::string Unquote(const std::string& value) {
     return arg;
 }
 
-std::string ExecLine(const std::string& text) {
-    const auto at = text.find("\nExec=");
-    if (at == std::string::npos) return {};
-    const auto end = text.find('\n', at + 1);
-    return text.substr(at + 6, end - at - 6);
+// The value of a key of the entry, as written; "-" when the entry has no such key.
+std::string KeyLine(const std::string& text, const std::string& key) {
+    const auto at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return "-";
+    const auto start = at + 2 + key.size();
+    return text.substr(start, text.find('\n', start) - start);
 }
+
+std::string ExecLine(const std::string& text) { return KeyLine(text, "Exec"); }
 
 const char* const kOddPaths[] = {
     "/opt/quavette/quavette",
@@ -106,6 +115,8 @@ TEST(Autostart, RegisterWritesAValidEntryThatStartsTheProgram) {
         EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
         EXPECT_NE(text.find("\nName=Quavette\n"), std::string::npos);
         EXPECT_EQ(Unquote(ExecLine(text)), path);
+        // Without the program the session starts nothing and says nothing.
+        EXPECT_EQ(Unescaped(KeyLine(text, "TryExec")), path);
         if (validate) {
             const auto [ok, messages] = Validate(entry);
             EXPECT_TRUE(ok) << path << "\n" << messages;
@@ -120,6 +131,23 @@ TEST(Autostart, RegisterReplacesAnOlderEntry) {
     RegisterAutostart(dir.dir(), "Quavette", "/old/place/quavette");
     RegisterAutostart(dir.dir(), "Quavette", "/new/place/quavette");
     EXPECT_EQ(Unquote(ExecLine(dir.read("Quavette.desktop"))), "/new/place/quavette");
+    EXPECT_EQ(KeyLine(dir.read("Quavette.desktop"), "TryExec"), "/new/place/quavette");
+}
+
+// An entry an older copy wrote, without TryExec, gets it when the entry is written again (as the
+// window does at every start with StartUp ticked).
+TEST(Autostart, AnEntryWithoutTryExecGetsIt) {
+    TempDir dir;
+    dir.write("Quavette.desktop", "[Desktop Entry]\nType=Application\nName=Quavette\nComment=Music playlist manager\n"
+                                  "Exec=\"/opt/q/quavette\"\nTerminal=false\n");
+    RegisterAutostart(dir.dir(), "Quavette", "/opt/q/quavette");
+    EXPECT_EQ(dir.read("Quavette.desktop"), AutostartEntryText("Quavette", "/opt/q/quavette"));
+    EXPECT_EQ(KeyLine(dir.read("Quavette.desktop"), "TryExec"), "/opt/q/quavette");
+}
+
+TEST(Autostart, DesktopStringEscapesBackslashes) {
+    EXPECT_EQ(DesktopString("/opt/q/quavette"), "/opt/q/quavette");
+    EXPECT_EQ(DesktopString("/a b/c\\d"), "/a b/c\\\\d");
 }
 
 TEST(Autostart, UnregisterRemovesTheEntryAndToleratesNone) {

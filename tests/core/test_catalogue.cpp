@@ -208,3 +208,60 @@ TEST(StoredAppearance, WriteThenReadGivesTheSameLook) {
     EXPECT_EQ(ReadAppearance(file), a);
     EXPECT_EQ(dir.read("set.ini").rfind("[Options]\r\nCaptionRight=Right side\r\nCaptionLeft=My music\r\n", 0), 0u);
 }
+
+// Another program rewrote the file under a running window: the window loads it again, and the
+// user's ticks stay on the entries whose side still holds their folder.
+TEST(CatalogueReload, TicksStayWhereTheSideStillHoldsTheFolder) {
+    TempDir dir;
+    dir.write("set.ini", "[list2]\r\nl0=/a/\r\nl1=/b/\r\n[Common]\r\nl0=/s/\r\nl1=/t/\r\nl2=/u/\r\n");
+    TIniFile file(dir.file("set.ini"));
+    Catalogue c;
+    c.load(file);
+    c.entries(Side::Left)[1].ticked = true;     // /b/: still on the Left after the change
+    c.entries(Side::Scanned)[0].ticked = true;  // /s/: gone from the scanned list
+    c.entries(Side::Scanned)[1].ticked = true;  // /t/: moved to the Right side
+    c.entries(Side::Scanned)[2].ticked = true;  // /u/: still scanned, spelt in other letters
+    dir.write("set.ini", "[list2]\r\nl0=/B/\r\nl1=/new/\r\n[edit1]\r\nl1=Bee\r\n[list3]\r\nl0=/t/\r\n"
+                         "[Common]\r\nl0=/U/\r\nl1=/v/\r\n[CommonTitles]\r\nl1=you\r\n");
+    TIniFile again(dir.file("set.ini"));
+    c.reloadKeepingTicks(again);
+    EXPECT_EQ(shown(c, Side::Left), (std::vector<Shown>{{"/B/", "Bee"}, {"/new/", ""}}));
+    EXPECT_EQ(shown(c, Side::Right), (std::vector<Shown>{{"/t/", ""}}));
+    EXPECT_EQ(shown(c, Side::Scanned), (std::vector<Shown>{{"/U/", "you"}, {"/v/", ""}}));
+    auto ticks = [&](Side side) {
+        std::vector<bool> out;
+        for (const Entry& e : c.entries(side)) out.push_back(e.ticked);
+        return out;
+    };
+    EXPECT_EQ(ticks(Side::Left), (std::vector<bool>{true, false}));
+    EXPECT_EQ(ticks(Side::Right), (std::vector<bool>{false}));
+    EXPECT_EQ(ticks(Side::Scanned), (std::vector<bool>{true, false}));
+}
+
+// What was read is out of date exactly when someone else changed the file since: our own writes
+// never make it so, another program's rewrite always does (also within the file system's clock
+// tick, and with the same size).
+TEST(CatalogueReload, OutdatedOnlyByAnotherProgramsChange) {
+    TempDir dir;
+    dir.write("set.ini", "[Common]\r\nl0=/s/\r\n");
+    LoadedFrom loaded;
+    {
+        TIniFile file(dir.file("set.ini"));
+        EXPECT_TRUE(loaded.Outdated(file));  // nothing read yet
+        loaded.Remember(file);
+        EXPECT_FALSE(loaded.Outdated(file));
+        file.WriteString("Common", "l1", "/t/");
+        file.Release();
+        EXPECT_FALSE(loaded.Outdated(file));
+    }
+    EXPECT_FALSE(loaded.Outdated(TIniFile(dir.file("set.ini"))));
+    const std::string ours = dir.read("set.ini");
+    std::string theirs = ours;
+    theirs[theirs.find("/t/") + 1] = 'x';  // same size, same second
+    dir.write("set.ini", theirs);
+    TIniFile file(dir.file("set.ini"));
+    EXPECT_TRUE(loaded.Outdated(file));
+    loaded.Remember(file);
+    EXPECT_FALSE(loaded.Outdated(file));
+    EXPECT_EQ(file.ReadString("Common", "l1", ""), "/x/");
+}

@@ -24,7 +24,7 @@
 #include "finder/HandOver.h"
 #include "finder/ThreadManager.h"
 #include "platform/FolderFiles.h"
-#include "platform/Mounts.h"
+#include "platform/linux/Mounts.h"
 #include "platform/Platform.h"
 
 namespace quavette {

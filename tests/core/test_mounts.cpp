@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "platform/Listing.h"
-#include "platform/Mounts.h"
+#include "platform/linux/Mounts.h"
 
 #ifndef STATX_ATTR_MOUNT_ROOT
 #define STATX_ATTR_MOUNT_ROOT 0x00002000

@@ -4,6 +4,8 @@
 #include "platform/Listing.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace quavette::platform {
 namespace {
@@ -60,6 +62,117 @@ TEST(NaturalOrder, SortsLikeAFileManager) {
     std::vector<std::string> names = {"Track 10.mp3", "track 1.mp3", "Track 2.mp3", "cover.JPG", "Bonus.mp3", "track 01.mp3"};
     std::sort(names.begin(), names.end(), NaturalLess{});
     EXPECT_EQ(names, (std::vector<std::string>{"Bonus.mp3", "cover.JPG", "track 01.mp3", "track 1.mp3", "Track 2.mp3", "Track 10.mp3"}));
+}
+
+// Names from a shared disk may hold any bytes. std::sort needs a strict weak order, or it may
+// read past the range it sorts: the laws must hold for every name, not only for text.
+namespace hostile {
+
+using std::string_literals::operator""s;
+
+// Pieces of names: ASCII digits and letters, digits of other scripts (which are letters here),
+// and byte runs that are not shortest-form UTF-8: overlong forms (of "6" and of "/"), surrogates,
+// code points past U+10FFFF, lone continuation bytes, cut-off sequences, NUL and control bytes.
+const std::vector<std::string> kPieces = {
+    ""s,           "6"s,           "7"s,           "06"s,          "676"s,        "a"s,
+    "B"s,          "\xC3\x89"s,    "\xC3\xA9"s,    "\xC0\xB6"s,    "\xE0\x80\xB6"s, "\xF0\x80\x80\xB6"s,
+    "\xC0\xAF"s,   "\xED\xA0\x80"s, "\xF4\x90\x80\x80"s, "\x80"s,   "\xB1"s,        "\xE2\x82"s,
+    "\xE2\x2A"s,   "\x01\x00"s,    "\xC7\xCC"s,   "\xD9\xA3"s,    "\xE0\xA5\xA9"s, "\xEF\xBC\x93"s,
+    "\xC2\xB2"s,   "\xFF"s,        "\xF0\x9F\x8E\xB5"s,
+};
+
+// a < b and b < c held with a > c while overlong forms were read as characters.
+const std::string kA = "\xE0\x80\xB6\xE2\x2A"s, kB = "\x37\x01\x00\xB1"s, kC = "\x36\x37\x36\xC7\xCC"s;
+
+std::vector<std::string> Names(std::size_t piecesPerName) {
+    std::vector<std::string> names = {""};
+    for (std::size_t k = 0; k < piecesPerName; ++k) {
+        std::vector<std::string> longer;
+        for (const std::string& n : names)
+            for (const std::string& p : kPieces) longer.push_back(n + p);
+        names.swap(longer);
+    }
+    std::sort(names.begin(), names.end());  // bytes: a valid order, to drop repeats
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+}  // namespace hostile
+
+// An overlong "6" is no character: its bytes sort after every letter and digit, so a comes last.
+TEST(NaturalOrder, OverlongFormsKeepTheOrderTransitive) {
+    using hostile::kA, hostile::kB, hostile::kC;
+    EXPECT_LT(NaturalCompare(kB, kC), 0);  // 7 before 676
+    EXPECT_LT(NaturalCompare(kC, kA), 0);
+    EXPECT_LT(NaturalCompare(kB, kA), 0);
+}
+
+// Irreflexive, antisymmetric, transitive, and "neither before the other" transitive, over every
+// triple of names made of up to two pieces (and the three names the fault was found with).
+TEST(NaturalOrder, IsAStrictWeakOrderForHostileNames) {
+    // Every second name of two pieces: the triples grow as the cube.
+    const std::vector<std::string> all = hostile::Names(2);
+    std::vector<std::string> names = {hostile::kA, hostile::kB, hostile::kC};
+    for (std::size_t i = 0; i < all.size(); i += 2) names.push_back(all[i]);
+    const std::size_t n = names.size();
+    // The signs of every pair, computed once.
+    std::vector<signed char> sign(n * n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) sign[i * n + j] = static_cast<signed char>(Sign(NaturalCompare(names[i], names[j])));
+    const auto less = [&](std::size_t i, std::size_t j) { return sign[i * n + j] < 0; };
+    const auto same = [&](std::size_t i, std::size_t j) { return sign[i * n + j] == 0; };
+    const auto hex = [](const std::string& s) {
+        std::string h;
+        for (unsigned char c : s) h += "0123456789ABCDEF"[c >> 4], h += "0123456789ABCDEF"[c & 15], h += ' ';
+        return h;
+    };
+    std::size_t failures = 0;
+    for (std::size_t i = 0; i < n && failures < 10; ++i) {
+        EXPECT_FALSE(less(i, i)) << hex(names[i]);
+        for (std::size_t j = 0; j < n && failures < 10; ++j) {
+            if (sign[i * n + j] != -sign[j * n + i]) {
+                ADD_FAILURE() << "not antisymmetric: " << hex(names[i]) << "| " << hex(names[j]);
+                ++failures;
+            }
+            // 0 only for the same bytes: a fixed order for every pair of distinct names.
+            if (same(i, j) != (names[i] == names[j])) {
+                ADD_FAILURE() << "equal but different: " << hex(names[i]) << "| " << hex(names[j]);
+                ++failures;
+            }
+            for (std::size_t k = 0; k < n; ++k) {
+                if (less(i, j) && less(j, k) && !less(i, k)) {
+                    ADD_FAILURE() << "not transitive: " << hex(names[i]) << "< " << hex(names[j]) << "< " << hex(names[k])
+                                  << "but not first < last";
+                    ++failures;
+                }
+                if (same(i, j) && same(j, k) && !same(i, k)) {
+                    ADD_FAILURE() << "incomparability not transitive: " << hex(names[i]) << "| " << hex(names[j]) << "| "
+                                  << hex(names[k]);
+                    ++failures;
+                }
+            }
+        }
+    }
+}
+
+// Names of three pieces are too many for every triple; a chain check covers them: sorted by a
+// sort that cannot go wrong on a bad comparator (insertion), every earlier name must come before
+// every later one. A comparator that is not transitive on these names has no such chain.
+TEST(NaturalOrder, SortsHostileNamesIntoOneChain) {
+    std::vector<std::string> names = hostile::Names(3);
+    // Every seventh name keeps the pairs to check in the millions.
+    std::vector<std::string> some;
+    for (std::size_t i = 0; i < names.size(); i += 7) some.push_back(names[i]);
+    for (std::size_t i = 1; i < some.size(); ++i) {
+        for (std::size_t j = i; j > 0 && NaturalCompare(some[j], some[j - 1]) < 0; --j) std::swap(some[j], some[j - 1]);
+    }
+    std::size_t failures = 0;
+    for (std::size_t i = 0; i < some.size() && failures < 10; ++i)
+        for (std::size_t j = i + 1; j < some.size() && failures < 10; ++j)
+            if (NaturalCompare(some[i], some[j]) >= 0) {
+                ADD_FAILURE() << "sorted names out of order at " << i << " and " << j;
+                ++failures;
+            }
 }
 
 TEST(Patterns, Table) {

@@ -2,6 +2,7 @@
 // on disk.
 #include "TempDir.h"
 #include "platform/ScanLock.h"
+#include "scan/TerminalText.h"
 #include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using quavette::TIniFile;
@@ -69,6 +72,58 @@ TEST(ScanCli, OptionsAndRefusals) {
         // A refused command line changes nothing on disk.
         EXPECT_TRUE(std::filesystem::exists(dir.file("music/Old/PlayList.m3u")));
         EXPECT_FALSE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
+    }
+}
+
+// Long options take their value after "=" as well as after a space, as GNU programs do. INI and
+// MUSIC stand for the test's settings file and music folder.
+TEST(ScanCli, LongOptionsTakeTheirValueAfterAnEqualsSign) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* says;  // in stdout or stderr
+    };
+    const Case cases[] = {
+        {"--kinds=mp3 --ini=INI MUSIC", 0, "1 music files, 1 playlists written"},
+        {"--ini=INI --kinds MP3,wav MUSIC", 0, "1 music files, 1 playlists written"},
+        {"--kinds=mp3,,wav --ini INI MUSIC", 0, "1 music files, 1 playlists written"},
+        {"--ini INI --kinds=mp3 -- MUSIC", 0, "1 music files, 1 playlists written"},
+        // An empty value is a missing one: no default settings file, no empty list of kinds.
+        {"--ini INI --kinds= MUSIC", 2, "--kinds needs a value"},
+        {"--ini INI --kinds '' MUSIC", 2, "--kinds needs a value"},
+        {"--ini= --kinds=mp3 MUSIC", 2, "--ini needs a value"},
+        {"--ini INI MUSIC --kinds=", 2, "--kinds needs a value"},
+        {"--ini INI --kinds=mp3,xyz MUSIC", 2, "unknown kind: xyz"},
+        {"--ini INI --kinds=mp3=wav MUSIC", 2, "unknown kind: mp3=wav"},
+        {"--ini INI --help=x MUSIC", 2, "--help takes no value"},
+        {"--ini INI --version= MUSIC", 2, "--version takes no value"},
+        {"--ini INI --= MUSIC", 2, "unknown option: --="},
+        {"--ini INI --bogus=1 MUSIC", 2, "unknown option: --bogus=1"},
+        {"--ini INI -h=x MUSIC", 2, "unknown option: -h=x"},
+        {"--ini INI --kinds=mp3 --help MUSIC", 0, "Usage: quavette-scan"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args);
+        TempDir dir;
+        dir.write("music/A/a.mp3", "x");
+        dir.write("music/Old/PlayList.m3u", "old.mp3\r\n");
+        const std::string ini = "[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n[CommonTitles]\r\nl1=Old\r\n";
+        dir.write("set.ini", ini);
+        std::string args = k.args;
+        for (const auto& [mark, path] : {std::pair<std::string, std::string>{"INI", dir.file("set.ini")}, {"MUSIC", dir.file("music")}}) {
+            for (std::size_t at = args.find(mark); at != std::string::npos; at = args.find(mark)) args.replace(at, mark.size(), quote(path));
+        }
+        const CliRun r = run(dir, args);
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_NE((r.out + r.err).find(k.says), std::string::npos) << r.out << r.err;
+        const bool scanned = k.status == 0 && std::string_view(k.says) != "Usage: quavette-scan";
+        EXPECT_EQ(std::filesystem::exists(dir.file("music/A/PlayList.m3u")), scanned);
+        EXPECT_EQ(std::filesystem::exists(dir.file("music/Old/PlayList.m3u")), !scanned);
+        if (scanned) {
+            EXPECT_EQ(TIniFile(dir.file("set.ini")).ReadString("Common", "l0", ""), dir.file("music/A") + "/");
+        } else {
+            EXPECT_EQ(dir.read("set.ini"), ini);
+        }
     }
 }
 
@@ -405,4 +460,129 @@ TEST(ScanCli, AStopSignalEndsTheScanWithItsOwnStatus) {
         EXPECT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(dir.read("music/A3/PlayList.m3u"), dir.file("music/A3/a.mp3") + "\r\n");
     }
+}
+
+// The progress line's columns: wide characters take two, marks none, and a cut never splits a
+// character.
+TEST(ProgressLine, ColumnsAndCutsOfUtf8) {
+    using quavette::LeadingColumns, quavette::TerminalColumns, quavette::TrailingColumns;
+    struct Case {
+        const char* text;
+        std::size_t columns;  // of the whole text
+        std::size_t room;
+        const char* leading;   // the start that fits in room
+        const char* trailing;  // the end that fits in room
+    };
+    const Case cases[] = {
+        {"abc", 3, 2, "ab", "bc"},
+        {"\xC3\xA9t\xC3\xA9", 3, 2, "\xC3\xA9t", "t\xC3\xA9"},                          // é: two bytes, one column
+        {"\xE6\x9D\xB1\xE4\xBA\xAC", 4, 3, "\xE6\x9D\xB1", "\xE4\xBA\xAC"},             // 東京: two columns each
+        {"a\xE6\x9D\xB1" "b", 4, 2, "a", "b"},                                           // half a wide one never
+        {"e\xCC\x81x", 2, 1, "e\xCC\x81", "x"},                                          // a mark rides on its letter
+        {"\xF0\x9F\x8E\xB5!", 3, 2, "\xF0\x9F\x8E\xB5", "!"},                            // an emoji: two columns
+        {"\xE0\x80\xB6" "a", 4, 2, "\xE0\x80", "\xB6" "a"},                              // an overlong form: a column a byte
+        {"\xE6\x9D", 2, 1, "\xE6", "\x9D"},                                              // a cut-off sequence too
+        {"", 0, 5, "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        EXPECT_EQ(TerminalColumns(k.text), k.columns);
+        EXPECT_EQ(LeadingColumns(k.text, k.room), k.leading);
+        EXPECT_EQ(TrailingColumns(k.text, k.room), k.trailing);
+        EXPECT_EQ(LeadingColumns(k.text, k.columns), k.text);
+    }
+}
+
+namespace {
+
+// A tmux server of the test's own, for a terminal whose screen can be read back.
+struct Tmux {
+    std::string command;
+    explicit Tmux(const TempDir& dir, const std::string& name)
+        : command("tmux -S " + quote(dir.file(name)) + " -f /dev/null ") {}
+    ~Tmux() { std::system((command + "kill-server 2>/dev/null").c_str()); }
+    int operator()(const std::string& args) const { return std::system((command + args).c_str()); }
+    // The screen's rows, each row the terminal wrapped joined to the next, blank ends dropped.
+    std::vector<std::string> screen(const TempDir& dir) const {
+        (*this)("capture-pane -p -J >" + quote(dir.file("screen")));
+        std::vector<std::string> rows;
+        std::string text = dir.read("screen");
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            std::string row = text.substr(start, end - start);
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            rows.push_back(row);
+            start = end + 1;
+        }
+        while (!rows.empty() && rows.back().empty()) rows.pop_back();
+        return rows;
+    }
+};
+
+bool WaitFor(const std::function<bool()>& done) {
+    // Long enough for a loaded machine; reached only when the program hangs.
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+}  // namespace
+
+// On a terminal (a tmux pane) the progress is one line, overwritten in place, at 80 columns and
+// after the terminal is narrowed to 40 while the scan runs: no row of an earlier update is left
+// on the screen, which at the end holds the summary alone. The names are wider than 80 columns
+// and hold wide characters.
+TEST(ScanCli, ProgressStaysOneLineAtAnyWidth) {
+    ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is needed (scripts/setup.sh installs it)";
+    for (const bool narrowed : {false, true}) {
+        SCOPED_TRACE(narrowed ? "narrowed to 40 columns" : "80 columns");
+        TempDir dir;
+        const auto album = [](int i) {
+            return "music/Artist " + std::to_string(i) +
+                   " \xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x9C with a name longer than a line of the terminal/"
+                   "Album \xE2\x80\x9E\xC3\x9C" "berl\xC3\xA4nge\xE2\x80\x9C/";
+        };
+        for (int i = 0; i < 2000; ++i) dir.write(album(i) + "a.mp3", "x");
+        const std::string script = "stty -echo; touch " + quote(dir.file("ready")) + "; read go; " +
+                                   quote(QUAVETTE_SCAN_EXE) + " --kinds=mp3 --ini=" + quote(dir.file("set.ini")) + " " +
+                                   quote(dir.file("music")) + "; echo $? >" + quote(dir.file("status")) + "; read end";
+        const Tmux tmux(dir, "tmux");
+        ASSERT_EQ(tmux("new-session -d -x 80 -y 40 " + quote(script)), 0);
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("ready")); }));
+        if (narrowed) {
+            // Ctrl+S stops the terminal's output: the program's first update (drawn at 80
+            // columns once the first playlist is written) waits until Ctrl+Q, and the terminal
+            // is narrowed meanwhile.
+            ASSERT_EQ(tmux("send-keys C-s"), 0);
+            ASSERT_EQ(tmux("send-keys go Enter"), 0);
+            ASSERT_TRUE(WaitFor([&] {
+                for (int i = 0; i < 2000; ++i) {
+                    if (std::filesystem::exists(dir.file(album(i) + "PlayList.m3u"))) return true;
+                }
+                return false;
+            }));
+            ASSERT_EQ(tmux("resize-window -x 40"), 0);
+            ASSERT_EQ(tmux("send-keys C-q"), 0);
+        } else {
+            ASSERT_EQ(tmux("send-keys go Enter"), 0);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !dir.read("status").empty(); }));
+        EXPECT_EQ(dir.read("status"), "0\n");
+        const std::vector<std::string> rows = tmux.screen(dir);
+        ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(rows);
+        EXPECT_EQ(rows[0].rfind("4001 folders searched, 2000 music files, 2000 playlists written, 0 skipped", 0), 0u) << rows[0];
+        EXPECT_EQ(rows[0].find("playlists written", rows[0].find("playlists written") + 1), std::string::npos) << rows[0];
+    }
+}
+
+// Where standard error is no terminal (a pipe, a file), no progress is written at all.
+TEST(ScanCli, NoProgressWhereStandardErrorIsNoTerminal) {
+    TempDir dir;
+    for (int i = 0; i < 50; ++i) dir.write("music/A" + std::to_string(i) + "/a.mp3", "x");
+    const CliRun r = run(dir, "--kinds mp3 --ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
 }

@@ -2,7 +2,7 @@
 # The program on a bare X session (no desktop environment, only the freedesktop mechanisms):
 # the About window's links open in the default browser and mail program through xdg-open, and
 # "Add to StartUp" writes an autostart entry that starts the program as a session would, and
-# takes it away again.
+# takes it away again; once the program is removed, the entry starts nothing and says nothing.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin
 need xdg-open
@@ -61,4 +61,22 @@ expect_eq "StartUp in set.ini" 0 "$(ini_get "$INI" Options StartUp)"
 focus "$MAIN"
 keys ctrl+e
 q_exit_wait
+
+say "once the program is removed, the session's autostart starts nothing from its entry and says nothing"
+need dex
+# The entry the program wrote; the session's autostart run by dex, on this home's entries only
+# (the machine's own, in /etc/xdg/autostart, stay out).
+cp "$T/entry-before" "$ENTRY"
+expect_eq "TryExec of the autostart entry" "$APP" "$(desktop_get "$ENTRY" TryExec)"
+mkdir -p "$T/no-system-entries"
+autostart() { (cd "$HOME" && XDG_CONFIG_DIRS=$T/no-system-entries E2E_STARTED_BY="$T" dex --autostart "$@" 2>&1); }
+dry=$(autostart --dry-run) || fail "dex --autostart --dry-run failed: $dry"
+[[ $dry == *"$APP"* ]] || fail "the session's autostart would not start the program while it is there: $dry"
+# Removed as a package removal removes it: the file is gone, its entry in the home stays.
+mv "$APP" "$T/app/removed"
+before=$(started_pids || true)
+out=$(autostart) || fail "dex --autostart failed: $out"
+expect_eq "what the session's autostart says" "" "$out"
+expect_eq "the processes of this journey after the session's autostart" "$before" "$(started_pids || true)"
+mv "$T/app/removed" "$APP"
 say "passed"

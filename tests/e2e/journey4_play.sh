@@ -55,6 +55,20 @@ wait_opened "$T/played.log" 7
 expect_eq "the playlists the second PLAY opened" \
     "$(opened "$L0" "$L2" "$R1" "$S0" "$S1" "$S2" "$R0")" "$(logged_in_order "$T/played.log")"
 
+say "a playlist deleted meanwhile: PLAY opens the others, then one message names it"
+rm "$L2/PlayList.m3u"
+tick_entries left 0 2
+press_play
+box=$(win_wait '^Quavette v1\.0$' "$MAIN")
+wait_opened "$T/played.log" 8
+expect_eq "the playlists the third PLAY opened" \
+    "$(opened "$L0" "$L2" "$R1" "$S0" "$S1" "$S2" "$R0" "$L0")" "$(logged_in_order "$T/played.log")"
+# The message comes once, after the others were opened (its text is the window test's).
+[ "$(win_find '^Quavette v1\.0$' "$MAIN" | wc -l)" -eq 1 ] || fail "not one message about the playlist that is gone"
+focus "$box"
+keys Return
+win_gone "$box"
+
 focus "$MAIN"
 keys ctrl+e
 q_exit_wait

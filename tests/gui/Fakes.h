@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 #include <deque>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ public:
 
     MsgAnswer Show(QWidget*, const QString& text, MsgIcon icon, MsgButtons buttons) override {
         shown.push_back({text, icon, buttons});
+        if (onShow) onShow(shown.back());
         if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
         if (answers.empty()) return MsgAnswer::No;
         const MsgAnswer a = answers.front();
@@ -33,6 +36,8 @@ public:
 
     std::vector<Shown> shown;
     std::deque<MsgAnswer> answers;  // for Yes/No questions, in order; No when empty
+    // Called as each box comes up, to look at the program at that moment.
+    std::function<void(const Shown&)> onShow;
 };
 
 class RecordingOpener final : public platform::IOpener {
@@ -45,9 +50,11 @@ public:
     ~RecordingOpener() override { SetOpener(nullptr); }
     bool Open(const std::string& target, const std::string& workingDir) override {
         calls.push_back({target, workingDir});
-        return true;
+        return !gone.contains(target);
     }
     std::vector<Call> calls;
+    // Targets that cannot be opened (a playlist deleted meanwhile): tried, and refused.
+    std::set<std::string> gone;
 };
 
 // Points XDG_CONFIG_HOME at `path` for one scope. A copy whose own folder cannot take set.ini

@@ -1,7 +1,7 @@
 #include "TempDir.h"
 #include "gui/Fakes.h"
 #include "gui/FolderTestSupport.h"
-#include "platform/Mounts.h"
+#include "platform/linux/Mounts.h"
 #include "platform/Platform.h"
 #include "windows/FolderControls.h"
 

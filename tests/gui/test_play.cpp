@@ -12,6 +12,7 @@
 
 using namespace quavette;
 using namespace quavette::testing;
+using quavette::testing::FakeMessageBox;
 using quavette::testing::RecordingOpener;
 using quavette::testing::TempDir;
 using Call = RecordingOpener::Call;
@@ -57,6 +58,7 @@ private slots:
     void everythingIsPlayedBeforeTicksAreCleared();
     void driveRootGivesItsOwnPlaylist();
     void readsTheOptionBoxesNotTheFile();
+    void playlistsThatCannotBeOpenedAreNamedOnceAfterTheOthers();
 };
 
 void PlayTest::opensTheUtf8PlaylistWhereTheFolderHoldsIt() {
@@ -175,6 +177,33 @@ void PlayTest::readsTheOptionBoxesNotTheFile() {
     Button(p.head, "btnPlay")->click();
     QCOMPARE(p.ticks(Side::Left), (std::vector<bool>{true, false, false}));
     QVERIFY(!p.head->isMinimized());
+}
+
+// Two ticked playlists are gone: every ticked one is tried, and one message after the last
+// names the two, in the order they were tried.
+void PlayTest::playlistsThatCannotBeOpenedAreNamedOnceAfterTheOthers() {
+    TempDir dir;
+    dir.write("set.ini", kCatalogue);
+    Program p(dir);
+    RecordingOpener opener;
+    opener.gone = {"/l1/PlayList.m3u", "/s0/PlayList.m3u"};
+    FakeMessageBox box;
+    std::size_t callsAtMessage = 0;
+    box.onShow = [&](const FakeMessageBox::Shown&) { callsAtMessage = opener.calls.size(); };
+    p.tick(Side::Scanned, 0);
+    p.tick(Side::Left, 1);
+    p.tick(Side::Right, 2);
+    Button(p.head, "btnPlay")->click();
+    QCOMPARE(opener.calls, (std::vector<Call>{played("/l1/"), played("/r2/"), played("/s0/")}));
+    QCOMPARE(box.shown.size(), std::size_t(1));
+    QCOMPARE(callsAtMessage, std::size_t(3));
+    QCOMPARE(box.shown[0].icon, MsgIcon::Error);
+    QCOMPARE(box.shown[0].text, QStringLiteral("These playlists could not be opened:\n/l1/PlayList.m3u\n/s0/PlayList.m3u"));
+
+    // All of them there: no message.
+    opener.gone.clear();
+    Button(p.head, "btnPlay")->click();
+    QCOMPARE(box.shown.size(), std::size_t(1));
 }
 
 QTEST_MAIN(PlayTest)

@@ -6,7 +6,7 @@
 #include "gui/Fakes.h"
 #include "gui/MainWindowControls.h"
 #include "platform/Autostart.h"
-#include "platform/AutostartXdg.h"
+#include "platform/linux/AutostartXdg.h"
 #include "platform/Platform.h"
 #include "settings/FileKinds.h"
 #include "settings/IniFile.h"
@@ -521,6 +521,10 @@ void SettingsTest::storedOptionsCountAsClicks() {
     QVERIFY(p.tools->Minim->isChecked() && p.tools->SelectNone->isChecked() && p.tools->StartUp->isChecked());
     const std::string entry = dir.read("autostart/Quavette.desktop");
     QVERIFY2(entry.find("Exec=" + platform::ExecQuoted(platform::ExecutablePath()) + "\n") != std::string::npos,
+             entry.c_str());
+    // The older entry had no TryExec; the renewed one has, so the session ignores it once the
+    // program is gone.
+    QVERIFY2(entry.find("\nTryExec=" + platform::DesktopString(platform::ExecutablePath()) + "\n") != std::string::npos,
              entry.c_str());
     QCOMPARE(stored(dir, "Options", "StartUp"), std::string("1"));
     QCOMPARE(stored(dir, "Options", "Minim"), std::string("1"));

@@ -1,4 +1,4 @@
-#include "platform/Mounts.h"
+#include "platform/linux/Mounts.h"
 #include "platform/Listing.h"
 
 #include <algorithm>

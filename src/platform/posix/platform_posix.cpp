@@ -9,6 +9,7 @@
 #include <malloc.h>
 #endif
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -67,6 +68,9 @@ class XdgOpener final : public IOpener {
 public:
     bool Open(const std::string& target, const std::string& workingDir) override {
         if (HoldsNul(target) || HoldsNul(workingDir)) return false;
+        // A file that is not there: xdg-open would only say so on a terminal nobody reads.
+        struct stat st {};
+        if (target.starts_with('/') && ::stat(target.c_str(), &st) != 0) return false;
         // Double fork: the intermediate child exits at once and is reaped here, so the player
         // is never our child, never a zombie, and never waited for. The target is passed as one
         // argument vector entry: no shell ever sees it.
@@ -111,6 +115,13 @@ void KeepFreedMemory() {
     mallopt(M_TRIM_THRESHOLD, 8 * kMiB);
 #endif
 }
+
+bool IsFullPath(std::string_view path) { return path.starts_with('/'); }
+
+std::string PathRoot(std::string_view path) { return IsFullPath(path) ? "/" : ""; }
+
+// Every byte string is a name on Linux: none stands in a lossy form.
+bool NameLost(std::string_view) { return false; }
 
 // Names are bytes here, passed on unchanged: a name that is not UTF-8 still names its file.
 std::string Utf8Of(std::string_view text) { return std::string(text); }

@@ -1,6 +1,6 @@
 #include "platform/Opener.h"
 #include "platform/Platform.h"
-#include "platform/WinText.h"
+#include "platform/win/WinText.h"
 
 #include <shellapi.h>
 
@@ -93,5 +93,26 @@ IOpener& SystemOpener() {
 
 // Left to the process heap's own rules, which a program does not set.
 void KeepFreedMemory() {}
+
+bool IsFullPath(std::string_view path) {
+    const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/') &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    const bool share = path.size() > 2 && path.starts_with("\\\\") && path[2] != '\\';
+    return drive || share;
+}
+
+std::string PathRoot(std::string_view path) {
+    if (!IsFullPath(path)) return {};
+    if (path[1] == ':') return std::string(1, path[0]) + ":\\";
+    // "\\SERVER\SHARE\": the share is part of the root, as a drive letter is.
+    const std::size_t server = path.find('\\', 2);
+    if (server == std::string_view::npos) return std::string(path) + '\\';
+    const std::size_t share = path.find('\\', server + 1);
+    return share == std::string_view::npos ? std::string(path) + '\\' : std::string(path.substr(0, share + 1));
+}
+
+// A character outside the ANSI code page comes back from the wide calls as "?", which no
+// Windows name holds.
+bool NameLost(std::string_view name) { return name.find('?') != std::string_view::npos; }
 
 }  // namespace quavette::platform

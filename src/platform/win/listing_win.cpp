@@ -1,6 +1,6 @@
 #include "platform/Listing.h"
 #include "platform/Platform.h"
-#include "platform/WinText.h"
+#include "platform/win/WinText.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -1,7 +1,7 @@
 #include "platform/UserConfig.h"
 
 #include "platform/Platform.h"
-#include "platform/WinText.h"
+#include "platform/win/WinText.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "platform/Subfolders.h"
 
 #include "platform/Listing.h"
-#include "platform/WinText.h"
+#include "platform/win/WinText.h"
 
 #include <algorithm>
 

@@ -16,7 +16,12 @@ std::string AutostartDirFor(const char* xdgConfigHome, const std::string& home);
 // escaped, '%' doubled, then the string escapes of a Desktop Entry value applied.
 std::string ExecQuoted(std::string_view argument);
 
-// The whole entry text that starts `executable` at log-on under the given name.
+// A string value of a Desktop Entry: '\' escaped. (The values written here never start with a
+// space and hold no control character.)
+std::string DesktopString(std::string_view value);
+
+// The whole entry text that starts `executable` at log-on under the given name, and that the
+// session ignores once `executable` is gone (TryExec).
 std::string AutostartEntryText(std::string_view name, std::string_view executable);
 
 // Path of the entry file.

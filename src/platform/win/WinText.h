@@ -1,9 +1,6 @@
 #pragma once
 // Windows backend only: the edge between the program's narrow strings (the ANSI code page, as
 // set.ini and playlists hold them) and the UTF-16 the system calls take.
-#ifndef _WIN32
-#error "WinText.h is part of the Windows backend"
-#endif
 #include <string>
 #include <string_view>
 #include <windows.h>

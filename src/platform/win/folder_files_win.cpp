@@ -1,13 +1,13 @@
-// Folders and whole files on Windows (FolderFiles.h, AtomicFile.h). A folder handle is opened
+// Folders and files in them on Windows (FolderFiles.h). A folder handle is opened
 // without FILE_SHARE_DELETE: while we hold it nobody can rename, delete or swap the folder, so
 // the file operations may name files by the folder's final path (GetFinalPathNameByHandleW)
 // without that path leading anywhere else. The new content of a file goes to a temporary file in
 // the same folder, which then takes the target's place with MoveFileExW: a reader sees the old
 // file or the new one, never a part.
-#include "platform/AtomicFile.h"
 #include "platform/FolderFiles.h"
 #include "platform/Platform.h"
-#include "platform/WinText.h"
+#include "platform/win/WinText.h"
+#include "platform/win/win_files.h"
 
 #include <algorithm>
 
@@ -16,9 +16,7 @@
 
 namespace quavette::platform {
 
-namespace {
-
-using win::Handle;
+namespace win {
 
 FileSignature SignatureOf(HANDLE h) {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -33,23 +31,37 @@ FileSignature SignatureOf(HANDLE h) {
             ns};
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto pos = path.find_last_of("\\/");
-    if (pos == std::string::npos) return ".";
-    // "C:\x" lives in "C:\", whose separator belongs to the root.
-    return (pos == 2 && path[1] == ':') ? path.substr(0, 3) : path.substr(0, pos);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto pos = path.find_last_of("\\/");
-    return pos == std::string::npos ? path : path.substr(pos + 1);
-}
-
 bool Unusable(const std::string& path) {
     return path.empty() || path.find('\0') != std::string::npos || path.find_first_of("*?") != std::string::npos;
 }
 
 int LastErrno() { return win::ErrnoOf(::GetLastError()); }
+
+// What Windows itself would refuse: a folder in the way, a read-only file (MoveFileExW will not
+// replace one, and a user marks a playlist read-only to keep it).
+int CheckTarget(const std::wstring& target, bool& readOnly) {
+    const DWORD a = ::GetFileAttributesW(target.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        const DWORD e = ::GetLastError();
+        return e == ERROR_FILE_NOT_FOUND ? 0 : win::ErrnoOf(e);
+    }
+    if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) return EISDIR;
+    if (a & FILE_ATTRIBUTE_READONLY) {
+        readOnly = true;
+        return EACCES;
+    }
+    return 0;
+}
+
+}  // namespace win
+
+namespace {
+
+using win::Handle;
+using win::CheckTarget;
+using win::LastErrno;
+using win::SignatureOf;
+using win::Unusable;
 
 // A junction or symbolic link at path, as its folder's listing tells it: the find data of a
 // search for the name itself may describe the link's target instead (Wine does so). The last
@@ -69,13 +81,6 @@ bool IsLinkAt(const std::wstring& path) {
         }
     } while (::FindNextFileW(h.get(), &d));
     return false;
-}
-
-// "\\?\C:\x" as "C:\x" and "\\?\UNC\s\x" as "\\s\x": the form the program's paths take.
-std::wstring ShortForm(std::wstring path) {
-    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
-    if (path.starts_with(L"\\\\?\\")) return path.substr(4);
-    return path;
 }
 
 HANDLE OpenFolderHandle(const std::wstring& path, bool noFollow) {
@@ -110,22 +115,6 @@ std::wstring FinalPath(const FolderHandle& f) {
 bool BadName(const std::string& name) {
     return name.empty() || name == "." || name == ".." || name.find_first_of("\\/:*?\"<>|") != std::string::npos ||
            name.find('\0') != std::string::npos;
-}
-
-// What Windows itself would refuse: a folder in the way, a read-only file (MoveFileExW will not
-// replace one, and a user marks a playlist read-only to keep it).
-int CheckTarget(const std::wstring& target, bool& readOnly) {
-    const DWORD a = ::GetFileAttributesW(target.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES) {
-        const DWORD e = ::GetLastError();
-        return e == ERROR_FILE_NOT_FOUND ? 0 : win::ErrnoOf(e);
-    }
-    if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) return EISDIR;
-    if (a & FILE_ATTRIBUTE_READONLY) {
-        readOnly = true;
-        return EACCES;
-    }
-    return 0;
 }
 
 // Whether the file at `target` holds exactly `bytes`: a plain file, not a link, of their size
@@ -203,37 +192,6 @@ ReplaceOutcome Replace(const std::wstring& folder, const std::string& name, std:
 }
 
 }  // namespace
-
-FileSignature StatSignature(const std::string& path) {
-    if (Unusable(path)) return {};
-    Handle h(::CreateFileW(win::SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return h.valid() ? SignatureOf(h.get()) : FileSignature{};
-}
-
-int ReadFileInPieces(const std::string& path, FileSignature& signature,
-                     const std::function<bool(std::string_view piece)>& piece) {
-    if (Unusable(path)) return EINVAL;
-    Handle h(::CreateFileW(win::SystemPath(path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!h.valid()) return LastErrno();
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(h.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return EISDIR;
-    }
-    // A device or a pipe by that name (NUL, CON, \\.\pipe\...) could answer anything, or wait.
-    if (::GetFileType(h.get()) != FILE_TYPE_DISK) return EINVAL;
-    // Taken before reading, as on Linux: a change made meanwhile shows as a change next time.
-    signature = SignatureOf(h.get());
-    char buf[1 << 16];
-    for (;;) {
-        DWORD n = 0;
-        if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return LastErrno();
-        if (n == 0 || !piece(std::string_view(buf, n))) break;
-    }
-    return 0;
-}
 
 // Opened without FILE_SHARE_DELETE (see the top of this file).
 const bool kOpenFolderHoldsIt = true;
@@ -364,51 +322,6 @@ int DeleteFileInFolder(const std::string& folder, const std::string& name) {
     return DeleteFileIn(f, name);
 }
 
-int CheckReplaceable(const std::string& path) {
-    if (Unusable(path)) return EINVAL;
-    const DWORD folder = ::GetFileAttributesW(win::SystemPath(FolderOf(path)).c_str());
-    if (folder == INVALID_FILE_ATTRIBUTES) return LastErrno();
-    if (!(folder & FILE_ATTRIBUTE_DIRECTORY)) return ENOTDIR;
-    bool readOnly = false;
-    return CheckTarget(win::SystemPath(path), readOnly);
-}
-
-// Windows keeps no owner or mode bits to carry over. A settings file that is a link is kept a
-// link: the file it points to is the one replaced.
-WriteOutcome WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    if (Unusable(path)) return {EINVAL, {}};
-    std::string target = path;
-    Handle h(::CreateFileW(win::SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr));
-    if (h.valid()) {
-        std::wstring buf(32768, L'\0');
-        const DWORD n = ::GetFinalPathNameByHandleW(h.get(), buf.data(), 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n > 0 && n < 32768) {
-            buf.resize(n);
-            std::string narrow;
-            if (win::Narrow(ShortForm(buf), narrow)) target = narrow;
-        }
-        h.reset();
-    }
-    FolderHandle folder;
-    if (int error = OpenFolder(FolderOf(target), Links::Followed, folder)) return {error, {}};
-    const ReplaceOutcome r = ReplaceFileIn(folder, NameOf(target), bytes, Durability::Synced);
-    return {r.error, r.signature};
-}
-
 std::string ErrorText(int error) { return std::strerror(error); }
-
-std::string AbsolutePath(const std::string& path) {
-    if (path.empty() || Unusable(path)) return path;
-    const std::wstring wide = win::Widen(path);
-    const DWORD need = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (need == 0) return path;
-    std::wstring full(need, L'\0');
-    const DWORD got = ::GetFullPathNameW(wide.c_str(), need, full.data(), nullptr);
-    if (got == 0 || got >= need) return path;
-    full.resize(got);
-    std::string out = win::NarrowOrEmpty(full);
-    return out.empty() ? path : out;
-}
 
 }  // namespace quavette::platform

@@ -1,6 +1,6 @@
 #include "platform/Autostart.h"
 
-#include "platform/WinText.h"
+#include "platform/win/WinText.h"
 
 namespace quavette::platform {
 

@@ -1,5 +1,5 @@
 #include "platform/AtomicFile.h"
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 
 #include "platform/Platform.h"
 

@@ -1,6 +1,6 @@
 #include "platform/Listing.h"
 #include "platform/Platform.h"
-#include "platform/posix_files.h"
+#include "platform/posix/posix_files.h"
 
 #include <algorithm>
 #include <cerrno>

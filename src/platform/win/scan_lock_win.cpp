@@ -1,6 +1,6 @@
 #include "platform/ScanLock.h"
 
-#include "platform/WinText.h"
+#include "platform/win/WinText.h"
 
 namespace quavette::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/AutostartXdg.h"
+#include "platform/linux/AutostartXdg.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
@@ -85,11 +85,23 @@ std::string ExecQuoted(std::string_view argument) {
     return value;
 }
 
+std::string DesktopString(std::string_view value) {
+    std::string escaped;
+    for (char c : value) {
+        if (c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 std::string AutostartEntryText(std::string_view name, std::string_view executable) {
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Name=" + std::string(name) + "\n";
     text += "Comment=Music playlist manager\n";
+    // Once the program is removed (its package, or a copy deleted), the session skips the entry
+    // without a word instead of failing to start it at every log-in.
+    text += "TryExec=" + DesktopString(executable) + "\n";
     text += "Exec=" + ExecQuoted(executable) + "\n";
     text += "Terminal=false\n";
     return text;

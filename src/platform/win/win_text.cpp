@@ -1,4 +1,4 @@
-#include "platform/WinText.h"
+#include "platform/win/WinText.h"
 #include "platform/Platform.h"
 
 #include <array>

@@ -1,0 +1,21 @@
+#include "platform/Terminal.h"
+
+#include <windows.h>
+
+namespace quavette::platform {
+
+int StderrColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+// A console tells of its new size only to a program reading its input events, which this one
+// does not: the width is asked again at each update instead.
+struct ResizeWatch::State {};
+
+ResizeWatch::ResizeWatch(std::function<void()>) : state_(nullptr) {}
+
+ResizeWatch::~ResizeWatch() = default;
+
+}  // namespace quavette::platform

@@ -1,0 +1,346 @@
+// The walk that lists ahead on helper threads (a slow file system) and the scan that writes its
+// playlists on several threads: the same reports in the same order as the one-thread walk, a
+// stop that ends the scan after the folder at hand also while a listing never returns, a folder
+// that vanishes before a helper opens it; and the same playlists, set.ini and refusals.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "core/finder_support.h"
+#include "finder/Finder.h"
+#include "finder/HandOver.h"
+#include "finder/ListAhead.h"
+#include "finder/OrderedPool.h"
+#include "platform/FolderFiles.h"
+#include "playlist/Playlist.h"
+#include "scan/ScanCommand.h"
+
+namespace quavette {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MakeDir;
+using testing::MakeFile;
+using testing::Recorder;
+using testing::TempDir;
+using Events = std::vector<std::string>;
+
+constexpr auto kNever = std::chrono::microseconds(-1);
+constexpr auto kAlways = std::chrono::microseconds(0);
+
+// A tree of uneven shape: deep chains, wide folders, empty ones, folders with only subfolders,
+// files that match and files that do not, names whose natural order differs from their bytes'.
+void MakeTree(const TempDir& tmp) {
+    for (int a = 0; a < 12; ++a) {
+        const std::string artist = "artist " + std::to_string(a);
+        for (int b = 0; b < a % 5; ++b) {
+            const std::string album = artist + "/album " + std::to_string(b * 7);
+            for (int t = 0; t < 1 + (a + b) % 4; ++t) MakeFile(tmp / (album + "/track " + std::to_string(t) + ".mp3"));
+            MakeFile(tmp / (album + "/cover.jpg"));
+            if (b == 1) MakeFile(tmp / (album + "/CD2/x.MP3"));
+        }
+        if (a % 3 == 0) MakeDir(tmp / (artist + "/empty"));
+    }
+    std::string deep = "deep";
+    for (int d = 0; d < 30; ++d) {
+        deep += "/" + std::to_string(d);
+        if (d % 7 == 0) MakeFile(tmp / (deep + "/d.mp3"));
+    }
+    MakeFile(tmp / "top.mp3");
+}
+
+// One whole scan of `root`: every report, and for each folder with files the handle offered
+// (whether it is that folder) with what its listing said of the noted name.
+Events Walk(const std::string& root, std::chrono::microseconds slow, std::uint32_t threads, std::uint32_t handles = 0) {
+    TaskQueueHandOver ho;
+    TFileFinder f(ho);
+    Recorder rec(ho, root);
+    rec.Attach(f);
+    f.SetDirs({root});
+    f.SetWildcards({"*.mp3"});
+    f.SetMaxThreads(threads);
+    f.SetSlowListing(slow);
+    f.SetKeepFolderHandles(handles);
+    f.SetNotedName("cover.jpg");
+    std::string lastFolder;
+    f.SetOnFindFile([&](TCustomFileFinder& sender, TFileInfo& fi) {
+        const std::string folder = fi.Name.substr(0, fi.Name.rfind('/'));
+        rec.Add("F " + rec.Rel(fi.Name));
+        if (folder == lastFolder) return;
+        lastFolder = folder;
+        platform::FolderHandle h;
+        platform::Presence noted = platform::Presence::Unknown;
+        if (!sender.TakeFolderHandle(h, &noted)) return;
+        struct stat st {};
+        const bool same = ::stat(folder.c_str(), &st) == 0 &&
+                          platform::IdentityOf(h).inode == static_cast<std::uint64_t>(st.st_ino);
+        rec.Add(std::string("H ") + (same ? "same " : "other ") + std::to_string(static_cast<int>(noted)));
+        sender.ReturnFolderHandle(h);
+    });
+    f.Start(false);
+    rec.WaitForEnds();
+    return rec.Events();
+}
+
+// The walk ahead reports what the one-thread walk reports, in the same order, whatever the
+// number of helpers (one, a few, more than the folders of a level), with handles kept or not.
+TEST(FinderAhead, ReportsInTheOneThreadWalksOrder) {
+    TempDir tmp;
+    MakeTree(tmp);
+    struct Row {
+        std::uint32_t threads;
+        std::uint32_t handles;
+    };
+    for (const Row r : {Row{1, 0}, Row{3, 0}, Row{16, 0}, Row{0, 0}, Row{3, 256}, Row{16, 2}}) {
+        SCOPED_TRACE("helpers " + std::to_string(r.threads) + ", handles " + std::to_string(r.handles));
+        const Events one = Walk(tmp.path(), kNever, r.threads, r.handles);
+        ASSERT_GT(one.size(), 60u);
+        ASSERT_EQ(one.back(), "END");
+        EXPECT_EQ(Walk(tmp.path(), kAlways, r.threads, r.handles), one);
+    }
+}
+
+// What a helper is about to open, for the tests: called on the helper's thread.
+class BeforeOpen {
+public:
+    explicit BeforeOpen(std::function<void(const std::string&)> hook) { ListAhead::SetBeforeOpen(std::move(hook)); }
+    ~BeforeOpen() { ListAhead::SetBeforeOpen(nullptr); }
+};
+
+// A folder removed after its parent was listed and before a helper opens it is reported with
+// nothing in it, as the one-thread walk reports a folder it cannot open; the rest is unchanged.
+TEST(FinderAhead, AFolderThatVanishesIsReportedEmptyAndTheWalkGoesOn) {
+    TempDir tmp;
+    MakeTree(tmp);
+    const std::string gone = tmp / "artist 4/album 7";
+    Events expected;
+    for (const std::string& e : Walk(tmp.path(), kNever, 4))
+        if (e.find("artist 4/album 7/") == std::string::npos) expected.push_back(e);
+    BeforeOpen hook([&](const std::string& dir) {
+        if (dir == gone) fs::remove_all(gone);
+    });
+    EXPECT_EQ(Walk(tmp.path(), kAlways, 4), expected);
+    EXPECT_FALSE(fs::exists(gone));
+}
+
+// A listing that never returns (a share that stopped answering) does not hold up a stop: the
+// scan ends, terminated, after the folders reported before it, while the helper still waits.
+TEST(FinderAhead, AStopEndsTheScanWhileAListingHangs) {
+    TempDir tmp;
+    MakeFile(tmp / "a/1.mp3");
+    MakeFile(tmp / "hangs/2.mp3");
+    MakeFile(tmp / "z/3.mp3");
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool entered = false;
+        bool open = false;
+    };
+    // Shared with the helper, which may outlive the scan and the test's stack.
+    auto gate = std::make_shared<Gate>();
+    BeforeOpen hook([gate, hangs = tmp / "hangs"](const std::string& dir) {
+        if (dir != hangs) return;
+        std::unique_lock<std::mutex> g(gate->lock);
+        gate->entered = true;
+        gate->cv.notify_all();
+        gate->cv.wait(g, [&] { return gate->open; });
+    });
+    {
+        TaskQueueHandOver ho;
+        TFileFinder f(ho);
+        Recorder rec(ho, tmp.path());
+        rec.Attach(f);
+        f.SetDirs({tmp.path()});
+        f.SetWildcards({"*.mp3"});
+        f.SetSlowListing(kAlways);
+        f.Start(false);
+        ho.ServeUntil([&] {
+            const Events e = rec.Events();
+            return std::find(e.begin(), e.end(), "F a/1.mp3") != e.end();
+        });
+        {
+            std::unique_lock<std::mutex> g(gate->lock);
+            gate->cv.wait(g, [&] { return gate->entered; });
+        }
+        f.Stop();
+        rec.WaitForEnds();
+        EXPECT_EQ(rec.Events(), (Events{"D ", "D a", "F a/1.mp3", "END terminated"}));
+        EXPECT_FALSE(f.Busy());
+    }
+    std::lock_guard<std::mutex> g(gate->lock);
+    gate->open = true;
+    gate->cv.notify_all();
+}
+
+// A stop from a handler during the walk ahead: the folder at hand is reported whole and nothing
+// after it, as in the one-thread walk.
+TEST(FinderAhead, AStopFromAHandlerFinishesTheFolderAtHand) {
+    TempDir tmp;
+    for (int i = 0; i < 40; ++i)
+        for (const char* f : {"1.mp3", "2.mp3"}) MakeFile(tmp / ("d" + std::to_string(i) + "/" + f));
+    for (const int stopAt : {1, 2, 9, 40}) {
+        SCOPED_TRACE("stop at file " + std::to_string(stopAt));
+        TaskQueueHandOver ho;
+        TFileFinder f(ho);
+        Recorder rec(ho, tmp.path());
+        rec.Attach(f);
+        f.SetDirs({tmp.path()});
+        f.SetSlowListing(kAlways);
+        int files = 0;
+        f.SetOnFindFile([&](TCustomFileFinder& sender, TFileInfo& fi) {
+            rec.Add("F " + rec.Rel(fi.Name));
+            if (++files == stopAt) sender.Stop();
+        });
+        f.Start(false);
+        rec.WaitForEnds();
+        const Events events = rec.Events();
+        ASSERT_EQ(events.back(), "END terminated");
+        // The folders in natural order, two files each: the stop ends the reports with its folder.
+        const int folders = (stopAt + 1) / 2;
+        Events expected{"D "};
+        std::vector<std::string> names;
+        for (int i = 0; i < 40; ++i) names.push_back("d" + std::to_string(i));
+        std::sort(names.begin(), names.end(), platform::NaturalLess());
+        for (int i = 0; i < folders; ++i) {
+            expected.push_back("D " + names[i]);
+            expected.push_back("F " + names[i] + "/1.mp3");
+            expected.push_back("F " + names[i] + "/2.mp3");
+        }
+        expected.push_back("END terminated");
+        EXPECT_EQ(events, expected);
+    }
+}
+
+// The pool's ends come in the order the tasks were given, whatever order their work finishes
+// in; a task without work waits for those before it.
+TEST(OrderedPool, EndsRunInTheOrderGivenWhateverOrderTheWorkEnds) {
+    constexpr int kTasks = 6;
+    std::mutex lock;
+    std::condition_variable cv;
+    int finished = 0;  // guarded by lock: works finished, the last given first
+    std::vector<int> ends;
+    OrderedPool pool(kTasks, 64);
+    for (int i = 0; i < kTasks; ++i) {
+        // Task i finishes only after every task given after it.
+        pool.Add(
+            [&, i] {
+                std::unique_lock<std::mutex> g(lock);
+                cv.wait(g, [&] { return finished == kTasks - 1 - i; });
+                ++finished;
+                cv.notify_all();
+            },
+            [&, i] { ends.push_back(i); });
+        pool.Add({}, [&, i] { ends.push_back(100 + i); });
+    }
+    pool.Drain();
+    std::vector<int> expected;
+    for (int i = 0; i < kTasks; ++i) {
+        expected.push_back(i);
+        expected.push_back(100 + i);
+    }
+    EXPECT_EQ(ends, expected);
+    EXPECT_EQ(pool.Waiting(), 0u);
+}
+
+// No more than `most` tasks wait for their end: the one that would be one too many runs the
+// oldest end first, in the caller's Add.
+TEST(OrderedPool, AtMostMostTasksWait) {
+    OrderedPool pool(2, 3);
+    std::vector<int> ends;
+    std::size_t mostSeen = 0;
+    for (int i = 0; i < 20; ++i) {
+        pool.Add([] {}, [&, i] { ends.push_back(i); });
+        mostSeen = std::max(mostSeen, pool.Waiting());
+    }
+    pool.Drain();
+    EXPECT_LE(mostSeen, 3u);
+    ASSERT_EQ(ends.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(ends.begin(), ends.end()));
+}
+
+// --- the scan ------------------------------------------------------------------------------
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ScanResult {
+    std::string ini;
+    std::vector<std::string> playlists;  // each folder's playlist bytes, in walk order of the tree
+    std::vector<std::string> skipped;
+    std::vector<std::string> scanned;
+    bool operator==(const ScanResult&) const = default;
+};
+
+// One first scan of `music` into a fresh set.ini, with the walk and the writes as asked.
+ScanResult Scan(const TempDir& tmp, bool ahead) {
+    const std::string music = tmp / "music";
+    for (const auto& e : fs::recursive_directory_iterator(music))
+        if (e.path().filename() == "PlayList.m3u" && e.is_regular_file()) fs::remove(e.path());
+    const std::string ini = tmp / "set.ini";
+    fs::remove(ini);
+    TaskQueueHandOver ho;
+    TFileFinder finder(ho);
+    Catalogue catalogue;
+    ScanResult out;
+    {
+        ScanCommand cmd(catalogue, ini, finder, CachedPlaylistWriter());
+        bool finished = false;
+        cmd.Connect(ho, [&](std::exception_ptr) { finished = true; });
+        finder.SetSlowListing(ahead ? kAlways : kNever);
+        cmd.SetSlowWrite(ahead ? kAlways : kNever);
+        EXPECT_EQ(cmd.Prepare({"*.mp3", "*.wav"}, {music}), ScanCommand::Outcome::Ready);
+        cmd.Start();
+        ho.ServeUntil([&] { return finished; });
+        for (const SkippedItem& s : cmd.Skipped())
+            out.skipped.push_back(s.path + " | " + std::to_string(static_cast<int>(s.why)) + " | " + s.reason);
+    }
+    for (const Entry& e : catalogue.entries(Side::Scanned)) {
+        out.scanned.push_back(e.folder + " | " + e.title);
+        out.playlists.push_back(ReadAll(e.folder + "PlayList.m3u"));
+    }
+    out.ini = ReadAll(ini);
+    return out;
+}
+
+// Playlists written on several threads while the walk lists ahead: the same Scanned side in the
+// same order, the same set.ini byte for byte, the same playlists, the same refusals (a folder
+// whose playlist name is taken by a folder) and left-out files (a name with a line break), each
+// in its place among the others.
+TEST(ScanAhead, TheSameResultAsTheOneThreadScanByteForByte) {
+    TempDir tmp;
+    const std::string music = tmp / "music";
+    for (int a = 0; a < 9; ++a)
+        for (int b = 0; b < 1 + a % 3; ++b)
+            for (int t = 0; t < 1 + (a * b) % 5; ++t)
+                MakeFile(music + "/a" + std::to_string(a) + "/b" + std::to_string(b) + "/" + std::to_string(t) +
+                         (t % 2 ? ".mp3" : ".wav"));
+    MakeDir(music + "/a3/b0/PlayList.m3u");           // refused: a folder stands there
+    MakeFile(music + "/a5/b1/line\nbreak.mp3");        // left out: no playlist line can hold it
+    MakeFile(music + "/a7/b2/also\rbreak.mp3");
+    const ScanResult one = Scan(tmp, false);
+    ASSERT_EQ(one.skipped.size(), 3u);
+    ASSERT_GT(one.scanned.size(), 10u);
+    const ScanResult ahead = Scan(tmp, true);
+    EXPECT_EQ(ahead.scanned, one.scanned);
+    EXPECT_EQ(ahead.skipped, one.skipped);
+    EXPECT_EQ(ahead.playlists, one.playlists);
+    EXPECT_EQ(ahead.ini, one.ini);
+}
+
+}  // namespace
+}  // namespace quavette
