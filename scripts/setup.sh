@@ -12,9 +12,10 @@ build=${QUAVETTE_BUILD_DIR:-$here/build}
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick x11-utils openbox xdg-utils libfile-mimeinfo-perl desktop-file-utils dex mpv tmux
           dpkg-dev fonts-liberation2 fonts-comic-neue libtag1-dev libsqlite3-dev pkg-config vlc-bin)
-# The Windows build of the core and quavette-scan, tested under 64-bit Wine: mingw-w64's
-# compilers, Wine, and GoogleTest's sources to build it for Windows.
-[ "$mode" = test ] && packages+=(g++-mingw-w64-x86-64 wine wine64 googletest)
+# The Windows build of the core, quavette-scan and the Win32 windows, tested under 64-bit Wine:
+# mingw-w64's compilers, Wine, and GoogleTest's sources to build it for Windows; for the windows'
+# journeys a window manager, the fonts Windows programs ask for, and the clipboard for typing.
+[ "$mode" = test ] && packages+=(g++-mingw-w64-x86-64 wine wine64 googletest openbox fonts-wine xclip)
 . "$here/scripts/ensure-packages.sh"
 ensure_packages "${packages[@]}"
 
@@ -27,8 +28,9 @@ if [ "$mode" = test ]; then
   # The Debian package, built, installed and used by a user who is not root.
   "$here/tests/package/deb.sh" "$build" || status=1
 
-  # The same core and quavette-scan built for Windows, their tests run under Wine. A failure
-  # here fails the whole run as a Linux failure does.
+  # The same core and quavette-scan built for Windows, their tests run under Wine, and the Win32
+  # windows driven under Wine on a private X display (tests/e2e-win). A failure here fails the
+  # whole run as a Linux failure does.
   win_build=${QUAVETTE_WIN_BUILD_DIR:-$here/build-win64}
   export QUAVETTE_WINEPREFIX=${QUAVETTE_WINEPREFIX:-${TMPDIR:-/tmp}/quavette-wine-$(id -u)}
   win_start=$(date +%s)
@@ -41,7 +43,7 @@ if [ "$mode" = test ]; then
   {
     cmake -S "$here" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
-      -DQUAVETTE_BUILD_GUI=OFF -DQUAVETTE_BUILD_BENCH=OFF >/dev/null &&
+      -DQUAVETTE_BUILD_GUI=OFF -DQUAVETTE_BUILD_WIN32_GUI=ON -DQUAVETTE_BUILD_BENCH=OFF >/dev/null &&
     cmake --build "$win_build" -j"$(nproc)" &&
     (cd "$win_build" && ctest --output-on-failure -j"$(nproc)")
   } || win_status=$?

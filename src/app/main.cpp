@@ -13,6 +13,7 @@
 #include "catalogue/Editing.h"
 #include "platform/Platform.h"
 #include "settings/Appearance.h"
+#include "settings/Habits.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
 #include "tags/TagCache.h"
@@ -23,9 +24,11 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -50,8 +53,8 @@ QFont designFont(const char* family, int points, bool bold, bool underline = fal
 
 Thead::Thead(std::string exeDir, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString::fromUtf8(kAppTitle));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(designFont("MS Sans Serif", 8, false));
     SetMainWindowWidget(this);
     buildControls();
@@ -62,12 +65,103 @@ Thead::Thead(std::string exeDir, QWidget* parent) : QMainWindow(parent) {
     FormCreate();
     buildScan();
     watchSettings();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect desk = screen->availableGeometry();
-        adjustSize();
-        move(desk.center() - rect().center());
+    placeAsStored();
+}
+
+void Thead::setClientSize(QSize size) {
+    // The menu bar takes what the window has beyond the client area; twice, as its height may
+    // follow the width.
+    for (int i = 0; i < 2; ++i) {
+        layout()->activate();
+        resize(this->size() + (size - centralWidget()->size()));
     }
+    layout()->activate();
+}
+
+void Thead::placeAsStored() {
+    TIniFile ini(SettingsPath());
+    const std::optional<WindowPlace> place = ReadWindowPlace(ini);
+    ini.Release();
+    if (!place) {
+        setClientSize(QSize(kClientWidth, kClientHeight));
+        if (const QScreen* screen = QApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+        return;
+    }
+    setClientSize(QSize(std::max(place->width, kClientWidth), std::max(place->height, kClientHeight)));
+    const QRect at(QPoint(place->left, place->top), size());
+    // A screen that has gone since (a second monitor) must not keep the window out of sight.
+    if (QGuiApplication::screenAt(at.center()))
+        setGeometry(at);
+    else if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (place->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Thead::storePlace(TIniFile& ini) const {
+    const bool maximized = isMaximized() || isFullScreen();
+    const int chrome = height() - centralWidget()->height();
+    const QRect normal = maximized ? normalGeometry() : geometry();
+    WindowPlace place;
+    place.left = normal.x();
+    place.top = normal.y();
+    place.width = maximized ? normal.width() : panelClosedWidth_;
+    place.height = maximized ? normal.height() - chrome : centralWidget()->height();
+    place.maximized = maximized;
+    // A window left as it opened keeps an older set.ini as it is.
+    const bool asDesigned = !maximized && place.width == kClientWidth && place.height == kClientHeight &&
+                            (!firstPlace_ || *firstPlace_ == normal.topLeft());
+    if (asDesigned && !ReadWindowPlace(ini)) return;
+    WriteWindowPlace(ini, place);
+}
+
+void Thead::layoutClient() {
+    const QSize size = centralWidget()->size();
+    // At rest, the width says where the sides end; while F9 opens or closes the panel, they
+    // keep their width and the panel slides.
+    if (!Timer1->isActive()) {
+        if (!N9->isChecked())
+            panelClosedWidth_ = size.width();
+        else if (size.width() + frameWidth() != panelClosedWidth_ + ScanPanelWidth(panelClosedWidth_))
+            panelClosedWidth_ = TwoSidesWidthOf(size.width() + frameWidth());
+    }
+    const int column = SideColumnWidth(panelClosedWidth_);
+    const int frameHeight = size.height() - (kClientHeight - 369);
+    const int lefts[3] = {8, column + 15, 2 * column + 22};
+    for (std::size_t i = 0; i < 3; ++i) {
+        frames_[i]->setGeometry(lefts[i], 0, column, frameHeight);
+        // The Left list sits a pixel higher than the others, as designed.
+        const int top = i == 0 ? 15 : 16;
+        lists_[i]->setGeometry(8, top, column - 16, frameHeight - 8 - top);
+    }
+    const int buttonTop = size.height() - (kClientHeight - 376);
+    btnClose->setGeometry(8, buttonTop, 161, 25);
+    btnPlay->setGeometry(176, buttonTop, panelClosedWidth_ - 4 - 176, 25);
+    btnScan->setGeometry(lefts[2], buttonTop, column, 25);
+}
+
+void Thead::paintPicture(QPushButton* button) {
+    const QIcon shape = style()->standardIcon(button == btnClose ? QStyle::SP_DialogCloseButton : QStyle::SP_MediaPlay);
+    const QColor color = button->palette().color(QPalette::ButtonText);
+    QIcon painted;
+    QList<QSize> sizes = shape.availableSizes();
+    if (sizes.isEmpty()) sizes = {QSize(16, 16)};
+    for (const QSize& size : sizes) {
+        QPixmap picture = shape.pixmap(size);
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(picture.rect(), color);
+        painter.end();
+        painted.addPixmap(picture);
+    }
+    button->setIcon(painted);
+}
+
+bool Thead::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize && Timer1 && N9) layoutClient();
+    if ((watched == btnClose || watched == btnPlay) &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        paintPicture(static_cast<QPushButton*>(watched));
+    return QMainWindow::eventFilter(watched, event);
 }
 
 Thead::~Thead() {
@@ -89,7 +183,11 @@ Thead::~Thead() {
 
 void Thead::buildControls() {
     auto* client = new QWidget(this);
-    client->setFixedSize(kClientWidth, kClientHeight);
+    // The design's size is the least: every control keeps its designed size or more.
+    client->setMinimumSize(kClientWidth, kClientHeight);
+    client->resize(kClientWidth, kClientHeight);
+    client->installEventFilter(this);
+    panelClosedWidth_ = kClientWidth;
     setCentralWidget(client);
 
     const QFont frameFont = designFont("MS Sans Serif", 8, true, true);
@@ -156,6 +254,12 @@ void Thead::buildControls() {
     btnClose = makeButton("btnClose", "Exit", QRect(8, 376, 161, 25), QStyle::SP_DialogCloseButton);
     btnPlay = makeButton("btnPlay", "PLAY", QRect(176, 376, 243, 25), QStyle::SP_MediaPlay);
     btnScan = makeButton("btnScan", "Scan", QRect(424, 376, 201, 25), QStyle::SP_FileDialogContentsView);
+    // The pictures of Exit and PLAY are plain black shapes: drawn in the colour of the caption
+    // instead, they stay visible wherever a dark palette or style sheet makes the button dark.
+    for (QPushButton* b : {btnClose, btnPlay}) {
+        b->installEventFilter(this);
+        paintPicture(b);
+    }
     connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
     connect(btnPlay, &QPushButton::clicked, this, Guarded([this] { btnPlayClick(); }));
     connect(btnScan, &QPushButton::clicked, this, Guarded([this] { btnScanClick(); }));
@@ -323,6 +427,8 @@ bool Thead::catchUpWithDisk() {
 
 bool Thead::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
+        // By now the window system has placed the window.
+        if (!firstPlace_) firstPlace_ = geometry().topLeft();
         try {
             catchUpWithDisk();
         } catch (...) {
@@ -332,9 +438,12 @@ bool Thead::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+// The panel's width is the design's for the window with its frame, as F9 always widened it.
+int Thead::frameWidth() const { return frameGeometry().width() - geometry().width(); }
+
 int Thead::clientWidth() const { return centralWidget()->width(); }
 
-void Thead::setClientWidth(int width) { centralWidget()->setFixedWidth(width); }
+void Thead::setClientWidth(int width) { setClientSize(QSize(width, centralWidget()->height())); }
 
 void Thead::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -361,6 +470,7 @@ void Thead::closeEvent(QCloseEvent* event) {
         catchUpWithDisk();
         TIniFile ini(SettingsPath());
         catalogue_.saveAtClose(ini);
+        storePlace(ini);
         ini.Release();
         FlushAllIniFiles();
         event->accept();

@@ -16,6 +16,9 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <QPoint>
+#include <QSize>
 
 class QAction;
 class QFileSystemWatcher;
@@ -72,6 +75,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -86,8 +90,16 @@ private:
     bool scanning() const;
 
     int clientWidth() const;
+    int frameWidth() const;
     void setClientWidth(int width);
-    int outerWidth() const;
+    void setClientSize(QSize size);
+    // Places the controls for the client area's size: the design's at 423 x 408 with the scan
+    // panel closed; more room goes to the lists, shared alike.
+    void layoutClient();
+    // The size and place set.ini keeps (an older file, none: the design's, centred), and
+    // keeping them at the close.
+    void placeAsStored();
+    void storePlace(TIniFile& ini) const;
 
     // Handlers.
     void FormCreate();
@@ -118,6 +130,8 @@ private:
     void del();
 
     void buildControls();
+    // Exit's and PLAY's pictures in the button's caption colour.
+    void paintPicture(QPushButton* button);
     void buildMenu();
     void watchSettings();
     // The look stored in the file, worn by this window.
@@ -149,6 +163,13 @@ private:
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
     QTimer* Timer1 = nullptr;
+    // The width of the part that holds the Left and Right sides: the client width with the
+    // scan panel closed, which F9 opens from and goes back to.
+    int panelClosedWidth_ = 0;
+    // The folder the last folder window showed, where the next one opens.
+    std::string lastFolder_;
+    // Where the window first stood on the screen, to tell whether it was moved since.
+    std::optional<QPoint> firstPlace_;
 
     // Command state.
     bool SelectAllOn = false;

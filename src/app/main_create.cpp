@@ -3,6 +3,11 @@
 #include "kit/Dialogs.h"
 #include "finder/Finder.h"
 #include "settings/FileKinds.h"
+#include "platform/Platform.h"
+#include "platform/Subfolders.h"
+#include "platform/UserConfig.h"
+#include "settings/Habits.h"
+#include "windows/FolderControls.h"
 #include "windows/path.h"
 
 namespace quavette {
@@ -17,9 +22,15 @@ void Thead::Button1Click() {
         AppMessageBox().Show(this, QString::fromUtf8("Выберите типы файлов для поиска!"), MsgIcon::Error, MsgButtons::Ok);
         return;
     }
-    // A fresh modeless window each time; it shows itself and the main window stays usable.
-    auto* window = new TForm1(this, *this, patterns);
-    window->form = choices().form;
+    // A fresh modeless window each time; it shows itself and the main window stays usable. It
+    // opens where the user was last, else at the music.
+    const std::string home = platform::HomeDir();
+    const std::string start = FolderWindowStart(lastFolder_, UserMusicFolder(platform::UserConfigDir(), home), home,
+                                                [](const std::string& f) { return platform::IsFolder(f); });
+    auto* form = new TForm1(this, *this, patterns, start);
+    connect(form->DirectoryListBox1, &TDirectoryListBox::directoryChanged, this,
+            [this, list = form->DirectoryListBox1] { lastFolder_ = list->Directory(); });
+    form->form = choices().form;
 }
 
 }  // namespace quavette

@@ -10,6 +10,7 @@
 #include "scan/ScanCommand.h"
 #include "kit/wait.h"
 #include "settings/FileKinds.h"
+#include "settings/Habits.h"
 #include "settings/IniFile.h"
 #include "tags/TagCache.h"
 
@@ -19,11 +20,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quavette {
 
 namespace {
-constexpr int kPanelShownWidth = 639;
-constexpr int kPanelHiddenWidth = 430;
 constexpr int kStep = 2;
 constexpr std::size_t kSkippedListed = 20;
 constexpr int kScannedListUpdateMs = 100;
@@ -144,25 +145,24 @@ void Thead::scanFinished(std::exception_ptr error) {
     }
 }
 
-int Thead::outerWidth() const {
-    // The frame as the platform reports it, plus the client width we set ourselves (the window
-    // system may not have applied the last resize yet).
-    return clientWidth() + (frameGeometry().width() - geometry().width());
-}
-
 void Thead::N9Click() { Timer1->start(); }
 
 void Thead::Timer1Timer() {
-    const int w = outerWidth();
-    if (N9->isChecked()) {
-        if (w >= kPanelShownWidth)
-            Timer1->stop();
-        else
-            setClientWidth(clientWidth() + kStep);
-    } else if (w > kPanelHiddenWidth) {
-        setClientWidth(clientWidth() - kStep);
+    // A maximised window keeps its size: the panel comes or goes at once, in the room it has.
+    if (isMaximized() || isFullScreen()) {
+        Timer1->stop();
+        layoutClient();
+        return;
+    }
+    const int w = clientWidth();
+    const int open = panelClosedWidth_ + ScanPanelWidth(panelClosedWidth_) - frameWidth();
+    if (N9->isChecked() && w < open) {
+        setClientWidth(std::min(open, w + kStep));
+    } else if (!N9->isChecked() && w > panelClosedWidth_) {
+        // Back to exactly the width it had: the steps need not add up to it.
+        setClientWidth(std::max(panelClosedWidth_, w - kStep));
     } else {
-        // Narrowed all the way: nothing is left for the timer to do.
+        // Opened or closed all the way: nothing is left for the timer to do.
         Timer1->stop();
     }
 }

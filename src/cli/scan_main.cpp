@@ -241,7 +241,7 @@ public:
     }
     void clear() {
         if (shownColumns_ == 0) return;
-        const std::string out = backToLineStart() + "\033[J";
+        const std::string out = erased();
         std::fwrite(out.data(), 1, out.size(), stderr);
         shownColumns_ = 0;
     }
@@ -256,12 +256,20 @@ private:
         return columns > 0 ? static_cast<std::size_t>(columns) : 80;
     }
 
-    // To the first column of the line on screen. Most terminals wrap their lines anew when
-    // narrowed, so a line that was drawn wider than the terminal is now may stand on several
-    // rows, the cursor on the last of them.
-    std::string backToLineStart() const {
+    // Erases the line on screen and leaves the cursor where it began. Most terminals wrap their
+    // lines anew when narrowed, so a line that was drawn wider than the terminal is now may stand
+    // on several rows, the cursor on the last of them. Row by row: a terminal may keep what an
+    // erase of the whole screen from its first row takes away (tmux's scroll-on-clear), and the
+    // line then piles up in its history.
+    std::string erased() const {
         const std::size_t rowsAbove = shownColumns_ > 0 ? (shownColumns_ - 1) / width() : 0;
-        return rowsAbove > 0 ? "\033[" + std::to_string(rowsAbove) + "A\r" : std::string("\r");
+        const std::string up = "\033[" + std::to_string(rowsAbove) + "A";
+        std::string out = "\r";
+        if (rowsAbove > 0) out += up;
+        for (std::size_t row = 0; row < rowsAbove; ++row) out += "\033[K\033[B";
+        out += "\033[K";
+        if (rowsAbove > 0) out += up;
+        return out;
     }
 
     void draw() {
@@ -270,7 +278,7 @@ private:
         // The counts first, then as much of the folder's end as fits (its start is the same for
         // every folder of a root), but at least a few of its letters; else the counts alone.
         constexpr std::string_view kGap = "  ", kCut = "...";
-        constexpr std::size_t kFewest = 8;
+        constexpr std::size_t kFewest = 12;
         std::string line;
         for (const std::string& counts : counts_) {
             const std::size_t used = TerminalColumns(counts) + kGap.size();
@@ -293,13 +301,14 @@ private:
                 // As many whole counts of the shortest form as fit: a count cut off in the middle
                 // of its word would read as another.
                 const std::string& shortest = counts_[std::size(counts_) - 1];
-                for (std::size_t end = shortest.find(", "); end != std::string::npos && TerminalColumns(shortest.substr(0, end)) <= room;
-                     end = shortest.find(", ", end + 2))
+                for (std::size_t end = shortest.find(", "); end != std::string::npos; end = shortest.find(", ", end + 2)) {
+                    if (TerminalColumns(shortest.substr(0, end)) > room) break;
                     line = shortest.substr(0, end);
+                }
                 if (line.empty()) line = LeadingColumns(shortest, room);
             }
         }
-        const std::string out = backToLineStart() + "\033[J" + line;
+        const std::string out = erased() + line;
         // One write: stderr is unbuffered, and a line in pieces may be seen half drawn.
         std::fwrite(out.data(), 1, out.size(), stderr);
         shownColumns_ = TerminalColumns(line);
@@ -359,7 +368,9 @@ int main(int argc, char** argv) {
             TIniFile ini(opt.ini);
             catalogue.loadFolders(ini);
         }
-        Progress progress(platform::StderrIsTerminal());
+        // On the terminal only, and not while the output is piped on (to a pager, perhaps, on
+        // the same terminal).
+        Progress progress(platform::StderrIsTerminal() && !platform::StdoutIsPipe());
         scan.OnEntryAdded = [&](std::size_t i) { progress.folder(scan, catalogue.entries(Side::Scanned)[i].folder); };
         bool finished = false;
         std::exception_ptr error;

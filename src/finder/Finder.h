@@ -236,8 +236,12 @@ protected:
     // request waits a round trip, opens and lists the folders it will enter next on helper
     // threads of its own (at most MaxThreads, 16 without a limit), as far ahead as four per
     // helper, and still enters and reports them one by one in the same order; a local disk
-    // never gets that slow, so its walk stays on one thread. Zero: ahead from the root's
-    // subfolders on; negative: never. Guarded like Recurse.
+    // never gets that slow, so its walk stays on one thread. A root on a network drive (one the
+    // drive table names a server for) walks ahead from its subfolders on. While it waits for a
+    // helper the walk still honours a stop within a few dozen milliseconds, so a share that
+    // stops answering does not hold a stopped scan up (the helper inside the file system is
+    // let go, holding nothing of the finder). Zero: ahead from the root's subfolders on;
+    // negative: never. Guarded like Recurse.
     std::chrono::microseconds SlowListing() const { return std::chrono::microseconds(slowListingUs_.load()); }
     void SetSlowListing(std::chrono::microseconds value);
     // How many folder handles the walk may keep open at once for TakeFolderHandle (default 0:

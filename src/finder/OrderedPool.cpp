@@ -6,31 +6,32 @@
 namespace quavette {
 
 OrderedPool::OrderedPool(unsigned threads, std::size_t most) : most_(std::max<std::size_t>(1, most)) {
-    for (unsigned i = 0; i < std::max(1u, threads); ++i) threads_.emplace_back([this] { Run(); });
+    for (unsigned i = 0; i < std::max(1u, threads); ++i)
+        threads_.emplace_back([shared = shared_] { Run(shared); });
 }
 
 OrderedPool::~OrderedPool() {
     {
-        std::lock_guard<std::mutex> g(lock_);
-        going_ = true;
-        queue_.clear();
+        std::lock_guard<std::mutex> g(shared_->lock);
+        shared_->going = true;
+        shared_->queue.clear();
     }
-    work_.notify_all();
+    shared_->work.notify_all();
     for (std::thread& t : threads_) t.join();
 }
 
-void OrderedPool::Run() {
-    std::unique_lock<std::mutex> g(lock_);
+void OrderedPool::Run(const std::shared_ptr<Shared>& shared) {
+    std::unique_lock<std::mutex> g(shared->lock);
     for (;;) {
-        work_.wait(g, [&] { return going_ || !queue_.empty(); });
-        if (going_) return;
-        std::shared_ptr<Task> task = std::move(queue_.front());
-        queue_.pop_front();
+        shared->work.wait(g, [&] { return shared->going || !shared->queue.empty(); });
+        if (shared->going) return;
+        std::shared_ptr<Task> task = std::move(shared->queue.front());
+        shared->queue.pop_front();
         g.unlock();
         task->work();
         g.lock();
         task->done = true;
-        done_.notify_all();
+        shared->done.notify_all();
     }
 }
 
@@ -46,12 +47,13 @@ void OrderedPool::Add(std::function<void()> work, std::function<void()> end) {
         return;
     }
     task->work = std::move(work);
-    tasks_.push_back(task);
     {
-        std::lock_guard<std::mutex> g(lock_);
-        queue_.push_back(std::move(task));
+        std::lock_guard<std::mutex> g(shared_->lock);
+        if (shared_->going) return;  // abandoned: dropped as the rest were
+        tasks_.push_back(task);
+        shared_->queue.push_back(std::move(task));
     }
-    work_.notify_one();
+    shared_->work.notify_one();
 }
 
 void OrderedPool::Collect() { Ends(false); }
@@ -60,14 +62,39 @@ void OrderedPool::Drain() {
     while (!tasks_.empty()) Ends(true);
 }
 
+bool OrderedPool::DrainFor(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!tasks_.empty()) {
+        {
+            std::unique_lock<std::mutex> g(shared_->lock);
+            const Task& oldest = *tasks_.front();
+            if (!shared_->done.wait_until(g, until, [&] { return oldest.done; })) return false;
+        }
+        Ends(false);
+    }
+    return true;
+}
+
+void OrderedPool::Abandon() {
+    {
+        std::lock_guard<std::mutex> g(shared_->lock);
+        shared_->going = true;
+        shared_->queue.clear();
+    }
+    shared_->work.notify_all();
+    for (std::thread& t : threads_) t.detach();
+    threads_.clear();
+    tasks_.clear();
+}
+
 void OrderedPool::Ends(bool wait) {
     while (!tasks_.empty()) {
         Task& oldest = *tasks_.front();
         {
-            std::unique_lock<std::mutex> g(lock_);
+            std::unique_lock<std::mutex> g(shared_->lock);
             if (!oldest.done) {
                 if (!wait) return;
-                done_.wait(g, [&] { return oldest.done; });
+                shared_->done.wait(g, [&] { return oldest.done; });
             }
         }
         wait = false;

@@ -7,7 +7,10 @@
 // Threads. Made, used and destroyed by one owner thread; a task's `work` runs on one of the
 // pool's threads, its `end` on the owner's, inside Add, Collect or Drain, never before the
 // ends of the tasks given before it. A task is owned by the pool from Add until its end has
-// run; what work and end share is theirs to keep safe (work is over before end begins).
+// run; what work and end share is theirs to keep safe (work is over before end begins). The
+// pool's threads hold only the pool's queue (shared), never the pool: after Abandon a work
+// still running (a write on a share that stopped answering) ends on its own, and nobody waits.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -24,7 +27,7 @@ public:
     // Owner thread. `threads` at least one; at most `most` tasks wait for their end at once.
     OrderedPool(unsigned threads, std::size_t most);
     // Owner thread: the tasks not yet run are dropped with their ends; those running are
-    // waited for, and their ends dropped too. Call Drain first to keep them.
+    // waited for (unless abandoned), and their ends dropped too. Call Drain first to keep them.
     ~OrderedPool();
     OrderedPool(const OrderedPool&) = delete;
     OrderedPool& operator=(const OrderedPool&) = delete;
@@ -39,6 +42,12 @@ public:
     void Collect();
     // Owner thread: waits for every task and runs every end.
     void Drain();
+    // Owner thread: as Drain, but waits no longer than `limit` in all; false when tasks were
+    // still running then (their ends have not run).
+    bool DrainFor(std::chrono::milliseconds limit);
+    // Owner thread: drops every task whose end has not run, without waiting for a work still
+    // running: its thread finishes it alone and goes. The pool takes no task after this.
+    void Abandon();
     // Owner thread: tasks given whose end has not run yet.
     std::size_t Waiting() const { return tasks_.size(); }
 
@@ -46,20 +55,26 @@ private:
     struct Task {
         std::function<void()> work;
         std::function<void()> end;
-        bool done = false;  // guarded by lock_
+        bool done = false;  // guarded by Shared::lock
     };
-    void Run();
+    struct Shared;
+    static void Run(const std::shared_ptr<Shared>& shared);
     // Owner thread: runs the ends of finished tasks in order; with `wait`, first waits until
     // the oldest has finished.
     void Ends(bool wait);
 
+    // What the pool's threads share with it.
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable work;  // signalled under lock when a task is queued or the threads are to go
+        std::condition_variable done;  // signalled under lock when a task's work is over
+        std::deque<std::shared_ptr<Task>> queue;  // guarded by lock: tasks whose work has not begun
+        bool going = false;                       // guarded by lock
+    };
+
     const std::size_t most_;
     std::deque<std::shared_ptr<Task>> tasks_;  // owner thread only: in order, until their end ran
-    std::mutex lock_;
-    std::condition_variable work_;  // signalled under lock_ when a task is queued or the threads are to go
-    std::condition_variable done_;  // signalled under lock_ when a task's work is over
-    std::deque<std::shared_ptr<Task>> queue_;  // guarded by lock_: tasks whose work has not begun
-    bool going_ = false;                       // guarded by lock_
+    const std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::vector<std::thread> threads_;         // owner thread only
 };
 

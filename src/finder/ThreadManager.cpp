@@ -346,7 +346,10 @@ void TFileFinderThread::ScanDir(const std::string& root) {
     if (!VisitFolder(root, handle, false, subfolders) || subfolders.empty()) return;
     stack.push_back(Level{root, std::move(handle), std::move(subfolders), 0});
     const std::chrono::microseconds slow = manager_.Setup().slowListing;
-    int slowInARow = slow.count() == 0 ? kSlowInARow : 0;
+    // A root on a network drive is taken as slow from the start: each of its requests waits a
+    // round trip, and a share that stops answering then still lets a stop end the scan.
+    const bool network = slow.count() > 0 && !manager_.Drives().ServerOf(root).empty();
+    int slowInARow = slow.count() == 0 || network ? kSlowInARow : 0;
     while (!stack.empty() && !Terminated()) {
         Level& top = stack.back();
         if (top.next == top.subfolders.size()) {

@@ -48,7 +48,7 @@ void TWaitDlg::build(QWidget* owner, Input input) {
         setWindowModality(Qt::ApplicationModal);
         qApp->installEventFilter(this);
     }
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(QStringLiteral("Please wait"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(kWidth, kHeight);
     QPalette look = palette();

@@ -8,6 +8,10 @@ namespace quavette::platform {
 // cannot tell.
 int StderrColumns();
 
+// True when standard output goes into a pipe: to another program, which may be a pager holding
+// the same terminal, so a line drawn there meanwhile would be drawn over its screen.
+bool StdoutIsPipe();
+
 // While it lives, each change of the terminal's size calls `resized` from a thread of its own
 // (never from a signal handler). Where the system sends no such notice, nothing is called and
 // StderrColumns, asked again, still follows the change.

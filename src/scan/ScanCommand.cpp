@@ -27,6 +27,7 @@ constexpr char kSep = platform::kSeparator;
 constexpr unsigned kPlaylistWriters = 8;
 constexpr std::size_t kWritesWaiting = 64;
 constexpr int kSlowInARow = 3;
+constexpr std::chrono::milliseconds kCancelWait{500};
 
 // The writer CachedPlaylistWriter gives, known by its type: it may run on any thread.
 struct CachedWriter {
@@ -321,7 +322,7 @@ void ScanCommand::flush() {
         job->handle = std::move(folderHandle_);
         job->playlist = playlist_;
         writers_->Add(
-            [job, &writer = writer_, form = form_, helpers = helpers_] {
+            [job, writer = writer_, form = form_, helpers = helpers_] {
                 try {
                     const WalkedFolder walked{job->handle, job->playlist};
                     writer(job->dir, job->paths, job->handle.IsOpen() ? &walked : nullptr, form, helpers);
@@ -448,8 +449,15 @@ bool ScanCommand::EndOfRun() {
     if (currentFolder_) flush();
     // Every playlist still being written, and its folder's record step, before set.ini's last
     // write; the writers' threads then go with the run.
+    // After a cancel, a share that stopped answering holds it up no longer than kCancelWait:
+    // the folders whose playlists are still being written then get no Scanned entry and no
+    // report; each write finishes on its own thread when the share answers, or ends with the
+    // program.
     if (writers_) {
-        writers_->Drain();
+        if (!cancelled_)
+            writers_->Drain();
+        else if (!writers_->DrainFor(kCancelWait))
+            writers_->Abandon();
         writers_.reset();
     }
     currentFolder_.reset();

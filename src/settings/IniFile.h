@@ -72,9 +72,9 @@ public:
     void ReadSectionValues(std::string_view section, std::vector<std::string>& lines) const;
     void EraseSection(std::string_view section);
 
-    // Changes whenever the file had to be read again because another program (quavette-scan,
-    // an editor, a sync tool) changed it since this program last read or wrote it; our own
-    // writes leave it as it is. A holder of values read earlier compares it to tell whether
+    // Changes whenever the file was read again and found to hold other bytes than this program
+    // last read or wrote there: another program (quavette-scan, an editor, a sync tool) changed
+    // it. Our own writes leave it as it is, and so does the same file put back as it was. A holder of values read earlier compares it to tell whether
     // they are out of date.
     std::uint64_t DiskGeneration() const;
 

@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <string_view>
 #include <unordered_map>
@@ -112,6 +113,17 @@ void Document::Load() {
     int error = platform::ReadWholeFile(path_, bytes, signature);
     const bool missing = error == ENOENT || error == ENOTDIR;
     unreadable_ = error != 0 && !missing;
+    // Bytes other than those we last read or wrote mean that someone changed the file. A file
+    // gone or unreadable for a while counts only by what it holds when it is back: the same file
+    // put back as it was (a failed write's way round, a sync tool's) leaves what anybody read
+    // from it up to date.
+    const std::hash<std::string_view> hash;
+    if (error == 0) {
+        if (lostHash_ ? hash(bytes) != *lostHash_ : bytes != content_.Parsed()) ++loads_;
+        lostHash_.reset();
+    } else if (!lostHash_ && !content_.Parsed().empty()) {
+        lostHash_ = hash(content_.Parsed());
+    }
     if (error == 0) {
         Remember(signature, lookedAt);
         content_ = Content::Parse(std::move(bytes));
@@ -121,7 +133,6 @@ void Document::Load() {
     }
     pending_.ReplayOn(content_);
     stale_ = false;
-    ++loads_;
 }
 
 void Document::CheckWritable() {
@@ -185,6 +196,7 @@ void Document::WriteOut() {
         Remember(outcome.signature, lookedAt);
     }
     pending_.Clear();
+    lostHash_.reset();
     // The file's bytes become the base either way: edited sections go back to being plain
     // stretches of it instead of lines held beside it, and the next flush compares against what
     // the disk now holds.

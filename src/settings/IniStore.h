@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,9 @@ public:
     void NoticeDiskChanges();
 
     const Content& Read();
-    // How many times the content was taken from the file: it moves exactly when the file was
-    // read again because someone else changed it (or on the first read), never for our writes.
+    // How many times the file was found to hold other bytes than we last read or wrote: it
+    // moves when someone else changed it (and at the first read of a file that is there),
+    // never for our own writes, nor for a file put back as it was.
     std::uint64_t Loads() {
         Read();
         return loads_;
@@ -106,6 +108,8 @@ private:
     Clock::time_point dirtySince_;
     Clock::duration lastLookCost_{};  // what FlushIfOlderThan's last look took
     std::uint64_t loads_ = 0;
+    // While the file is gone or unreadable: a hash of the bytes it held before.
+    std::optional<std::size_t> lostHash_;
 };
 
 // The document of the path (made absolute), created on first use and kept for the run.

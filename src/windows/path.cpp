@@ -48,7 +48,8 @@ std::string MaskOf(const std::vector<std::string>& patterns) {
     return mask;
 }
 
-TForm1::TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>& patterns)
+TForm1::TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>& patterns,
+               const std::string& startFolder)
     // A dialog owned by the main window: it stays above it and goes down with it, as the
     // desktop does for a window that names its owner.
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -87,12 +88,23 @@ TForm1::TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>
     connect(FileListBox1, &TFileListBox::changed, this, Guarded([this] { FileListBox1Change(); }));
     connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
 
-    // All three controls open where the process's current folder is, so a new window opens
-    // where the last one was left.
-    try {
-        DirectoryListBox1->SetDirectory(folders::StartFolder());
-    } catch (const EFolderError&) {
-        DirectoryListBox1->SetDirectory(platform::MainRoot());
+    // All three controls open at the folder the owner chose for them, else where the
+    // process's current folder is.
+    bool opened = false;
+    if (!startFolder.empty()) {
+        try {
+            DirectoryListBox1->SetDirectory(startFolder);
+            opened = true;
+        } catch (const EFolderError&) {
+            // Gone since it was chosen: the usual start.
+        }
+    }
+    if (!opened) {
+        try {
+            DirectoryListBox1->SetDirectory(folders::StartFolder());
+        } catch (const EFolderError&) {
+            DirectoryListBox1->SetDirectory(platform::MainRoot());
+        }
     }
     FormCreate();
 

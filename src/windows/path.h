@@ -25,9 +25,11 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // `patterns`: the list of file patterns the window lists, read again at every paint; it
-    // must outlive the window. The window opens on the process's current folder and shows
-    // itself at once. The name window that OK opens adds its entry to `sides`.
-    TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>& patterns);
+    // must outlive the window. The window opens on `startFolder` (when it is empty or cannot be
+    // opened, on the process's current folder) and shows itself at once. The name window that
+    // OK opens adds its entry to `sides`.
+    TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>& patterns,
+           const std::string& startFolder = {});
 
     // Controls, under the names the rest of the program knows them by.
     QLabel* Label1 = nullptr;

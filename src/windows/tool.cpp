@@ -186,12 +186,13 @@ void TTools::buildControls() {
     // Colours
     Colors = new QGroupBox(QStringLiteral("Color"), this);
     Colors->setGeometry(160, 8, 153, 177);
-    Label3 = makeLabel("Background color", Colors, 8, 16);
-    ColorBox1 = makeColorBox(Colors, QRect(5, 33, 145, 22));
+    // Below the frame's top line, which the group's title sits on.
+    Label3 = makeLabel("Background color", Colors, 8, 20);
+    ColorBox1 = makeColorBox(Colors, QRect(5, 36, 145, 22));
     Label4 = makeLabel("BackColor", Colors, 8, 72);
     ColorBox2 = makeColorBox(Colors, QRect(5, 92, 145, 22));
     Label5 = makeLabel("BackColor", Colors, 8, 128);
-    ColorBox3 = makeColorBox(Colors, QRect(3, 145, 145, 22));
+    ColorBox3 = makeColorBox(Colors, QRect(5, 145, 145, 22));
     connect(ColorBox1, &QComboBox::activated, this, Guarded([this](int i) { ColorBox1Change(i); }));
     connect(ColorBox2, &QComboBox::activated, this, Guarded([this](int i) { ColorBox2Change(i); }));
     connect(ColorBox3, &QComboBox::activated, this, Guarded([this](int i) { ColorBox3Change(i); }));

@@ -264,4 +264,15 @@ TEST(CatalogueReload, OutdatedOnlyByAnotherProgramsChange) {
     loaded.Remember(file);
     EXPECT_FALSE(loaded.Outdated(file));
     EXPECT_EQ(file.ReadString("Common", "l1", ""), "/x/");
+    // Moved away and put back as it was (a failed write's way round, a sync tool's): nothing
+    // read from it is out of date.
+    std::filesystem::rename(dir.file("set.ini"), dir.file("saved.ini"));
+    EXPECT_FALSE(loaded.Outdated(TIniFile(dir.file("set.ini"))));
+    std::filesystem::rename(dir.file("saved.ini"), dir.file("set.ini"));
+    EXPECT_FALSE(loaded.Outdated(TIniFile(dir.file("set.ini"))));
+    // Back with other bytes: out of date.
+    std::filesystem::rename(dir.file("set.ini"), dir.file("saved.ini"));
+    EXPECT_FALSE(loaded.Outdated(TIniFile(dir.file("set.ini"))));
+    dir.write("set.ini", "[Common]\r\nl0=/other/\r\n");
+    EXPECT_TRUE(loaded.Outdated(TIniFile(dir.file("set.ini"))));
 }

@@ -107,7 +107,23 @@ TEST(FinderAhead, ReportsInTheOneThreadWalksOrder) {
         const Events one = Walk(tmp.path(), kNever, r.threads, r.handles);
         ASSERT_GT(one.size(), 60u);
         ASSERT_EQ(one.back(), "END");
-        EXPECT_EQ(Walk(tmp.path(), kAlways, r.threads, r.handles), one);
+        const Events ahead = Walk(tmp.path(), kAlways, r.threads, r.handles);
+        if (r.handles >= 256) {
+            // A budget larger than the tree: every folder with files gets its handle, in both.
+            EXPECT_EQ(ahead, one);
+            continue;
+        }
+        // With a small budget, which folders find a handle free depends on how far the main
+        // thread lags behind, in either walk; each handle offered is its folder's all the same.
+        const auto withoutHandles = [](const Events& events) {
+            Events out;
+            for (const std::string& e : events) {
+                if (e.rfind("H ", 0) != 0) out.push_back(e);
+                else EXPECT_EQ(e.rfind("H same ", 0), 0u) << e;
+            }
+            return out;
+        };
+        EXPECT_EQ(withoutHandles(ahead), withoutHandles(one));
     }
 }
 
@@ -267,6 +283,37 @@ TEST(OrderedPool, AtMostMostTasksWait) {
     EXPECT_LE(mostSeen, 3u);
     ASSERT_EQ(ends.size(), 20u);
     EXPECT_TRUE(std::is_sorted(ends.begin(), ends.end()));
+}
+
+// A work that never ends (a write on a share that stopped answering) holds up neither a
+// bounded drain nor the pool's abandonment; the ends before it have run, none after it.
+TEST(OrderedPool, AbandonLeavesAWorkThatNeverEndsBehind) {
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    std::vector<int> ends;
+    {
+        OrderedPool pool(2, 8);
+        pool.Add([] {}, [&] { ends.push_back(0); });
+        pool.Add(
+            [gate] {
+                std::unique_lock<std::mutex> g(gate->lock);
+                gate->cv.wait(g, [&] { return gate->open; });
+            },
+            [&] { ends.push_back(1); });
+        pool.Add([] {}, [&] { ends.push_back(2); });
+        EXPECT_FALSE(pool.DrainFor(std::chrono::milliseconds(20)));
+        EXPECT_EQ(ends, std::vector<int>{0});
+        pool.Abandon();
+        EXPECT_EQ(pool.Waiting(), 0u);
+    }
+    EXPECT_EQ(ends, std::vector<int>{0});
+    std::lock_guard<std::mutex> g(gate->lock);
+    gate->open = true;
+    gate->cv.notify_all();
 }
 
 // --- the scan ------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "TempDir.h"
 #include "catalogue/Play.h"
 #include "platform/Opener.h"
+#include "platform/Platform.h"
+#include "playlist/Playlist.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +27,21 @@ struct Recording final : platform::IOpener {
 // Every ticked entry is tried, Left, Right, Scanned, each from the top; those that could not be
 // opened come back in that order, and a failure stops nothing.
 TEST(PlayTicked, TriesEveryTickedEntryAndReturnsThoseNotOpened) {
+    // Folders in the system's own form (a separator at the end), none of them on disk.
+    auto folder = [](const char* name) { return std::string(1, platform::kSeparator) + name + platform::kSeparator; };
+    auto playlist = [&](const char* name) { return PlaylistPath(folder(name)); };
     Catalogue c;
-    for (const char* f : {"/l0/", "/l1/"}) c.add(Side::Left, f, "");
-    for (const char* f : {"/r0/"}) c.add(Side::Right, f, "");
-    for (const char* f : {"/s0/", "/s1/"}) c.add(Side::Scanned, f, "");
+    for (const char* f : {"l0", "l1"}) c.add(Side::Left, folder(f), "");
+    for (const char* f : {"r0"}) c.add(Side::Right, folder(f), "");
+    for (const char* f : {"s0", "s1"}) c.add(Side::Scanned, folder(f), "");
     c.entries(Side::Scanned)[1].ticked = true;
     c.entries(Side::Left)[0].ticked = true;
     c.entries(Side::Left)[1].ticked = true;
     c.entries(Side::Right)[0].ticked = true;
     Recording opener;
-    opener.gone = {"/l0/PlayList.m3u", "/s1/PlayList.m3u"};
-    EXPECT_EQ(PlayTicked(c, opener), (std::vector<std::string>{"/l0/PlayList.m3u", "/s1/PlayList.m3u"}));
-    EXPECT_EQ(opener.opened,
-              (std::vector<std::string>{"/l0/PlayList.m3u", "/l1/PlayList.m3u", "/r0/PlayList.m3u", "/s1/PlayList.m3u"}));
+    opener.gone = {playlist("l0"), playlist("s1")};
+    EXPECT_EQ(PlayTicked(c, opener), (std::vector<std::string>{playlist("l0"), playlist("s1")}));
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{playlist("l0"), playlist("l1"), playlist("r0"), playlist("s1")}));
     opener.gone.clear();
     EXPECT_TRUE(PlayTicked(c, opener).empty());
 }

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -502,9 +504,10 @@ struct Tmux {
         : command("tmux -S " + quote(dir.file(name)) + " -f /dev/null ") {}
     ~Tmux() { std::system((command + "kill-server 2>/dev/null").c_str()); }
     int operator()(const std::string& args) const { return std::system((command + args).c_str()); }
-    // The screen's rows, each row the terminal wrapped joined to the next, blank ends dropped.
+    // The rows of the screen and of the history above it, each row the terminal wrapped joined
+    // to the next, blank ends dropped.
     std::vector<std::string> screen(const TempDir& dir) const {
-        (*this)("capture-pane -p -J >" + quote(dir.file("screen")));
+        (*this)("capture-pane -p -J -S - >" + quote(dir.file("screen")));
         std::vector<std::string> rows;
         std::string text = dir.read("screen");
         for (std::size_t start = 0; start < text.size();) {
@@ -532,25 +535,28 @@ bool WaitFor(const std::function<bool()>& done) {
 
 // On a terminal (a tmux pane) the progress is one line, overwritten in place, at 80 columns and
 // after the terminal is narrowed to 40 while the scan runs: no row of an earlier update is left
-// on the screen, which at the end holds the summary alone. The names are wider than 80 columns
+// on the screen or in the terminal's history, which at the end hold the summary alone. The names are wider than 80 columns
 // and hold wide characters.
 TEST(ScanCli, ProgressStaysOneLineAtAnyWidth) {
     ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is needed (scripts/setup.sh installs it)";
-    for (const bool narrowed : {false, true}) {
+    TempDir dir;
+    const auto album = [](int i) {
+        return "music/Artist " + std::to_string(i) +
+               " \xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x9C with a name longer than a line of the terminal/"
+               "Album \xE2\x80\x9E\xC3\x9C" "berl\xC3\xA4nge\xE2\x80\x9C/";
+    };
+    for (int i = 0; i < 2000; ++i) dir.write(album(i) + "a.mp3", "x");
+    // The narrowed run first: it waits for the first playlist to be written.
+    for (const bool narrowed : {true, false}) {
         SCOPED_TRACE(narrowed ? "narrowed to 40 columns" : "80 columns");
-        TempDir dir;
-        const auto album = [](int i) {
-            return "music/Artist " + std::to_string(i) +
-                   " \xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x9C with a name longer than a line of the terminal/"
-                   "Album \xE2\x80\x9E\xC3\x9C" "berl\xC3\xA4nge\xE2\x80\x9C/";
-        };
-        for (int i = 0; i < 2000; ++i) dir.write(album(i) + "a.mp3", "x");
-        const std::string script = "stty -echo; touch " + quote(dir.file("ready")) + "; read go; " +
-                                   quote(QUAVETTE_SCAN_EXE) + " --kinds=mp3 --ini=" + quote(dir.file("set.ini")) + " " +
-                                   quote(dir.file("music")) + "; echo $? >" + quote(dir.file("status")) + "; read end";
-        const Tmux tmux(dir, "tmux");
+        const std::string run = narrowed ? "40" : "80";
+        const std::string ready = dir.file("ready" + run), status = "status" + run;
+        const std::string script = "stty -echo; touch " + quote(ready) + "; read go; " + quote(QUAVETTE_SCAN_EXE) +
+                                   " --kinds mp3 --ini " + quote(dir.file("set" + run + ".ini")) + " " +
+                                   quote(dir.file("music")) + "; echo $? >" + quote(dir.file(status)) + "; read end";
+        const Tmux tmux(dir, "tmux" + run);
         ASSERT_EQ(tmux("new-session -d -x 80 -y 40 " + quote(script)), 0);
-        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("ready")); }));
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(ready); }));
         if (narrowed) {
             // Ctrl+S stops the terminal's output: the program's first update (drawn at 80
             // columns once the first playlist is written) waits until Ctrl+Q, and the terminal
@@ -561,19 +567,82 @@ TEST(ScanCli, ProgressStaysOneLineAtAnyWidth) {
                 for (int i = 0; i < 2000; ++i) {
                     if (std::filesystem::exists(dir.file(album(i) + "PlayList.m3u"))) return true;
                 }
-                return false;
+                return std::filesystem::exists(dir.file(status));
             }));
             ASSERT_EQ(tmux("resize-window -x 40"), 0);
             ASSERT_EQ(tmux("send-keys C-q"), 0);
         } else {
             ASSERT_EQ(tmux("send-keys go Enter"), 0);
         }
-        ASSERT_TRUE(WaitFor([&] { return !dir.read("status").empty(); }));
-        EXPECT_EQ(dir.read("status"), "0\n");
+        ASSERT_TRUE(WaitFor([&] { return !dir.read(status).empty(); }));
+        EXPECT_EQ(dir.read(status), "0\n");
         const std::vector<std::string> rows = tmux.screen(dir);
         ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(rows);
         EXPECT_EQ(rows[0].rfind("4001 folders searched, 2000 music files, 2000 playlists written, 0 skipped", 0), 0u) << rows[0];
         EXPECT_EQ(rows[0].find("playlists written", rows[0].find("playlists written") + 1), std::string::npos) << rows[0];
+    }
+}
+
+namespace {
+
+// What the program writes to its terminal (a pseudo-terminal of 80 columns on its standard
+// input and error) while its standard output goes into a pipe or a file.
+std::string WrittenToTheTerminal(const TempDir& dir, bool outputPiped) {
+    const std::string exe = QUAVETTE_SCAN_EXE, ini = dir.file("set.ini"), root = dir.file("music"), out = dir.file("stdout");
+    int pipeFds[2] = {-1, -1};
+    if (outputPiped && ::pipe(pipeFds) != 0) return "no pipe";
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+    if (child == -1) return "no pseudo-terminal";
+    if (child == 0) {
+        const int fd = outputPiped ? pipeFds[1] : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::execl(exe.c_str(), exe.c_str(), "--kinds", "mp3", "--ini", ini.c_str(), root.c_str(), nullptr);
+        ::_exit(127);
+    }
+    if (outputPiped) ::close(pipeFds[1]);
+    std::string written;
+    char buf[4096];
+    for (;;) {
+        // EIO once the program has ended and its side of the terminal is closed.
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n > 0) {
+            written.append(buf, static_cast<std::size_t>(n));
+        } else if (!(n < 0 && errno == EINTR)) {
+            break;
+        }
+    }
+    ::close(master);
+    if (outputPiped) {
+        while (::read(pipeFds[0], buf, sizeof buf) > 0) {
+        }
+        ::close(pipeFds[0]);
+    }
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    return written;
+}
+
+}  // namespace
+
+// The progress is drawn where the user watches standard error, but not while the output is piped
+// on to another program, which may hold the same terminal (a pager).
+TEST(ScanCli, ProgressOnTheTerminalButNotWhileTheOutputIsPiped) {
+    for (const bool piped : {false, true}) {
+        SCOPED_TRACE(piped ? "output piped" : "output to a file");
+        TempDir dir;
+        for (int i = 0; i < 50; ++i) dir.write("music/A" + std::to_string(i) + "/a.mp3", "x");
+        const std::string written = WrittenToTheTerminal(dir, piped);
+        if (piped) {
+            EXPECT_EQ(written, "");
+        } else {
+            EXPECT_NE(written.find("folders searched"), std::string::npos) << written;
+            EXPECT_NE(written.find('\r'), std::string::npos) << written;
+        }
+        EXPECT_EQ(TIniFile(dir.file("set.ini")).ReadString("Common", "l0", ""), dir.file("music/A0") + "/");
     }
 }
 

@@ -19,8 +19,10 @@ INI=$T/app/set.ini
 printf '[Options]\r\nMP3=1\r\nWAV=1\r\n' >"$INI"
 install_standin player "$T/played.log" %f audio/x-mpegurl
 
-# The folder window opens on the program's working folder, here the library.
-q_start "$LIB"
+# The folder window opens on the user's music folder (XDG_MUSIC_DIR), here the library, not
+# on the program's working folder.
+printf 'XDG_MUSIC_DIR="%s"\n' "$LIB" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+q_start "$T"
 
 # pick_folder UP: in the folder window, from the last item of the folder list (the current
 # folder's last subfolder, or the current folder itself when it has none) go UP items up and

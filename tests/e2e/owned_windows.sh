@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Windows that behave like desktop windows, on a real X server: the folder, name, Settings and
 # About windows name their owner in their transient hint (a window manager keeps them above it
-# and minimises them with it); no window of fixed size asks for a maximise button; Enter is OK
+# and minimises them with it); no window of fixed size asks for a maximise button, and the main
+# window, which can be resized, does; Enter is OK
 # and Esc closes in the folder and name windows.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin
@@ -36,8 +37,26 @@ no_maximise() {
     fi
 }
 
-q_start "$LIB/Album"
-no_maximise "main window" "$MAIN"
+# can_maximise WHAT ID: the window's Motif hints, if any, leave the maximise function and button.
+can_maximise() {
+    local hints flags functions decorations
+    hints=$(xprop -id "$2" _MOTIF_WM_HINTS | sed -n 's/.*= //p')
+    [ -n "$hints" ] || return 0
+    IFS=', ' read -r flags functions decorations _ <<<"$hints"
+    # A set first bit means "all but those named".
+    if (( flags & 1 )) && { (( functions & 1 )) && (( functions & 0x10 )) || ! (( functions & 1 )) && ! (( functions & 0x10 )); }; then
+        fail "the $1 asks for no maximise function (Motif hints $hints)"
+    fi
+    if (( flags & 2 )) && { (( decorations & 1 )) && (( decorations & 0x40 )) || ! (( decorations & 1 )) && ! (( decorations & 0x40 )); }; then
+        fail "the $1 asks for no maximise button (Motif hints $hints)"
+    fi
+}
+
+# The folder window opens on the user's music folder: here the album.
+printf 'XDG_MUSIC_DIR="%s"\n' "$LIB/Album" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+q_start "$T"
+# The main window can be resized, so it offers to be maximised.
+can_maximise "main window" "$MAIN"
 expect_eq "the main window's transient hint" "" "$(owner_of "$MAIN")"
 
 say "Settings and About are owned by the main window"

@@ -37,7 +37,9 @@ shot() {  # shot WINDOW NAME
 }
 
 write_settings "$MUSIC"
-q_start "$MUSIC/Jazz"
+# The folder window opens on the user's music folder.
+printf 'XDG_MUSIC_DIR="%s"\n' "$MUSIC/Jazz" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+q_start
 
 # The main window with a ticked entry on each side.
 tick_entries left 0
@@ -107,7 +109,7 @@ click "$SETTINGS" 23 264    # Directories: every start begins with Disk drives
 close_settings
 show_scan_panel
 press_scan
-WAIT=$(win_wait '^Dialog$')
+WAIT=$(win_wait '^Please wait$')
 # Some folders into the scan, so the list behind shows them.
 # grep reads to the end (no -q): with pipefail, a reader that stopped early would make the
 # pipeline fail with SIGPIPE however the section looked.

@@ -151,7 +151,9 @@ void ScanWindowTest::createAutomaticallyWidensAndNarrows() {
     Action(w.head, "N9")->trigger();
     QVERIFY(!Action(w.head, "N9")->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(!Control<QTimer>(w.head, "Timer1")->isActive(), 10000);
-    QVERIFY(OuterWidth(w.head) <= 430 && OuterWidth(w.head) >= 429);
+    // Back to the width it started with, to the pixel: no strip of the panel stays.
+    QCOMPARE(OuterWidth(w.head), start);
+    QCOMPARE(w.head.centralWidget()->width(), 423);
 }
 
 void ScanWindowTest::closingMidScanLeavesAConsistentCatalogue() {

@@ -129,10 +129,10 @@ void SettingsTest::controlsStandWhereTheyBelong_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("visible");
     QTest::newRow("DriveList") << "DriveList" << QRect(8, 16, 129, 153) << "" << true;
-    QTest::newRow("ColorBox1") << "ColorBox1" << QRect(5, 33, 145, 22) << "" << true;
+    QTest::newRow("ColorBox1") << "ColorBox1" << QRect(5, 36, 145, 22) << "" << true;
     QTest::newRow("ColorBox2") << "ColorBox2" << QRect(5, 92, 145, 22) << "" << true;
-    QTest::newRow("ColorBox3") << "ColorBox3" << QRect(3, 145, 145, 22) << "" << true;
-    QTest::newRow("Label3") << "Label3" << QRect(8, 16, 0, 0) << "Background color" << true;
+    QTest::newRow("ColorBox3") << "ColorBox3" << QRect(5, 145, 145, 22) << "" << true;
+    QTest::newRow("Label3") << "Label3" << QRect(8, 20, 0, 0) << "Background color" << true;
     QTest::newRow("Label1") << "Label1" << QRect(8, 24, 0, 0) << "Left side" << true;
     QTest::newRow("Label2") << "Label2" << QRect(8, 64, 0, 0) << "Right side" << true;
     QTest::newRow("Edit1") << "Edit1" << QRect(8, 40, 137, 21) << "Left side" << true;

@@ -10,6 +10,8 @@ int StderrColumns() {
     return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
+bool StdoutIsPipe() { return ::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE; }
+
 // A console tells of its new size only to a program reading its input events, which this one
 // does not: the width is asked again at each update instead.
 struct ResizeWatch::State {};

@@ -1,0 +1,192 @@
+// The Win32 view kit under Wine, on a real X display (tests/e2e-win/views.sh runs it): shortcuts,
+// stored colours, and a check list that stays virtual at 10,000 rows.
+#include "win32/Views.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+namespace quavette::win32 {
+namespace {
+
+struct ShortcutCase {
+    const wchar_t* text;
+    bool valid;
+    BYTE modifiers;  // FCONTROL, FSHIFT, FALT
+    WORD key;
+};
+
+class Shortcuts : public ::testing::TestWithParam<ShortcutCase> {};
+
+TEST_P(Shortcuts, ReadAsTheMenusShowThem) {
+    const ShortcutCase& c = GetParam();
+    ACCEL a{};
+    ASSERT_EQ(ParseShortcut(c.text, a), c.valid);
+    if (!c.valid) return;
+    EXPECT_EQ(a.fVirt, FVIRTKEY | c.modifiers);
+    EXPECT_EQ(a.key, c.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Shortcuts, ::testing::Values(
+    ShortcutCase{L"Ctrl+N", true, FCONTROL, 'N'},
+    ShortcutCase{L"F9", true, 0, VK_F9},
+    ShortcutCase{L"Del", true, 0, VK_DELETE},
+    ShortcutCase{L"Ctrl+A", true, FCONTROL, 'A'},
+    ShortcutCase{L"Shift+Del", true, FSHIFT, VK_DELETE},
+    ShortcutCase{L"Ctrl+E", true, FCONTROL, 'E'},
+    ShortcutCase{L"Ctrl+Shift+F12", true, FCONTROL | FSHIFT, VK_F12},
+    ShortcutCase{L"F25", false, 0, 0},
+    ShortcutCase{L"F9x", false, 0, 0},
+    ShortcutCase{L"Hyper+N", false, 0, 0},
+    ShortcutCase{L"Ctrl+", false, 0, 0},
+    ShortcutCase{L"n", false, 0, 0},
+    ShortcutCase{L"", false, 0, 0}));
+
+// The manifest (quavette.rc, linked into this test as into the program) asks for Common Controls
+// 6. Wine's version function and the module's version resource say 5.81 either way; what tells
+// is where the module came from: the side-by-side store of Common Controls 6.0, not system32.
+TEST(Manifest, LoadsCommonControlsSix) {
+    HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
+    ASSERT_NE(comctl, nullptr);
+    wchar_t path[MAX_PATH]{};
+    ASSERT_GT(::GetModuleFileNameW(comctl, path, MAX_PATH), 0u);
+    std::wstring lower(path);
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(::towlower(c));
+    EXPECT_NE(lower.find(L"\\winsxs\\"), std::wstring::npos);
+    EXPECT_NE(lower.find(L"microsoft.windows.common-controls_"), std::wstring::npos);
+    EXPECT_NE(lower.find(L"_6.0."), std::wstring::npos);
+}
+
+TEST(StoredColors, RgbValuesAndSystemColours) {
+    EXPECT_EQ(ToColorRef(65535), RGB(255, 255, 0));  // yellow
+    EXPECT_EQ(ToColorRef(0), RGB(0, 0, 0));
+    EXPECT_EQ(ToColorRef(255), RGB(255, 0, 0));
+    EXPECT_EQ(ToColorRef(0x00FF0000), RGB(0, 0, 255));
+    // A system colour: the top byte 0xFF, its index in the low byte (15: button face).
+    EXPECT_EQ(ToColorRef(static_cast<std::int32_t>(0xFF00000Fu)), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(ToColorRef(static_cast<std::int32_t>(0xFF000005u)), ::GetSysColor(COLOR_WINDOW));
+}
+
+TEST(MenuBar, AcceleratorsFollowTheCaptionsShortcuts) {
+    Menu menu({{0, L"&File", L"", {{11, L"New", L"Ctrl+N", {}}, {12, L"Wider", L"F9", {}}, {13, L"Plain", L"", {}}}},
+               {14, L"&Options", L"", {}}});
+    const int n = ::CopyAcceleratorTableW(menu.accelerators(), nullptr, 0);
+    ASSERT_EQ(n, 2);
+    std::vector<ACCEL> table(static_cast<std::size_t>(n));
+    ::CopyAcceleratorTableW(menu.accelerators(), table.data(), n);
+    EXPECT_EQ(table[0].cmd, 11);
+    EXPECT_EQ(table[0].key, 'N');
+    EXPECT_EQ(table[1].cmd, 12);
+    EXPECT_EQ(table[1].key, VK_F9);
+    // The caption shows the shortcut after a tab.
+    wchar_t caption[64]{};
+    ::GetMenuStringW(menu.bar(), 11, caption, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(caption, L"New\tCtrl+N");
+    menu.setChecked(12, true);
+    EXPECT_TRUE(menu.checked(12));
+    menu.setChecked(12, false);
+    EXPECT_FALSE(menu.checked(12));
+    menu.setEnabled(13, false);
+    EXPECT_TRUE(::GetMenuState(menu.bar(), 13, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+// A model that counts what the list asks it for.
+struct CountingRows final : CheckListModel {
+    std::size_t rows = 0;
+    mutable std::vector<std::size_t> asked;
+    std::vector<bool> ticks;
+    std::size_t rowCount() const override { return rows; }
+    std::wstring rowText(std::size_t row) const override {
+        asked.push_back(row);
+        return L"Album " + std::to_wstring(row);
+    }
+    bool rowTicked(std::size_t row) const override { return row < ticks.size() && ticks[row]; }
+};
+
+class CheckListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<Window>(WindowArgs{L"Views test", 300, 400, nullptr, nullptr, true});
+        list = std::make_unique<CheckList>(CheckListArgs{window->hwnd, RECT{10, 10, 210, 360}, 13, 7});
+        window->show(SW_SHOWNOACTIVATE);
+    }
+    void paint() {
+        ::RedrawWindow(list->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    std::unique_ptr<Window> window;
+    std::unique_ptr<CheckList> list;
+};
+
+TEST_F(CheckListTest, TenThousandRowsAskOnlyForThoseOnScreen) {
+    CountingRows model;
+    model.rows = 10000;
+    list->setModel(&model);
+    EXPECT_EQ(list->count(), 10000u);
+    paint();
+    // 350 pixels of 13-pixel rows: about 27 rows are painted, not 10,000.
+    ASSERT_FALSE(model.asked.empty());
+    EXPECT_LE(model.asked.size(), 60u);
+    EXPECT_LE(*std::max_element(model.asked.begin(), model.asked.end()), 40u);
+
+    model.asked.clear();
+    ::SendMessageW(list->hwnd, LB_SETTOPINDEX, 9990, 0);
+    paint();
+    ASSERT_FALSE(model.asked.empty());
+    EXPECT_GE(*std::min_element(model.asked.begin(), model.asked.end()), 9970u);
+    EXPECT_LE(model.asked.size(), 60u);
+}
+
+TEST_F(CheckListTest, TheSpaceBarAsksForTheHighlightedRowsTick) {
+    CountingRows model;
+    model.rows = 5;
+    list->setModel(&model);
+    std::vector<std::size_t> clicked;
+    list->onTickClicked = [&](std::size_t row) { clicked.push_back(row); };
+    list->setCurrent(3);
+    ::SendMessageW(list->hwnd, WM_KEYDOWN, VK_SPACE, 0);
+    ASSERT_EQ(clicked, std::vector<std::size_t>{3});
+    // A click on the row's tick box asks too; a click on its text only highlights it.
+    RECT item{};
+    ::SendMessageW(list->hwnd, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+    ::SendMessageW(list->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 6, item.top + 6));
+    ::SendMessageW(list->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(item.left + 6, item.top + 6));
+    ::SendMessageW(list->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 80, item.top + 6));
+    ::SendMessageW(list->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(item.left + 80, item.top + 6));
+    EXPECT_EQ(clicked, (std::vector<std::size_t>{3, 1}));
+    EXPECT_EQ(list->current(), 1u);
+}
+
+TEST_F(CheckListTest, ShrinkingTheModelKeepsTheListWithinIt) {
+    CountingRows model;
+    model.rows = 100;
+    list->setModel(&model);
+    list->setCurrent(50);
+    model.rows = 10;
+    list->refresh();
+    EXPECT_EQ(list->count(), 10u);
+    model.asked.clear();
+    paint();
+    for (std::size_t row : model.asked) EXPECT_LT(row, 10u);
+}
+
+TEST(WindowFocus, ComesBackToTheControlThatHadIt) {
+    Window window(WindowArgs{L"Focus test", 300, 200, nullptr, nullptr, true});
+    CheckList first(CheckListArgs{window.hwnd, RECT{10, 10, 140, 190}, 13, 1});
+    CheckList second(CheckListArgs{window.hwnd, RECT{150, 10, 290, 190}, 13, 2});
+    window.show(SW_SHOW);
+    // Nothing remembered yet: the window hands the focus to its first control.
+    ::SetFocus(window.hwnd);
+    EXPECT_EQ(::GetFocus(), first.hwnd);
+    ::SetFocus(second.hwnd);
+    ASSERT_EQ(::GetFocus(), second.hwnd);
+    // Left (another window activated) and come back to: the second list has the focus again.
+    ::SendMessageW(window.hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+    ::SetFocus(window.hwnd);
+    EXPECT_EQ(::GetFocus(), second.hwnd);
+}
+
+}  // namespace
+}  // namespace quavette::win32
