@@ -10,3 +10,16 @@ endforeach()
 if(bad)
   message(FATAL_ERROR "core files include Qt headers:\n${bad}")
 endif()
+
+# Nor the tag library and its cache: the core sees them through TagSource and PlaylistMemory.
+file(GLOB_RECURSE core_files
+  ${ROOT}/src/settings/* ${ROOT}/src/catalogue/* ${ROOT}/src/finder/* ${ROOT}/src/platform/* ${ROOT}/src/scan/* ${ROOT}/src/playlist/*)
+foreach(f ${core_files})
+  file(STRINGS ${f} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](taglib/|sqlite3|tags/)")
+  if(hits)
+    list(APPEND bad "${f}: ${hits}")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "core files include the tag library or its cache:\n${bad}")
+endif()

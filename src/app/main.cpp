@@ -16,6 +16,7 @@
 #include "settings/Habits.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
+#include "tags/TagCache.h"
 #include "windows/Unit2.h"
 #include "windows/tool.h"
 

@@ -199,6 +199,9 @@ private:
     // outlives the finder, whose destructor still serves it while it stops a running scan.
     class QtHandOver* handOver_ = nullptr;
     std::unique_ptr<TFileFinder> FileFinder1;
+    // The files' tags and the memory of the playlists written, for the extended form; declared
+    // before the scan, which uses it, so that it goes after it.
+    std::unique_ptr<class TagCache> tags_;
     std::unique_ptr<class ScanCommand> scan_;
     std::unique_ptr<class TWaitDlg> scanWait_;
     // Scan: set while the window is destroyed; a scan whose end is served then shows nothing.

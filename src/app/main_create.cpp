@@ -30,6 +30,7 @@ void Thead::Button1Click() {
     auto* form = new TForm1(this, *this, patterns, start);
     connect(form->DirectoryListBox1, &TDirectoryListBox::directoryChanged, this,
             [this, list = form->DirectoryListBox1] { lastFolder_ = list->Directory(); });
+    form->form = choices().form;
 }
 
 }  // namespace quavette

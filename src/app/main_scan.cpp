@@ -13,6 +13,7 @@
 #include "settings/FileKinds.h"
 #include "settings/Habits.h"
 #include "settings/IniFile.h"
+#include "tags/TagCache.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -41,6 +42,7 @@ QString ScanCountText(const ScanCommand& scan) {
 void Thead::buildScan() {
     handOver_ = new QtHandOver(this);
     FileFinder1 = std::make_unique<TFileFinder>(*handOver_);
+    tags_ = std::make_unique<TagCache>(DefaultTagCacheFile());
     scan_ = std::make_unique<ScanCommand>(catalogue_, SettingsPath(), *FileFinder1,
                                           CachedPlaylistWriter());
     scanListTimer_ = new QTimer(this);
@@ -67,6 +69,7 @@ void Thead::showScannedAdditions() {
 void Thead::btnScanClick() {
     catchUpWithDisk();
     const Choices chosen = choices();
+    scan_->SetPlaylistForm(chosen.form, tags_->Helpers());
     const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(chosen.kinds), chosen.roots);
     switch (outcome) {
     case ScanCommand::Outcome::NoLocation:
@@ -102,6 +105,7 @@ void Thead::setScanControlsEnabled(bool on) {
 }
 
 void Thead::scanFinished(std::exception_ptr error) {
+    tags_->Flush();
     scanListTimer_->stop();
     showScannedAdditions();
     scanWait_.reset();

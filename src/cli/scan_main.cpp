@@ -16,6 +16,7 @@
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/SettingsFile.h"
+#include "tags/TagCache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,7 +41,8 @@ constexpr int kExitStopped = 4;
 // The manual page is made from this text (man/help2roff.awk): a "Heading:" line at the margin
 // opens a section, option lines start with two spaces and a dash.
 const char* const kUsage =
-    "Usage: quavette-scan [--ini FILE] [--kinds mp3,wav,...] FOLDER...\n"
+    "Usage: quavette-scan [--ini FILE] [--kinds mp3,wav,...] [--paths absolute|relative]\n"
+    "                     [--text system|utf8] [--lines plain|extended] FOLDER...\n"
     "Searches the folders for music files, writes a PlayList.m3u into every folder that holds\n"
     "them and makes those folders the list of scanned songs, as the Scan button does.\n"
     "An option's value follows it after a space or after \"=\" (--kinds=mp3,wav).\n"
@@ -50,6 +52,15 @@ const char* const kUsage =
     "  --kinds LIST    kinds to look for, from mp3,wma,wav,mid,midi,kar,voc,snd,flac,ogg,\n"
     "                  oga,opus,m4a,aac,aif,aiff,ape,wv\n"
     "                  (default: the kinds ticked in the settings file)\n"
+    "  --paths absolute|relative\n"
+    "                  full paths in the playlists, or the file names alone (they keep\n"
+    "                  working when the whole tree is moved)\n"
+    "  --text system|utf8\n"
+    "                  PlayList.m3u in the system's text, or PlayList.m3u8 in UTF-8 instead\n"
+    "  --lines plain|extended\n"
+    "                  paths alone, or #EXTM3U and an #EXTINF line (length, artist - title)\n"
+    "                  before each path, from the files' tags\n"
+    "                  (default of these three: the form chosen in the settings file)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -74,6 +85,7 @@ struct Options {
     Action action = Action::Scan;
     std::string ini;
     std::optional<FileKindTicks> kinds;
+    std::optional<bool> relative, utf8, extended;
     std::vector<std::string> folders;
 };
 
@@ -104,6 +116,15 @@ bool parseKinds(const std::string& list, FileKindTicks& ticked, std::string& bad
     return true;
 }
 
+// `choice` from one of the two words of a form option, or the refusal.
+std::string formChoice(std::optional<bool>& choice, const char* option, const char* off, const char* on,
+                       const std::string& value) {
+    if (value == off) choice = false;
+    else if (value == on) choice = true;
+    else return std::string("unknown value of ") + option + ": " + value;
+    return {};
+}
+
 // One row per option: its name, whether a value follows it ("--kinds mp3" or "--kinds=mp3", as
 // GNU programs take them), and what it does with the value: empty when taken, else the refusal.
 struct OptionRow {
@@ -122,6 +143,10 @@ const OptionRow kOptionRows[] = {
          opt.kinds = ticked;
          return std::string();
      }},
+    // The playlist form: each takes the default form's word or the other one.
+    {"--paths", true, [](Options& opt, const std::string& value) { return formChoice(opt.relative, "--paths", "absolute", "relative", value); }},
+    {"--text", true, [](Options& opt, const std::string& value) { return formChoice(opt.utf8, "--text", "system", "utf8", value); }},
+    {"--lines", true, [](Options& opt, const std::string& value) { return formChoice(opt.extended, "--lines", "plain", "extended", value); }},
     {"--help", false, [](Options& opt, const std::string&) { return opt.action = Options::Action::Help, std::string(); }},
     {"-h", false, [](Options& opt, const std::string&) { return opt.action = Options::Action::Help, std::string(); }},
     {"--version", false,
@@ -327,6 +352,8 @@ int main(int argc, char** argv) {
         TaskQueueHandOver handOver;
         TFileFinder finder(handOver);
         Catalogue catalogue;
+        // Before the scan, which uses it, so that it goes after it and writes what it learnt.
+        TagCache tags(DefaultTagCacheFile());
         ScanCommand scan(catalogue, opt.ini, finder, CachedPlaylistWriter());
         // An installed copy's first run: the user's configuration folder may not exist yet, and
         // the lock and the settings go there.
@@ -362,6 +389,11 @@ int main(int argc, char** argv) {
         // the old scanned playlists are deleted.
         if (opt.folders.empty()) return usageError("Specify location!");
         if (patterns.empty()) return usageError("Specify files extensions!");
+        PlaylistForm form = ReadPlaylistForm(TIniFile(opt.ini));
+        if (opt.relative) form.relative = *opt.relative;
+        if (opt.utf8) form.utf8 = *opt.utf8;
+        if (opt.extended) form.extended = *opt.extended;
+        scan.SetPlaylistForm(form, tags.Helpers());
         switch (scan.Prepare(patterns, opt.folders)) {
         case ScanCommand::Outcome::Ready:
             break;

@@ -7,6 +7,7 @@
 //
 // Errors come back as errno values (0 means success); ErrorText describes them. Another
 // system's backend maps its own errors onto the nearest of these.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -171,6 +172,11 @@ ReplaceOutcome ReplaceFileIn(const FolderHandle& folder, const std::string& name
 // Deletes the file `name` in `folder`; a symbolic link there is deleted itself. A read-only
 // file is refused with EACCES, a folder with EISDIR; a missing file gives ENOENT.
 int DeleteFileIn(const FolderHandle& folder, const std::string& name);
+
+// Reads the whole regular file `name` in `folder` into `bytes`, never through a symbolic link
+// (ELOOP or EINVAL for one) and never anything but a regular file (EINVAL, a pipe is not waited
+// on); ENOENT when there is none, E2BIG when it is longer than `limit` (nothing then read).
+int ReadFileIn(const FolderHandle& folder, const std::string& name, std::string& bytes, std::size_t limit);
 
 // The same two by the folder's path: the folder is opened with links refused, so a folder that
 // now resolves through a link anywhere in its path is never acted on (ELOOP).

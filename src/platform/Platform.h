@@ -51,6 +51,11 @@ std::string HomeDir();
 // holds). Such a name names no file: it is reported, never opened. Never true on Linux.
 bool NameLost(std::string_view name);
 
+// The program's narrow text (a name, a path) in UTF-8, for a file that is UTF-8 whatever the
+// system's text (PlayList.m3u8): the same bytes on Linux, the ANSI code page's characters as
+// UTF-8 on Windows.
+std::string Utf8Of(std::string_view text);
+
 // True when the standard error stream is a terminal (progress is shown only there).
 bool StderrIsTerminal();
 

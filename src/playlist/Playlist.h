@@ -3,9 +3,17 @@
 // Play, deleted by Delete selected and the scan's clean-up. Below the catalogue and the scan,
 // so that every command that touches a playlist does it here, one way.
 //
-// Form: a file named exactly "PlayList.m3u" directly in the folder; no header and no comment
-// lines; one line per music file holding the file's full absolute path, its bytes unchanged;
-// every line, the last one too, ends with CR LF.
+// Form (PlaylistForm): a file named exactly "PlayList.m3u" directly in the folder, in the
+// system's text, or "PlayList.m3u8" in UTF-8 opened by a line "#EXTM3U"; one line per music
+// file holding the file's full path (its bytes unchanged), or its name alone for relative
+// paths (but for a name holding "#", "%" or "?", which players read as a comment, a URI
+// fragment or an escape in a relative line: it keeps its full path);
+// with extended lines, "#EXTM3U" first and "#EXTINF:<seconds>,<artist> - <title>" before each
+// file's line. Every line, the last one too, ends with CR LF. A folder holds one of the two
+// files: writing one deletes the program's own other one.
+//
+// Hand-made playlists are kept: a playlist the program did not write (IsOwnPlaylist) is neither
+// replaced nor deleted; a write refuses the folder (EPlaylistError, HandMade()).
 //
 // Safety: the new playlist replaces an existing one whole (written beside it, renamed over it),
 // so a crash, a full disk or a refused write leaves the old playlist untouched rather than
@@ -23,7 +31,9 @@
 // left as it is (same file, same modification time), so a rescan of an unchanged library writes
 // nothing and a folder synced elsewhere sees no change.
 #include "platform/FolderFiles.h"
+#include "playlist/PlaylistForm.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,11 +52,14 @@ inline constexpr std::string_view kPlaylistNameUtf8 = "PlayList.m3u8";
 // SystemError() is the errno of the failed step, 0 when the list itself was refused.
 class EPlaylistError : public std::runtime_error {
 public:
-    EPlaylistError(const std::string& message, int systemError);
+    EPlaylistError(const std::string& message, int systemError, bool handMade = false);
     int SystemError() const { return systemError_; }
+    // Refused because a playlist there was not written by the program.
+    bool HandMade() const { return handMade_; }
 
 private:
     int systemError_;
+    bool handMade_;
 };
 
 // True when the text holds CR or LF, which no playlist line can.
@@ -60,12 +73,35 @@ std::string PlaylistPath(std::string_view folder, std::string_view name = kPlayl
 // PlayList.m3u, whether it exists or not.
 std::string HeldPlaylistPath(std::string_view folder);
 
+// The file name of a playlist of this form: PlayList.m3u8 for UTF-8, else PlayList.m3u.
+std::string_view PlaylistFileName(const PlaylistForm& form);
+
+// The extended line of one file: "#EXTINF:<seconds>,<artist> - <title>", the title alone where
+// there is no artist, the file name without its extension where there is no title; a line break
+// in a tag becomes a space.
+std::string ExtinfLine(const TrackInfo& track, std::string_view fileName);
+
 // The bytes of the playlist of `folder` (an absolute path, with or without the trailing
-// separator): one line per entry in the order given. An entry that is a full path
-// (platform::IsFullPath) is taken and written as it is; any other entry is a name inside the folder and is
-// written joined to the folder. Throws EPlaylistError when the folder is not absolute or a line
-// would be empty or hold CR or LF.
-std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries);
+// separator) in `form`: one line per entry in the order given. An entry that is a full path
+// (platform::IsFullPath) is taken as it is; any other entry is a name inside the folder, joined to
+// the folder. Relative paths write a path inside the folder as its name alone (a full path
+// elsewhere stays whole). Extended lines take each file's tags from `tags` (none: every length
+// unknown, the file name as the title). Throws EPlaylistError when the folder is not absolute or
+// a line would be empty or hold CR or LF.
+std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries,
+                         const PlaylistForm& form = {}, TagSource* tags = nullptr);
+
+// Whether `bytes`, a playlist found in `folder`, is the program's own, which a write may replace
+// and a delete remove (the README states the rule): the bytes the memory says it wrote there
+// last; or an empty file; or lines (each ended by LF or CR LF, the last one may lack its end)
+// that are each a path of a music file of the folder (full, or the name alone, or "./" and the
+// name; the file's extension one of the kinds), in any order, with "#EXTM3U" allowed as the first
+// line, and "#EXTINF:" lines only where `tags` gives that very line for the path after it. Any
+// other line (a comment, a blank line, a path elsewhere) makes it hand-made.
+bool IsOwnPlaylist(std::string_view bytes, const std::string& folder, PlaylistHelpers helpers = {});
+
+// A 64-bit hash (FNV-1a) of a playlist's bytes, as PlaylistMemory remembers them.
+std::uint64_t PlaylistHash(std::string_view bytes);
 
 // The reason given for a refused write or delete: the system's description of `error`, said
 // as "the playlist is read-only" or "the folder is reached through a symbolic link" where so.
@@ -76,8 +112,11 @@ std::string PlaylistRefusal(int error, bool readOnly);
 // written; and a write refused (PlaylistRefusal gives the reason), including a read-only
 // playlist and a folder reached through a symbolic link, also when its bytes would not change.
 // After a throw an earlier playlist is as it was.
+// A hand-made playlist under either name refuses the write (HandMade()), as does one too large
+// to judge; the program's own playlist under the other name is deleted after the write.
 std::string WritePlaylist(const std::string& folder, const std::vector<std::string>& entries,
-                          platform::Durability durability = platform::Durability::Synced);
+                          platform::Durability durability = platform::Durability::Synced,
+                          const PlaylistForm& form = {}, PlaylistHelpers helpers = {});
 // The same into `opened`, the folder `folder` names as it was opened earlier (from its parent's
 // handle, no link followed): the playlist goes into that folder even if its path leads
 // elsewhere by now, and the path is not looked up again. `folder` gives the playlist's lines
@@ -86,11 +125,12 @@ std::string WritePlaylist(const std::string& folder, const std::vector<std::stri
 // needs no path back.
 void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
                      const std::vector<std::string>& entries, platform::Durability durability,
-                     platform::Presence presence = platform::Presence::Unknown);
+                     platform::Presence presence = platform::Presence::Unknown, const PlaylistForm& form = {},
+                     PlaylistHelpers helpers = {});
 
 // Deletes the playlist of `folder`, under either name (a symbolic link of such a name goes
-// itself). Nothing is deleted when the playlist is read-only or when a symbolic link stands
-// anywhere in the folder's path. Returns whether a file was deleted.
-bool DeletePlaylist(const std::string& folder);
+// itself). Nothing is deleted when the playlist is read-only, hand-made (IsOwnPlaylist), or when
+// a symbolic link stands anywhere in the folder's path. Returns whether a file was deleted.
+bool DeletePlaylist(const std::string& folder, PlaylistHelpers helpers = {});
 
 }  // namespace quavette

@@ -32,11 +32,12 @@ constexpr std::chrono::milliseconds kCancelWait{500};
 
 // The writer CachedPlaylistWriter gives, known by its type: it may run on any thread.
 struct CachedWriter {
-    void operator()(const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder* walked) const {
+    void operator()(const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder* walked,
+                    const PlaylistForm& form, PlaylistHelpers helpers) const {
         if (walked)
-            WritePlaylistIn(walked->handle, folder, paths, platform::Durability::Cached, walked->playlist);
+            WritePlaylistIn(walked->handle, folder, paths, platform::Durability::Cached, walked->playlist, form, helpers);
         else
-            WritePlaylist(folder, paths, platform::Durability::Cached);
+            WritePlaylist(folder, paths, platform::Durability::Cached, form, helpers);
     }
 };
 
@@ -132,6 +133,12 @@ ScanCommand::~ScanCommand() {
     }
 }
 
+void ScanCommand::SetPlaylistForm(const PlaylistForm& form, PlaylistHelpers helpers) {
+    form_ = form;
+    helpers_ = helpers;
+    finder_.SetNotedName(std::string(PlaylistFileName(form)));
+}
+
 ScanCommand::Outcome ScanCommand::Reserve() {
     if (lock_.Held()) return Outcome::Ready;
     switch (lock_.Acquire(iniPath_)) {
@@ -208,7 +215,7 @@ void ScanCommand::deleteStalePlaylists() {
     if (stale_.empty()) return;
     const std::unordered_set<std::string> held = heldFolders({Side::Left, Side::Right, Side::Scanned});
     for (const std::string& folder : stale_)
-        if (!held.count(FolderIdentity(folder))) DeletePlaylist(folder);
+        if (!held.count(FolderIdentity(folder))) DeletePlaylist(folder, helpers_);
     stale_.clear();
 }
 
@@ -315,10 +322,10 @@ void ScanCommand::flush() {
         job->handle = std::move(folderHandle_);
         job->playlist = playlist_;
         writers_->Add(
-            [job, writer = writer_] {
+            [job, writer = writer_, form = form_, helpers = helpers_] {
                 try {
                     const WalkedFolder walked{job->handle, job->playlist};
-                    writer(job->dir, job->paths, job->handle.IsOpen() ? &walked : nullptr);
+                    writer(job->dir, job->paths, job->handle.IsOpen() ? &walked : nullptr, form, helpers);
                 } catch (...) {
                     job->error = std::current_exception();
                 }
@@ -362,7 +369,7 @@ void ScanCommand::flush() {
         const auto writing = std::chrono::steady_clock::now();
         try {
             const WalkedFolder walked{opened, playlist_};
-            writer_(dir, scanList_, opened.IsOpen() ? &walked : nullptr);
+            writer_(dir, scanList_, opened.IsOpen() ? &walked : nullptr, form_, helpers_);
         } catch (const std::exception& e) {
             // No Scanned entry may point at a playlist that does not exist; the scan goes on.
             skipped_.push_back({folder, SkippedItem::Why::PlaylistNotWritten, e.what()});

@@ -6,6 +6,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/FolderFiles.h"
 #include "platform/ScanLock.h"
+#include "playlist/PlaylistForm.h"
 
 #include <chrono>
 #include <cstdint>
@@ -36,8 +37,10 @@ struct WalkedFolder {
 // throws on failure. `walked`, when given, is that folder as the walk found and opened it: the
 // playlist goes there, not to whatever the path leads to by now; without it the folder is
 // opened by its path.
+// `form` and `helpers` are the scan's (see ScanCommand::SetPlaylistForm).
 using PlaylistWriter = std::function<void(const std::string& folder, const std::vector<std::string>& paths,
-                                          const WalkedFolder* walked)>;
+                                          const WalkedFolder* walked, const PlaylistForm& form,
+                                          PlaylistHelpers helpers)>;
 
 // The writer of both programs' scans: WritePlaylist into the opened folder, or by the path,
 // left to the system's write-back. It may run on any thread, so a scan whose playlists are slow
@@ -98,6 +101,11 @@ public:
     // holds are deleted when the scan ends (see EndOfRun), since the scan writes most of them
     // again and replacing a playlist costs less than deleting and then making it.
     Outcome Prepare(const std::vector<std::string>& patterns, const std::vector<std::string>& roots);
+    // The form of the playlists the next scans write, and where their extended lines and the
+    // memory of what was written come from (either may be absent); set before Prepare. The
+    // default is the plain form of the first versions.
+    void SetPlaylistForm(const PlaylistForm& form, PlaylistHelpers helpers = {});
+
     // After Prepare said Ready: starts the first root; the finder then runs in its own threads.
     void Start();
 
@@ -167,6 +175,8 @@ private:
     std::string iniPath_;
     TFileFinder& finder_;
     PlaylistWriter writer_;
+    PlaylistForm form_;
+    PlaylistHelpers helpers_;
 
     // The folder whose files are being gathered, without a trailing separator ("" is the root
     // folder); none before the first file of a scan.

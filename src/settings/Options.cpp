@@ -25,6 +25,20 @@ void WriteKinds(TIniFile& ini, const FileKindTicks& ticked) {
     for (std::size_t i = 0; i < kFileKinds.size(); ++i) ini.WriteBool(kOptionsSection, kFileKinds[i].name, ticked[i]);
 }
 
+PlaylistForm ReadPlaylistForm(const TIniFile& ini) {
+    PlaylistForm form;
+    form.relative = ini.ReadBool(kOptionsSection, kRelativePathsKey, false);
+    form.utf8 = ini.ReadBool(kOptionsSection, kUtf8Key, false);
+    form.extended = ini.ReadBool(kOptionsSection, kExtendedKey, false);
+    return form;
+}
+
+void WritePlaylistForm(TIniFile& ini, const PlaylistForm& form) {
+    ini.WriteBool(kOptionsSection, kRelativePathsKey, form.relative);
+    ini.WriteBool(kOptionsSection, kUtf8Key, form.utf8);
+    ini.WriteBool(kOptionsSection, kExtendedKey, form.extended);
+}
+
 bool ReadOption(const TIniFile& ini, std::string_view key) { return ini.ReadBool(kOptionsSection, key, false); }
 
 void WriteOption(TIniFile& ini, std::string_view key, bool on) { ini.WriteBool(kOptionsSection, key, on); }
@@ -54,6 +68,7 @@ void WriteDirs(TIniFile& ini, const std::vector<std::string>& dirs) {
 void StoreSettings(TIniFile& ini, const SettingsSnapshot& s) {
     WriteAppearance(ini, s.look);
     WriteKinds(ini, s.kinds);
+    WritePlaylistForm(ini, s.form);
     WriteDriveTicks(ini, s.driveTicks);
     WriteDirs(ini, s.dirs);
 }

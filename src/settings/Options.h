@@ -4,6 +4,7 @@
 // to scan (section Dirs). Kept apart from the window so the key forms and the order of writes
 // can be checked without one.
 #include "settings/Appearance.h"
+#include "playlist/PlaylistForm.h"
 #include "settings/FileKinds.h"
 
 #include <array>
@@ -33,6 +34,14 @@ std::string DirKey(std::size_t n);    // "Dir<n>"
 FileKindTicks ReadKinds(const TIniFile& ini);
 void WriteKinds(TIniFile& ini, const FileKindTicks& ticked);
 
+// The playlist form, one key each in [Options] ("1" on, "0" off; a missing key is off, the form
+// of the first versions), which a copy that does not know them ignores.
+inline constexpr std::string_view kRelativePathsKey = "PlaylistRelative";
+inline constexpr std::string_view kUtf8Key = "PlaylistUtf8";
+inline constexpr std::string_view kExtendedKey = "PlaylistExtended";
+PlaylistForm ReadPlaylistForm(const TIniFile& ini);
+void WritePlaylistForm(TIniFile& ini, const PlaylistForm& form);
+
 bool ReadOption(const TIniFile& ini, std::string_view key);
 void WriteOption(TIniFile& ini, std::string_view key, bool on);
 
@@ -50,12 +59,13 @@ void WriteDirs(TIniFile& ini, const std::vector<std::string>& dirs);
 struct SettingsSnapshot {
     Appearance look;
     FileKindTicks kinds{};
+    PlaylistForm form;
     std::vector<bool> driveTicks;
     std::vector<std::string> dirs;
 };
 
-// In this order: captions, fonts, colours (as WriteAppearance), every kind, every
-// Drive<n>, then Dirs erased and rewritten. The options are not written here.
+// In this order: captions, fonts, colours (as WriteAppearance), every kind, the playlist
+// form, every Drive<n>, then Dirs erased and rewritten. The options are not written here.
 void StoreSettings(TIniFile& ini, const SettingsSnapshot& s);
 
 }  // namespace quavette

@@ -168,7 +168,7 @@ void TForm1::BitBtn1Click() {
     if (files.empty()) return;
     const std::string folder = FileListBox1->Directory();
     NewDir = folder.ends_with(platform::kSeparator) ? folder : folder + platform::kSeparator;
-    WritePlaylist(folder, files);
+    WritePlaylist(folder, files, platform::Durability::Synced, form);
     bot_ = new Tbot(this, sides_);
     hide();
 }

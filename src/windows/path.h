@@ -2,6 +2,7 @@
 // The folder window ("Select directory"): the user picks a drive and a folder, sees the folder's
 // music files of the ticked kinds, and OK writes the folder's PlayList.m3u and hands the folder
 // to a new name window. Made anew by each Create command, modeless, never reused.
+#include "playlist/PlaylistForm.h"
 #include "settings/Appearance.h"
 
 #include <QWidget>
@@ -42,6 +43,9 @@ public:
     void FormPaint();
     void FileListBox1Change();
     void BitBtn1Click();
+
+    // How OK writes the playlist (the Settings window's choice when Create was pressed).
+    PlaylistForm form;
 
     // The name window the last successful OK opened, if any.
     Tbot* NameWindow() const { return bot_; }

@@ -14,6 +14,7 @@
 #include "kit/OneLine.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -164,7 +165,7 @@ TTools::TTools(QWidget* owner, LookHolder& look) : QDialog(owner), look_(look) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(designFont(8));
-    setFixedSize(478, 513);
+    setFixedSize(478, 613);
     DriveSource = [] { return platform::FixedDrives(); };
     buildControls();
     if (const QScreen* screen = QApplication::primaryScreen())
@@ -274,7 +275,7 @@ void TTools::buildControls() {
 
     // Options
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
-    options->setGeometry(8, 352, 225, 113);
+    options->setGeometry(8, 352, 225, 157);
     Minim = makeTick("Minimize to the Taskbar", options, 8, 24);
     Minim->setObjectName(QStringLiteral("Minim"));
     SelectNone = makeTick("Hide selection", options, 8, 56);
@@ -296,6 +297,34 @@ void TTools::buildControls() {
         const std::string name(kFileKinds[i].name);
         KindBoxes[i] = makeTick(name.c_str(), kinds, kKindLeft[i / kKindRows], kKindTop[i % kKindRows]);
     }
+    // How the playlists are written: two pairs of choices and a tick, one row each.
+    auto* form = new QGroupBox(QStringLiteral("Playlists"), this);
+    form->setGeometry(8, 516, 465, 89);
+    makeLabel("Paths:", form, 8, 22);
+    makeLabel("Text:", form, 8, 43);
+    auto makeChoice = [form](const char* caption, const char* name, int left, int top) {
+        auto* b = new QRadioButton(QString::fromUtf8(caption), form);
+        b->setObjectName(QString::fromLatin1(name));
+        b->move(left, top);
+        b->adjustSize();
+        return b;
+    };
+    PathsAbsolute = makeChoice("Full", "PathsAbsolute", 56, 20);
+    PathsRelative = makeChoice("Relative to the playlist's folder", "PathsRelative", 232, 20);
+    TextSystem = makeChoice("System's, PlayList.m3u", "TextSystem", 56, 41);
+    TextUtf8 = makeChoice("UTF-8, PlayList.m3u8", "TextUtf8", 232, 41);
+    // Each pair excludes only its own other choice.
+    auto* paths = new QButtonGroup(form);
+    paths->addButton(PathsAbsolute);
+    paths->addButton(PathsRelative);
+    auto* text = new QButtonGroup(form);
+    text->addButton(TextSystem);
+    text->addButton(TextUtf8);
+    PathsAbsolute->setChecked(true);
+    TextSystem->setChecked(true);
+    Extended = makeTick("Extended lines: #EXTINF with length, artist and title from the tags", form, 8, 63);
+    Extended->setObjectName(QStringLiteral("Extended"));
+
     MP3 = KindBoxes[0];
     WMA = KindBoxes[1];
     WAV = KindBoxes[2];
@@ -484,6 +513,7 @@ Choices TTools::CurrentChoices() const {
     } else {
         c.roots = DirFolders();
     }
+    c.form = Form();
     c.minimize = Minim->isChecked();
     c.selectNone = SelectNone->isChecked();
     return c;
@@ -493,6 +523,14 @@ FileKindTicks TTools::KindTicks() const {
     FileKindTicks ticks{};
     for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = KindBoxes[i] && KindBoxes[i]->isChecked();
     return ticks;
+}
+
+PlaylistForm TTools::Form() const {
+    PlaylistForm form;
+    form.relative = PathsRelative->isChecked();
+    form.utf8 = TextUtf8->isChecked();
+    form.extended = Extended->isChecked();
+    return form;
 }
 
 std::vector<std::string> TTools::DriveRoots() const {
@@ -540,6 +578,10 @@ void TTools::FillFromSettings() {
     TIniFile ini(SettingsPath());
     const FileKindTicks kinds = ReadKinds(ini);
     for (std::size_t i = 0; i < kinds.size(); ++i) KindBoxes[i]->setChecked(kinds[i]);
+    const PlaylistForm form = ReadPlaylistForm(ini);
+    (form.relative ? PathsRelative : PathsAbsolute)->setChecked(true);
+    (form.utf8 ? TextUtf8 : TextSystem)->setChecked(true);
+    Extended->setChecked(form.extended);
 
     // A tick the program puts into an option box counts as a click on it. When a click fails
     // (the start-up entry cannot be written), the drive ticks and the folders are still filled,
@@ -594,6 +636,7 @@ void TTools::FormHide() {
     s.look.rightColor = shown.right.color;
     s.look.leftColor = shown.left.color;
     s.kinds = KindTicks();
+    s.form = Form();
     s.driveTicks = DriveTicks();
     s.dirs = DirFolders();
     TIniFile ini(SettingsPath());

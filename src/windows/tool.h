@@ -66,6 +66,8 @@ public:
 
     // The ticks of the file kind boxes, in kind order.
     FileKindTicks KindTicks() const;
+    // The playlist form the choices of the Playlists group give.
+    PlaylistForm Form() const;
 
     // The drives of DriveList as paths (bytes), and their ticks, position by position.
     std::vector<std::string> DriveRoots() const;
@@ -114,6 +116,11 @@ public:
     QCheckBox* SND = nullptr;
     // Every kind's box in kind order (FileKinds.h), the eight above among them.
     std::array<QCheckBox*, kKindCount> KindBoxes{};
+    QRadioButton* PathsAbsolute = nullptr;
+    QRadioButton* PathsRelative = nullptr;
+    QRadioButton* TextSystem = nullptr;
+    QRadioButton* TextUtf8 = nullptr;
+    QCheckBox* Extended = nullptr;
     QGroupBox* Colors = nullptr;
     QGroupBox* Fonts = nullptr;
     TFontDialog* FontDialog1 = nullptr;

@@ -79,7 +79,7 @@ SideList unticked(SideList list) {
 
 // A folder with a playlist in it, under the test's own folder; returns it as the catalogue keeps it.
 std::string musicFolder(const TempDir& dir, const std::string& name) {
-    dir.write(name + "/PlayList.m3u", "/music/x.mp3\r\n");
+    dir.write(name + "/PlayList.m3u", "x.mp3\r\n");
     return dir.dir() + name + "/";
 }
 
@@ -304,7 +304,7 @@ TEST(DeleteSelected, ThePlaylistGoesUnderEitherName) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         TempDir dir;
-        for (const std::string& name : k.names) dir.write("A/" + name, "/music/x.mp3\r\n");
+        for (const std::string& name : k.names) dir.write("A/" + name, "x.mp3\r\n");
         dir.write("A/notes.m3u8", "mine");
         const std::string a = dir.dir() + "A/";
         const SideList left = {{a, "A", true}};
@@ -336,7 +336,7 @@ TEST(DeleteSelected, FolderWithoutSeparatorDeletesNoFile) {
 // before its playlist is deleted, or a crash would keep an entry whose playlist is gone.
 TEST(DeleteSelected, DuringAScanTheFileIsWrittenBeforeAPlaylistGoes) {
     TempDir dir;
-    dir.write("A/PlayList.m3u", "x\r\n");
+    dir.write("A/PlayList.m3u", "x.mp3\r\n");
     const std::string path = dir.file("set.ini");
     dir.write("set.ini", "[Common]\r\nl0=" + dir.dir() + "A/\r\nl1=" + dir.dir() + "B/\r\n[CommonTitles]\r\nl1=A\r\nl2=B\r\n");
     Catalogue c;
@@ -707,9 +707,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, DeleteSelectedKilled,
 // read-only playlist stays. The entries go all the same.
 TEST(DeleteSelected, APlaylistBehindALinkOrReadOnlyStays) {
     TempDir dir;
-    dir.write("Held/PlayList.m3u", "held\r\n");
-    dir.write("Locked/PlayList.m3u", "locked\r\n");
-    dir.write("Plain/PlayList.m3u", "plain\r\n");
+    dir.write("Held/PlayList.m3u", "held.mp3\r\n");
+    dir.write("Locked/PlayList.m3u", "locked.mp3\r\n");
+    dir.write("Plain/PlayList.m3u", "plain.mp3\r\n");
     std::filesystem::permissions(dir.file("Locked/PlayList.m3u"), std::filesystem::perms::owner_read);
     std::filesystem::create_directory_symlink(dir.file("Held"), dir.file("Swapped"));
     std::filesystem::create_directory(dir.file("Real"));
@@ -722,7 +722,7 @@ TEST(DeleteSelected, APlaylistBehindALinkOrReadOnlyStays) {
                            {dir.dir() + "Plain/", "P", true}});
     EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
     EXPECT_TRUE(c.entries(Side::Scanned).empty());
-    EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held\r\n");
-    EXPECT_EQ(dir.read("Locked/PlayList.m3u"), "locked\r\n");
+    EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held.mp3\r\n");
+    EXPECT_EQ(dir.read("Locked/PlayList.m3u"), "locked.mp3\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("Plain/PlayList.m3u")));
 }

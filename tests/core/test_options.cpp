@@ -39,6 +39,8 @@ SettingsSnapshot sample() {
     s.look.leftColor = 0x00FF00;
     s.look.rightColor = -16777201;
     s.kinds = {true, false, true, false, false, true, false, true, false, false, false, true};
+    s.form.relative = true;
+    s.form.extended = true;
     s.driveTicks = {false, true, true};
     s.dirs = {"/music/a", "/x=y", std::string("/caf\xe9", 5), ""};
     return s;
@@ -59,7 +61,8 @@ TEST(StoreSettings, WritesTheKeysInTheirOrder) {
                                         "FontHeightLeft", "FontColorRight", "FontColorLeft", "FontCharsetRight",
                                         "FontCharsetLeft", "BackColor", "RightColor", "LeftColor", "MP3", "WMA",
                                         "WAV", "MID", "MIDI", "KAR", "VOC", "SND", "FLAC", "OGG", "OGA", "OPUS", "M4A",
-                                        "AAC", "AIF", "AIFF", "APE", "WV", "Drive0", "Drive1", "Drive2"}));
+                                        "AAC", "AIF", "AIFF", "APE", "WV", "PlaylistRelative", "PlaylistUtf8",
+                                        "PlaylistExtended", "Drive0", "Drive1", "Drive2"}));
     EXPECT_EQ(keysOf(text, "Dirs"), (std::vector<std::string>{"Dir0", "Dir1", "Dir2", "Dir3"}));
     // The values in their stored forms.
     EXPECT_NE(text.find("FontColorRight=-16777208\r\n"), std::string::npos);
@@ -80,6 +83,7 @@ TEST(StoreSettings, ReadsBackWhatItStored) {
     TIniFile ini(dir.file("set.ini"));
     EXPECT_EQ(ReadAppearance(ini), s.look);
     EXPECT_EQ(ReadKinds(ini), s.kinds);
+    EXPECT_EQ(ReadPlaylistForm(ini), s.form);
     EXPECT_EQ(ReadDriveTicks(ini, 3), s.driveTicks);
     EXPECT_EQ(ReadDirs(ini), s.dirs);
 }
@@ -150,6 +154,29 @@ TEST(ReadOptions, KindsOfAFirstStartOnlyWithoutAnyKindKey) {
             for (std::size_t i = 0; i < kFileKinds.size(); ++i)
                 if (kFileKinds[i].name == name) want[i] = true;
         EXPECT_EQ(ReadKinds(ini), want);
+    }
+}
+
+// A set.ini of an older copy has no form keys: the form of the first versions.
+TEST(ReadOptions, PlaylistFormKeys) {
+    struct Case {
+        const char* text;
+        PlaylistForm form;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"[Options]\r\nMP3=1\r\nMinim=1\r\n", {}},
+        {"[Options]\r\nPlaylistRelative=1\r\n", {true, false, false}},
+        {"[Options]\r\nPlaylistUtf8=1\r\nPlaylistExtended=1\r\n", {false, true, true}},
+        {"[Options]\r\nPlaylistRelative=0\r\nPlaylistUtf8=0\r\nPlaylistExtended=0\r\n", {}},
+        {"[Dirs]\r\nPlaylistRelative=1\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        dir.write("set.ini", c.text);
+        TIniFile ini(dir.file("set.ini"));
+        EXPECT_EQ(ReadPlaylistForm(ini), c.form);
     }
 }
 

@@ -78,7 +78,7 @@ TEST(Playlist, HeldPlaylistIsTheUtf8OneWhereTheFolderHoldsIt) {
 
 TEST(Playlist, DeleteRemovesEitherNameAndNothingElse) {
     TempDir dir;
-    for (const char* name : {"PlayList.m3u", "PlayList.m3u8", "a.m3u", "PlayList.m3u.bak"}) dir.write(name, "x");
+    for (const char* name : {"PlayList.m3u", "PlayList.m3u8", "a.m3u", "PlayList.m3u.bak"}) dir.write(name, "x.mp3\r\n");
     EXPECT_TRUE(DeletePlaylist(dir.dir()));
     EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"PlayList.m3u.bak", "a.m3u"}));
     EXPECT_FALSE(DeletePlaylist(dir.dir()));
@@ -89,7 +89,9 @@ TEST(Playlist, ReplacesAnEarlierPlaylistWhole) {
     for (const platform::Durability durability : {platform::Durability::Synced, platform::Durability::Cached}) {
         SCOPED_TRACE(static_cast<int>(durability));
         TempDir dir;
-        dir.write("PlayList.m3u", std::string(5000, 'x'));
+        std::string longer;
+        for (int i = 0; i < 200; ++i) longer += dir.dir() + "track " + std::to_string(i) + ".mp3\r\n";
+        dir.write("PlayList.m3u", longer);
         WritePlaylist(dir.dir(), {"only.mp3"}, durability);
         EXPECT_EQ(dir.read("PlayList.m3u"), dir.dir() + "only.mp3\r\n");
         EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
@@ -98,7 +100,7 @@ TEST(Playlist, ReplacesAnEarlierPlaylistWhole) {
 
 TEST(Playlist, KeepsThePermissionsOfTheFileItReplaces) {
     TempDir dir;
-    dir.write("PlayList.m3u", "old\r\n");
+    dir.write("PlayList.m3u", "old.mp3\r\n");
     fs::permissions(dir.file("PlayList.m3u"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     WritePlaylist(dir.dir(), {"a.mp3"}, platform::Durability::Cached);
     EXPECT_EQ(fs::status(dir.file("PlayList.m3u")).permissions(),
@@ -133,7 +135,7 @@ class PlaylistRefused : public ::testing::TestWithParam<RefusedList> {};
 
 TEST_P(PlaylistRefused, NothingIsWrittenAndTheOldPlaylistStays) {
     TempDir dir;
-    dir.write("PlayList.m3u", "old\r\n");
+    dir.write("PlayList.m3u", "old.mp3\r\n");
     try {
         WritePlaylist(dir.dir(), GetParam().entries);
         FAIL() << "no error";
@@ -141,7 +143,7 @@ TEST_P(PlaylistRefused, NothingIsWrittenAndTheOldPlaylistStays) {
         EXPECT_NE(std::string(e.what()).find(GetParam().messagePart), std::string::npos) << e.what();
         EXPECT_EQ(e.SystemError(), 0);
     }
-    EXPECT_EQ(dir.read("PlayList.m3u"), "old\r\n");
+    EXPECT_EQ(dir.read("PlayList.m3u"), "old.mp3\r\n");
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"PlayList.m3u"});
 }
 
@@ -263,14 +265,15 @@ TEST_P(PlaylistChanged, IsReplaced) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, PlaylistChanged,
     ::testing::Values(ChangedList{"SameSizeOtherBytes", {"a.mp3"}, {"b.mp3"}},
-                      ChangedList{"LastByteDiffers", {"x/1.mp3", "x/2.mp3"}, {"x/1.mp3", "x/3.mp3"}},
+                      ChangedList{"LastByteDiffers", {"x1.mp3", "x2.mp3"}, {"x1.mp3", "x3.mp3"}},
                       ChangedList{"OneLineMore", {"a.mp3"}, {"a.mp3", "b.mp3"}},
                       ChangedList{"OneLineLess", {"a.mp3", "b.mp3"}, {"a.mp3"}},
                       ChangedList{"OtherOrder", {"a.mp3", "b.mp3"}, {"b.mp3", "a.mp3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file there that was not written by the program but holds the same bytes is left too; one
-// that holds them and more (a player appended a line) is not.
+// that holds them and more (a player appended a song) is not. (One with a comment added is
+// hand-made: see PlaylistOwner.)
 TEST(PlaylistRewrite, AFileWithTheBytesAndMoreIsReplaced) {
     TempDir dir;
     const std::string bytes = PlaylistText(dir.dir(), {"a.mp3"});
@@ -279,7 +282,7 @@ TEST(PlaylistRewrite, AFileWithTheBytesAndMoreIsReplaced) {
     WritePlaylist(dir.dir(), {"a.mp3"});
     EXPECT_EQ(StateOf(dir.file("PlayList.m3u")), before);
 
-    dir.write("PlayList.m3u", bytes + "#extra\r\n");
+    dir.write("PlayList.m3u", bytes + dir.dir() + "extra.mp3\r\n");
     before = Aged(dir.file("PlayList.m3u"));
     WritePlaylist(dir.dir(), {"a.mp3"});
     EXPECT_EQ(dir.read("PlayList.m3u"), bytes);
@@ -350,7 +353,7 @@ TEST(PlaylistRewrite, ModesBeyondTheUmaskAreKept) {
                                  fs::perms::owner_read | fs::perms::owner_write}) {
         SCOPED_TRACE(static_cast<int>(mode));
         TempDir dir;
-        dir.write("PlayList.m3u", "old\r\n");
+        dir.write("PlayList.m3u", "old.mp3\r\n");
         fs::permissions(dir.file("PlayList.m3u"), mode);
         WritePlaylist(dir.dir(), {"a.mp3"}, platform::Durability::Cached);
         EXPECT_EQ(fs::status(dir.file("PlayList.m3u")).permissions(), mode);

@@ -28,7 +28,8 @@ struct TestWriter {
     std::string refuse;  // folder (with separator) whose playlist cannot be written
 
     PlaylistWriter fn() {
-        return [this](const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder*) {
+        return [this](const std::string& folder, const std::vector<std::string>& paths, const WalkedFolder*,
+                      const PlaylistForm&, PlaylistHelpers) {
             if (folder == refuse) throw std::runtime_error("Permission denied");
             written[folder] = paths;
             std::ofstream out(PlaylistPath(folder), std::ios::binary | std::ios::trunc);
@@ -247,7 +248,7 @@ TEST_F(ScanTest, FileInTheRootFolderGivesTheRootEntry) {
     std::vector<std::string> seen;
     ScanCommand direct(catalogue, dir.file("set.ini"), finder,
                        [&](const std::string& folder, const std::vector<std::string>& paths,
-                           const WalkedFolder*) {
+                           const WalkedFolder*, const PlaylistForm&, PlaylistHelpers) {
                            seen.push_back(folder);
                            EXPECT_EQ(paths, std::vector<std::string>{"/song.mp3"});
                        });
@@ -285,9 +286,9 @@ TEST_F(ScanTest, OldScannedPlaylistsGoUnlessWrittenAgainOrHeldElsewhere) {
     for (const bool withKinds : {true, false}) {
         SCOPED_TRACE(withKinds);
         touch("Again/a.mp3");
-        dir.write("music/Again/PlayList.m3u", "old");
-        dir.write("music/Silent/PlayList.m3u", "old");
-        dir.write("music/Kept/PlayList.m3u", "old");
+        dir.write("music/Again/PlayList.m3u", "old.mp3\r\n");
+        dir.write("music/Silent/PlayList.m3u", "old.mp3\r\n");
+        dir.write("music/Kept/PlayList.m3u", "old.mp3\r\n");
         catalogue.clear(Side::Scanned);
         catalogue.clear(Side::Left);
         for (const char* f : {"Again", "Silent", "Kept"}) catalogue.add(Side::Scanned, music(f) + "/", f);
@@ -301,19 +302,19 @@ TEST_F(ScanTest, OldScannedPlaylistsGoUnlessWrittenAgainOrHeldElsewhere) {
             EXPECT_FALSE(std::filesystem::exists(music("Silent/PlayList.m3u")));
         } else {
             // Refused: the old playlists stay with the Scanned side that still lists them.
-            EXPECT_EQ(dir.read("music/Again/PlayList.m3u"), "old");
-            EXPECT_EQ(dir.read("music/Silent/PlayList.m3u"), "old");
+            EXPECT_EQ(dir.read("music/Again/PlayList.m3u"), "old.mp3\r\n");
+            EXPECT_EQ(dir.read("music/Silent/PlayList.m3u"), "old.mp3\r\n");
         }
-        EXPECT_EQ(dir.read("music/Kept/PlayList.m3u"), "old");
+        EXPECT_EQ(dir.read("music/Kept/PlayList.m3u"), "old.mp3\r\n");
     }
 }
 
 // The clean-up deletes an old Scanned folder's playlist under whichever name it holds.
 TEST_F(ScanTest, CleanUpDeletesTheUtf8PlaylistToo) {
-    dir.write("music/Silent8/PlayList.m3u8", "old");
-    dir.write("music/Both/PlayList.m3u", "old");
-    dir.write("music/Both/PlayList.m3u8", "old");
-    dir.write("music/Held8/PlayList.m3u8", "old");
+    dir.write("music/Silent8/PlayList.m3u8", "old.mp3\r\n");
+    dir.write("music/Both/PlayList.m3u", "old.mp3\r\n");
+    dir.write("music/Both/PlayList.m3u8", "old.mp3\r\n");
+    dir.write("music/Held8/PlayList.m3u8", "old.mp3\r\n");
     touch("Other/a.mp3");
     for (const char* f : {"Silent8", "Both", "Held8"}) catalogue.add(Side::Scanned, music(f) + "/", f);
     catalogue.add(Side::Right, music("Held8") + "/", "Held8");
@@ -321,7 +322,7 @@ TEST_F(ScanTest, CleanUpDeletesTheUtf8PlaylistToo) {
     EXPECT_FALSE(std::filesystem::exists(music("Silent8/PlayList.m3u8")));
     EXPECT_FALSE(std::filesystem::exists(music("Both/PlayList.m3u")));
     EXPECT_FALSE(std::filesystem::exists(music("Both/PlayList.m3u8")));
-    EXPECT_EQ(dir.read("music/Held8/PlayList.m3u8"), "old");
+    EXPECT_EQ(dir.read("music/Held8/PlayList.m3u8"), "old.mp3\r\n");
 }
 
 // Users who sync or back up their music folders see no churn: a rescan that finds what the last
@@ -368,8 +369,8 @@ TEST_F(ScanTest, CleanUpLeavesPlaylistsBehindALinkAndReadOnlyOnes) {
     for (const bool withKinds : {true, false}) {
         SCOPED_TRACE(withKinds);
         TempDir d;
-        d.write("Held/PlayList.m3u", "held");
-        d.write("Locked/PlayList.m3u", "locked");
+        d.write("Held/PlayList.m3u", "held.mp3\r\n");
+        d.write("Locked/PlayList.m3u", "locked.mp3\r\n");
         std::filesystem::permissions(d.file("Locked/PlayList.m3u"), std::filesystem::perms::owner_read);
         std::filesystem::create_directory_symlink(d.file("Held"), d.file("Swapped"));
         touch("a.mp3");
@@ -380,8 +381,8 @@ TEST_F(ScanTest, CleanUpLeavesPlaylistsBehindALinkAndReadOnlyOnes) {
         catalogue.add(Side::Left, d.file("Held") + "/", "Held");
         scan(withKinds ? std::vector<std::string>{"*.mp3"} : std::vector<std::string>{}, {dir.file("music")});
         finished = false;
-        EXPECT_EQ(d.read("Held/PlayList.m3u"), "held");
-        EXPECT_EQ(d.read("Locked/PlayList.m3u"), "locked");
+        EXPECT_EQ(d.read("Held/PlayList.m3u"), "held.mp3\r\n");
+        EXPECT_EQ(d.read("Locked/PlayList.m3u"), "locked.mp3\r\n");
     }
 }
 
@@ -407,13 +408,13 @@ struct DirectScan {
 // written into the folder the link points to; the folder is skipped with the reason.
 TEST_F(ScanTest, AFolderSwappedForALinkBeforeItsPlaylistIsSkipped) {
     touch("A/a.mp3");
-    dir.write("Held/PlayList.m3u", "held");
+    dir.write("Held/PlayList.m3u", "held.mp3\r\n");
     DirectScan direct{catalogue, finder, dir.file("set.ini")};
     direct.cmd.Check(music("A/a.mp3"));
     std::filesystem::rename(music("A"), music("A.moved"));
     std::filesystem::create_directory_symlink(dir.file("Held"), music("A"));
     EXPECT_FALSE(direct.cmd.EndOfRun());
-    EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held");
+    EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held.mp3\r\n");
     EXPECT_FALSE(std::filesystem::exists(music("A.moved/PlayList.m3u")));
     EXPECT_TRUE(scanned().empty());
     ASSERT_EQ(direct.cmd.Skipped().size(), 1u);
@@ -432,13 +433,13 @@ TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFo
     touch("r.mp3");
     touch("A/a.mp3");
     touch("B/b.mp3");
-    dir.write("music/B/PlayList.m3u", "old\r\n");
-    dir.write("Held/PlayList.m3u", "held");
+    dir.write("music/B/PlayList.m3u", music("B/old.mp3") + "\r\n");
+    dir.write("Held/PlayList.m3u", "held.mp3\r\n");
     std::map<std::string, std::string> throughHandle;
     const PlaylistWriter real = CachedPlaylistWriter();
     ScanCommand swapping(catalogue, dir.file("set.ini"), finder,
                          [&](const std::string& folder, const std::vector<std::string>& paths,
-                             const WalkedFolder* walked) {
+                             const WalkedFolder* walked, const PlaylistForm& form, PlaylistHelpers helpers) {
                              throughHandle[folder] =
                                  !walked ? "path"
                                  : walked->playlist == platform::Presence::NotListed  ? "handle, not listed"
@@ -448,9 +449,9 @@ TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFo
                                  std::filesystem::rename(music("A"), music("A.moved"));
                                  std::filesystem::create_directory_symlink(dir.file("Held"), music("A"));
                                  // A playlist made after the listing, which saw none: replaced.
-                                 dir.write("music/A.moved/PlayList.m3u", "planted\r\n");
+                                 dir.write("music/A.moved/PlayList.m3u", "planted.mp3\r\n");
                              }
-                             real(folder, paths, walked);
+                             real(folder, paths, walked, form, helpers);
                          });
     swapping.Connect(handOver, [this](std::exception_ptr e) {
         finished = true;
@@ -463,7 +464,7 @@ TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFo
     EXPECT_EQ(throughHandle, (std::map<std::string, std::string>{{music(""), "path"},
                                                                  {music("A") + "/", "handle, not listed"},
                                                                  {music("B") + "/", "handle, listed file"}}));
-    EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held");
+    EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held.mp3\r\n");
     EXPECT_EQ(dir.read("music/A.moved/PlayList.m3u"), music("A/a.mp3") + "\r\n");
     EXPECT_EQ(dir.read("music/B/PlayList.m3u"), music("B/b.mp3") + "\r\n");
     EXPECT_EQ(dir.read("music/PlayList.m3u"), music("r.mp3") + "\r\n");
@@ -475,14 +476,14 @@ TEST_F(ScanTest, AFolderSwappedForALinkAfterTheWalkGetsItsPlaylistWhereTheWalkFo
 TEST_F(ScanTest, AReadOnlyPlaylistIsKeptAndItsFolderSkipped) {
     touch("A/a.mp3");
     touch("B/b.mp3");
-    dir.write("music/A/PlayList.m3u", "mine");
+    dir.write("music/A/PlayList.m3u", "mine.mp3\r\n");
     std::filesystem::permissions(music("A/PlayList.m3u"),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     DirectScan direct{catalogue, finder, dir.file("set.ini")};
     direct.cmd.Check(music("A/a.mp3"));
     direct.cmd.Check(music("B/b.mp3"));
     EXPECT_FALSE(direct.cmd.EndOfRun());
-    EXPECT_EQ(dir.read("music/A/PlayList.m3u"), "mine");
+    EXPECT_EQ(dir.read("music/A/PlayList.m3u"), "mine.mp3\r\n");
     EXPECT_EQ(dir.read("music/B/PlayList.m3u"), music("B/b.mp3") + "\r\n");
     EXPECT_EQ(scanned(), (std::vector<Entryish>{{music("B") + "/", "B"}}));
     ASSERT_EQ(direct.reasons().size(), 1u);
@@ -535,7 +536,7 @@ TEST_F(ScanTest, CancelFinishesTheFolderAtHandAndKeepsTheOldPlaylists) {
         const std::string name = "Album " + std::to_string(i);
         touch(name + "/1.mp3");
         touch(name + "/2.mp3");
-        dir.write("music/" + name + "/PlayList.m3u", "old");
+        dir.write("music/" + name + "/PlayList.m3u", "old.mp3\r\n");
         catalogue.add(Side::Scanned, music(name) + "/", name);
         oldIni += "l" + std::to_string(i) + "=" + music(name) + "/\r\n";
     }
@@ -562,7 +563,7 @@ TEST_F(ScanTest, CancelFinishesTheFolderAtHandAndKeepsTheOldPlaylists) {
     for (int i = 0; i < kFolders; ++i) {
         const std::string name = "Album " + std::to_string(i);
         const std::string playlist = dir.read("music/" + name + "/PlayList.m3u");
-        if (playlist == "old") {
+        if (playlist == "old.mp3\r\n") {
             ++kept;
         } else {
             // A flushed folder's playlist lists the whole folder.

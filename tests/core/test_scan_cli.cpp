@@ -63,7 +63,7 @@ TEST(ScanCli, OptionsAndRefusals) {
         SCOPED_TRACE(k.args);
         TempDir dir;
         dir.write("music/A/a.mp3", "x");
-        dir.write("music/Old/PlayList.m3u", "old");
+        dir.write("music/Old/PlayList.m3u", "old.mp3\r\n");
         // Stored by a copy that knew eight kinds, with none ticked: no kind to search.
         dir.write("set.ini", "[Options]\r\nMP3=0\r\n[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n");
         std::string args = "--ini " + quote(dir.file("set.ini"));
@@ -108,7 +108,7 @@ TEST(ScanCli, LongOptionsTakeTheirValueAfterAnEqualsSign) {
         SCOPED_TRACE(k.args);
         TempDir dir;
         dir.write("music/A/a.mp3", "x");
-        dir.write("music/Old/PlayList.m3u", "old");
+        dir.write("music/Old/PlayList.m3u", "old.mp3\r\n");
         const std::string ini = "[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n[CommonTitles]\r\nl1=Old\r\n";
         dir.write("set.ini", ini);
         std::string args = k.args;
@@ -145,7 +145,7 @@ TEST(ScanCli, RootsThatAreNotFoldersAreRefused) {
         SCOPED_TRACE(k.what);
         TempDir dir;
         dir.write("music/A/a.mp3", "x");
-        dir.write("music/Old/PlayList.m3u", "old");
+        dir.write("music/Old/PlayList.m3u", "old.mp3\r\n");
         const std::string ini = "[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n[CommonTitles]\r\nl1=Old\r\n";
         dir.write("set.ini", ini);
         std::string args = "--kinds mp3 --ini " + quote(dir.file("set.ini"));
@@ -154,7 +154,7 @@ TEST(ScanCli, RootsThatAreNotFoldersAreRefused) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(dir.file(k.named)), std::string::npos) << r.err;
         EXPECT_EQ(dir.read("set.ini"), ini);
-        EXPECT_EQ(dir.read("music/Old/PlayList.m3u"), "old");
+        EXPECT_EQ(dir.read("music/Old/PlayList.m3u"), "old.mp3\r\n");
         EXPECT_FALSE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
     }
 }
@@ -162,7 +162,7 @@ TEST(ScanCli, RootsThatAreNotFoldersAreRefused) {
 TEST(ScanCli, ASecondScanOfOneSettingsFileIsRefused) {
     TempDir dir;
     dir.write("music/A/a.mp3", "x");
-    dir.write("music/Old/PlayList.m3u", "old");
+    dir.write("music/Old/PlayList.m3u", "old.mp3\r\n");
     const std::string ini = "[Common]\r\nl0=" + dir.file("music/Old") + "/\r\n[CommonTitles]\r\nl1=Old\r\n";
     dir.write("set.ini", ini);
     const std::string args = "--kinds mp3 --ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music"));
@@ -174,7 +174,7 @@ TEST(ScanCli, ASecondScanOfOneSettingsFileIsRefused) {
         EXPECT_EQ(r.status, 3);
         EXPECT_NE(r.err.find("another scan of " + dir.file("set.ini") + " is running"), std::string::npos) << r.err;
         EXPECT_EQ(dir.read("set.ini"), ini);
-        EXPECT_EQ(dir.read("music/Old/PlayList.m3u"), "old");
+        EXPECT_EQ(dir.read("music/Old/PlayList.m3u"), "old.mp3\r\n");
         EXPECT_FALSE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
     }
     const CliRun r = run(dir, args);
@@ -189,7 +189,7 @@ TEST(ScanCli, ScansLikeTheButtonWithKindsFromTheSettingsFile) {
     dir.write("music/A/a.mp3", "x");
     dir.write("music/A/c.ogg", "x");
     dir.write("music/B/d.wav", "x");
-    dir.write("music/Old/PlayList.m3u", "old");
+    dir.write("music/Old/PlayList.m3u", "old.mp3\r\n");
     dir.write("set.ini", "[Options]\r\nMP3=1\r\nWAV=1\r\n[Common]\r\nl0=" + dir.file("music/Old") +
                              "/\r\n[CommonTitles]\r\nl1=Old\r\n");
     const CliRun r = run(dir, "--ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music") + "/"));
@@ -261,6 +261,67 @@ TEST(ScanCli, StoredKindsOfAFirstStartAndOfAnOlderCopy) {
         std::string want;
         for (const std::string& name : k.listed) want += dir.file("music/A/" + name) + "\r\n";
         EXPECT_EQ(dir.read("music/A/PlayList.m3u"), want);
+    }
+}
+
+// The playlist form: the stored choice, each flag over it, and what lands on disk.
+TEST(ScanCli, PlaylistFormFromTheSettingsFileAndTheFlags) {
+    struct Case {
+        const char* stored;  // [Options] lines
+        const char* flags;
+        const char* file;    // the playlist written; the other name is absent
+        const char* text;    // with F for the folder (with its separator)
+    };
+    const Case cases[] = {
+        {"", "", "PlayList.m3u", "F/a.mp3\r\nF/b.ogg\r\n"},
+        {"", "--paths relative", "PlayList.m3u", "a.mp3\r\nb.ogg\r\n"},
+        {"PlaylistRelative=1\r\n", "", "PlayList.m3u", "a.mp3\r\nb.ogg\r\n"},
+        {"PlaylistRelative=1\r\n", "--paths absolute", "PlayList.m3u", "F/a.mp3\r\nF/b.ogg\r\n"},
+        {"", "--text utf8", "PlayList.m3u8", "#EXTM3U\r\nF/a.mp3\r\nF/b.ogg\r\n"},
+        {"PlaylistUtf8=1\r\n", "--paths relative", "PlayList.m3u8", "#EXTM3U\r\na.mp3\r\nb.ogg\r\n"},
+        {"PlaylistUtf8=1\r\n", "--text system", "PlayList.m3u", "F/a.mp3\r\nF/b.ogg\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.stored) + " " + k.flags);
+        TempDir dir;
+        dir.write("music/A/a.mp3", "x");
+        dir.write("music/A/b.ogg", "x");
+        dir.write("set.ini", std::string("[Options]\r\nMP3=1\r\nOGG=1\r\n") + k.stored);
+        const CliRun r = run(dir, std::string(k.flags) + " --ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music")));
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string want = k.text;
+        for (std::size_t at; (at = want.find("F/")) != std::string::npos;) want.replace(at, 2, dir.file("music/A") + "/");
+        EXPECT_EQ(dir.read(std::string("music/A/") + k.file), want);
+        const std::string other = std::string(k.file) == "PlayList.m3u" ? "PlayList.m3u8" : "PlayList.m3u";
+        EXPECT_FALSE(std::filesystem::exists(dir.file("music/A/" + other)));
+    }
+    TempDir dir;
+    dir.write("music/A/a.mp3", "x");
+    const CliRun r = run(dir, "--paths sideways --ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music")));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown value of --paths: sideways"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("music/A/PlayList.m3u")));
+}
+
+// A hand-made playlist stays as it is: its folder is named as skipped, with the reason, and
+// the other folders get their playlists; a rescan does the same.
+TEST(ScanCli, AHandMadePlaylistIsKeptAndItsFolderSkipped) {
+    TempDir dir;
+    dir.write("music/Mine/a.mp3", "x");
+    dir.write("music/Mine/b.mp3", "x");
+    dir.write("music/Other/c.mp3", "x");
+    const std::string mine = "#EXTM3U\n#EXTINF:10,My favourite first\nb.mp3\na.mp3\n";
+    dir.write("music/Mine/PlayList.m3u", mine);
+    for (int round = 0; round < 2; ++round) {
+        const CliRun r = run(dir, "--kinds mp3 --ini " + quote(dir.file("set.ini")) + " " + quote(dir.file("music")));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("skipped " + dir.file("music/Mine")), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("hand-made"), std::string::npos) << r.err;
+        EXPECT_EQ(dir.read("music/Mine/PlayList.m3u"), mine);
+        EXPECT_EQ(dir.read("music/Other/PlayList.m3u"), dir.file("music/Other/c.mp3") + "\r\n");
+        TIniFile ini(dir.file("set.ini"));
+        EXPECT_EQ(ini.ReadString("Common", "l0", ""), dir.file("music/Other") + "/");
+        EXPECT_EQ(ini.ReadString("Common", "l1", ""), "");
     }
 }
 
@@ -362,7 +423,7 @@ TEST(ScanCli, AStopSignalEndsTheScanWithItsOwnStatus) {
         SCOPED_TRACE(sig);
         TempDir dir;
         for (int i = 0; i < 20; ++i) dir.write("music/A" + std::to_string(i) + "/a.mp3", "x");
-        dir.write("music/A3/PlayList.m3u", "old");
+        dir.write("music/A3/PlayList.m3u", "old.mp3\r\n");
         dir.write("set.ini", "[Common]\r\nl0=" + dir.file("music/A3") + "/\r\n[CommonTitles]\r\nl1=A3\r\n");
         const std::string exe = QUAVETTE_SCAN_EXE, ini = dir.file("set.ini"), root = dir.file("music");
         const std::string out = dir.file("stdout");
@@ -384,7 +445,7 @@ TEST(ScanCli, AStopSignalEndsTheScanWithItsOwnStatus) {
         ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
         EXPECT_EQ(WEXITSTATUS(raw), 4);
         EXPECT_NE(dir.read("stdout").find("Searching stopped: 0 playlists written."), std::string::npos) << dir.read("stdout");
-        EXPECT_EQ(dir.read("music/A3/PlayList.m3u"), "old");
+        EXPECT_EQ(dir.read("music/A3/PlayList.m3u"), "old.mp3\r\n");
         for (int i = 0; i < 20; ++i) {
             if (i != 3) {
                 EXPECT_FALSE(std::filesystem::exists(dir.file("music/A" + std::to_string(i) + "/PlayList.m3u")));

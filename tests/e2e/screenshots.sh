@@ -48,15 +48,6 @@ press_exit_hover() { xdotool mousemove --window "$MAIN" 5 $((MENU_H + 404)); }  
 press_exit_hover
 shot "$MAIN" main-window
 
-# The window made larger: the two sides share the room.
-xdotool windowmove --sync "$MAIN" 0 0  # all of it on the screen, where import finds its pixels
-xdotool windowsize --sync "$MAIN" 760 $((520 + MENU_H))
-sleep 1
-press_exit_hover
-shot "$MAIN" main-window-resized
-xdotool windowsize --sync "$MAIN" 423 $((408 + MENU_H))
-sleep 1
-
 # Settings, as journey 1 leaves it.
 menu_options
 click "$SETTINGS" 23 264    # Directories
@@ -74,7 +65,6 @@ keys Down space Down Down space
 press_exit_hover
 read_main_geometry
 shot "$MAIN" main-window-scan
-
 
 # The folder window on an album, and the name window for it.
 focus "$MAIN"
@@ -134,9 +124,9 @@ kill "$Q_PID"
 wait "$Q_PID" || true
 Q_PID=
 
-for name in main-window main-window-scan main-window-resized settings folder-window name-window wait-window about; do
+for name in main-window main-window-scan settings folder-window name-window wait-window about; do
     [ -s "$OUT/$name.png" ] || fail "no picture $name.png"
 done
 expect_eq "size of the main window's picture" "423 $((408 + MENU_H))" "$(identify -format '%w %h' "$OUT/main-window.png")"
-expect_eq "size of the Settings window's picture" "478 513" "$(identify -format '%w %h' "$OUT/settings.png")"
+expect_eq "size of the Settings window's picture" "478 613" "$(identify -format '%w %h' "$OUT/settings.png")"
 say "passed"

@@ -35,7 +35,7 @@ struct Library {
             std::string titles = "[" + std::string(sides[s].second) + "]\r\n";
             for (int i = 0; i < 3; ++i) {
                 const std::string name = prefix[s] + std::to_string(i);
-                dir.write(name + "/PlayList.m3u", "/music/" + name + ".mp3\r\n");
+                dir.write(name + "/PlayList.m3u", name + ".mp3\r\n");
                 folders += "l" + std::to_string(i) + "=" + folder(name) + "\r\n";
                 titles += "l" + std::to_string(i + 1) + "=" + name + "\r\n";
             }
@@ -296,7 +296,7 @@ struct BigScanned {
         std::string folders = "[Common]\r\n", titles = "[CommonTitles]\r\n";
         for (int i = 0; i < n; ++i) {
             const std::string name = "S" + std::to_string(i);
-            dir.write(name + "/PlayList.m3u", "/music/x.mp3\r\n");
+            dir.write(name + "/PlayList.m3u", "x.mp3\r\n");
             folders += "l" + std::to_string(i) + "=" + dir.dir() + name + "/\r\n";
             titles += "l" + std::to_string(i + 1) + "=" + name + "\r\n";
         }

@@ -108,7 +108,7 @@ void ScanWindowTest::refusalsKeepTheControlsEnabled() {
     QFETCH(bool, otherScan);
     QFETCH(QString, message);
     TempDir dir;
-    dir.write("old/PlayList.m3u", "old");
+    dir.write("old/PlayList.m3u", "old.mp3\r\n");
     const std::string ini = "[Common]\r\nl0=" + dir.file("old") + "/\r\n[CommonTitles]\r\nl1=old\r\n";
     dir.write("set.ini", ini);
     Window w(dir);
@@ -129,7 +129,7 @@ void ScanWindowTest::refusalsKeepTheControlsEnabled() {
     QCOMPARE(List(w.head, Side::Scanned)->count(), 1);
     QCOMPARE(List(w.head, Side::Scanned)->title(0), QString("old"));
     QCOMPARE(List(w.head, Side::Scanned)->currentRow(), 0);
-    QCOMPARE(QString::fromStdString(dir.read("old/PlayList.m3u")), QString("old"));
+    QCOMPARE(QString::fromStdString(dir.read("old/PlayList.m3u")), QString("old.mp3\r\n"));
     FlushAllIniFiles();
     QCOMPARE(QString::fromStdString(dir.read("set.ini")), QString::fromStdString(ini));
 }
@@ -233,7 +233,7 @@ void ScanWindowTest::cancelStopsAfterTheFolderAtHand() {
         const std::string name = "music/Album " + std::to_string(i);
         dir.write(name + "/1.mp3", "x");
         dir.write(name + "/2.mp3", "x");
-        dir.write(name + "/PlayList.m3u", "old");
+        dir.write(name + "/PlayList.m3u", "old.mp3\r\n");
         common += "l" + std::to_string(i) + "=" + dir.file(name) + "/\r\n";
         titles += "l" + std::to_string(i + 1) + "=Album " + std::to_string(i) + "\r\n";
     }
@@ -301,7 +301,7 @@ void ScanWindowTest::cancelStopsAfterTheFolderAtHand() {
     std::size_t kept = 0;
     for (int i = 0; i < kFolders; ++i) {
         const std::string name = "music/Album " + std::to_string(i);
-        if (dir.read(name + "/PlayList.m3u") == "old") ++kept;
+        if (dir.read(name + "/PlayList.m3u") == "old.mp3\r\n") ++kept;
     }
     QCOMPARE(kept, kFolders - written);
     for (std::size_t i = 0; i < written; ++i) {

@@ -103,6 +103,7 @@ private slots:
     void fillingWritesNothingForUntouchedBoxes();
     void firstStartTicksTheKindsOfRecordedMusic();
     void everyKindBoxIsReadable();
+    void playlistFormIsShownStoredAndChosen();
     void storedOptionsCountAsClicks();
     void failedRegistrationStillFillsDrivesAndFolders();
     void startUpWritesAndRemovesTheEntry();
@@ -178,7 +179,7 @@ void SettingsTest::controlsStandWhereTheyBelong() {
     Program p(dir);
     TTools& t = *p.tools;
     QCOMPARE(t.windowTitle(), QString("Settings"));
-    QCOMPARE(t.size(), QSize(478, 513));
+    QCOMPARE(t.size(), QSize(478, 613));
     std::map<QString, QWidget*> controls = {
         {"DriveList", t.DriveList}, {"ColorBox1", t.ColorBox1}, {"ColorBox2", t.ColorBox2},
         {"ColorBox3", t.ColorBox3}, {"Label3", t.Label3},       {"Label1", t.Label1},
@@ -472,6 +473,43 @@ void SettingsTest::everyKindBoxIsReadable() {
         const QPoint a = t.KindBoxes[i - 1]->pos(), b = t.KindBoxes[i]->pos();
         QVERIFY2((b.x() == a.x() && b.y() > a.y()) || (b.x() > a.x() && b.y() < a.y()), kFileKinds[i].name.data());
     }
+}
+
+void SettingsTest::playlistFormIsShownStoredAndChosen() {
+    TempDir dir;
+    {
+        Program p(dir);
+        TTools& t = *p.tools;
+        // The form of the first versions until chosen otherwise.
+        QVERIFY(t.PathsAbsolute->isChecked() && !t.PathsRelative->isChecked());
+        QVERIFY(t.TextSystem->isChecked() && !t.TextUtf8->isChecked());
+        QVERIFY(!t.Extended->isChecked());
+        QCOMPARE(t.CurrentChoices().form, PlaylistForm{});
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        // Every choice readable whole inside its group, none over another.
+        const QWidget* choices[] = {t.PathsAbsolute, t.PathsRelative, t.TextSystem, t.TextUtf8, t.Extended};
+        for (const QWidget* w : choices) {
+            QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
+            QVERIFY2(w->parentWidget()->contentsRect().contains(w->geometry()), qPrintable(w->objectName()));
+            QVERIFY2(t.rect().contains(w->parentWidget()->geometry()), qPrintable(w->objectName()));
+            for (const QWidget* other : choices)
+                if (other != w) QVERIFY2(!w->geometry().intersects(other->geometry()), qPrintable(w->objectName()));
+        }
+        // The two pairs exclude within themselves only.
+        t.PathsRelative->click();
+        t.TextUtf8->click();
+        QVERIFY(t.PathsRelative->isChecked() && t.TextUtf8->isChecked() && !t.PathsAbsolute->isChecked());
+        t.Extended->click();
+        QCOMPARE(t.CurrentChoices().form, (PlaylistForm{true, true, true}));
+        p.closeSettings();
+    }
+    QCOMPARE(stored(dir, "Options", "PlaylistRelative"), std::string("1"));
+    QCOMPARE(stored(dir, "Options", "PlaylistUtf8"), std::string("1"));
+    QCOMPARE(stored(dir, "Options", "PlaylistExtended"), std::string("1"));
+    Program again(dir);
+    QCOMPARE(again.tools->CurrentChoices().form, (PlaylistForm{true, true, true}));
+    QVERIFY(again.tools->TextUtf8->isChecked() && !again.tools->TextSystem->isChecked());
 }
 
 void SettingsTest::storedOptionsCountAsClicks() {

@@ -612,6 +612,43 @@ int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
     return ::unlinkat(Fd(folder), name.c_str(), 0) == 0 ? 0 : errno;
 }
 
+int ReadFileIn(const FolderHandle& folder, const std::string& name, std::string& bytes, std::size_t limit) {
+    bytes.clear();
+    if (!IsPlainName(name)) return EINVAL;
+    // Read to judge a playlist, not by the user: the access time stays where the system lets us.
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(Fd(folder), name.c_str(), kFlags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::openat(Fd(folder), name.c_str(), kFlags);
+    if (fd < 0) return errno;
+    struct stat own {};
+    int error = 0;
+    if (::fstat(fd, &own) != 0) {
+        error = errno;
+    } else if (!S_ISREG(own.st_mode)) {
+        error = EINVAL;
+    } else if (static_cast<std::uint64_t>(own.st_size) > limit) {
+        error = E2BIG;
+    } else {
+        bytes.resize(static_cast<std::size_t>(own.st_size) + 1);
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = errno;
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        // Grown since the status call: more than the limit may follow, so it is not judged.
+        if (!error && got > limit) error = E2BIG;
+        bytes.resize(error ? 0 : got);
+    }
+    ::close(fd);
+    return error;
+}
+
 ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
                                    Durability durability, WhenSame same, NewSignature signature) {
     FolderHandle handle;

@@ -123,4 +123,7 @@ std::string PathRoot(std::string_view path) { return IsFullPath(path) ? "/" : ""
 // Every byte string is a name on Linux: none stands in a lossy form.
 bool NameLost(std::string_view) { return false; }
 
+// Names are bytes here, passed on unchanged: a name that is not UTF-8 still names its file.
+std::string Utf8Of(std::string_view text) { return std::string(text); }
+
 }  // namespace quavette::platform

@@ -275,6 +275,40 @@ int DeleteFileIn(const FolderHandle& folder, const std::string& name) {
     return ::DeleteFileW(target.c_str()) ? 0 : LastErrno();
 }
 
+int ReadFileIn(const FolderHandle& folder, const std::string& name, std::string& bytes, std::size_t limit) {
+    bytes.clear();
+    if (BadName(name)) return EINVAL;
+    const std::wstring path = FinalPath(folder);
+    if (path.empty()) return EBADF;
+    const std::wstring target = path + L"\\" + win::Widen(name);
+    Handle h(::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h.valid()) return LastErrno();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h.get(), &info)) return LastErrno();
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return EINVAL;
+    const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > limit) return E2BIG;
+    bytes.resize(static_cast<std::size_t>(size) + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1u << 30));
+        DWORD n = 0;
+        if (!::ReadFile(h.get(), bytes.data() + got, chunk, &n, nullptr)) {
+            bytes.clear();
+            return LastErrno();
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    if (got > limit) {
+        bytes.clear();
+        return E2BIG;
+    }
+    bytes.resize(got);
+    return 0;
+}
+
 ReplaceOutcome ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view bytes,
                                    Durability durability, WhenSame same, NewSignature signature) {
     FolderHandle f;

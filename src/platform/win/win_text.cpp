@@ -1,4 +1,5 @@
 #include "platform/win/WinText.h"
+#include "platform/Platform.h"
 
 #include <array>
 #include <cerrno>
@@ -119,3 +120,17 @@ void UnixTimeOf(const FILETIME& t, std::int64_t& seconds, std::int64_t& nanoseco
 }
 
 }  // namespace quavette::platform::win
+
+namespace quavette::platform {
+
+std::string Utf8Of(std::string_view text) {
+    const std::wstring wide = win::Widen(text);
+    if (wide.empty()) return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace quavette::platform

@@ -1,0 +1,49 @@
+// The tag cache of a build without TagLib and SQLite (the Windows cross build, unless they were
+// built for it): no tags are read, so every extended line falls back to the file name and an
+// unknown length, and what the program wrote is remembered for this run only.
+#include "tags/TagCache.h"
+
+#include "platform/Platform.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace quavette {
+
+TrackInfo ReadTrackTags(const std::string&) { return TrackInfo{}; }
+
+std::string DefaultTagCacheFile() {
+#ifdef _WIN32
+    const char* base = std::getenv("LOCALAPPDATA");
+    return std::string(base ? base : ".") + "\\Quavette\\tags.sqlite";
+#else
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const std::string base = xdg && xdg[0] == '/' ? std::string(xdg) : platform::HomeDir() + "/.cache";
+    return base + "/quavette/tags.sqlite";
+#endif
+}
+
+struct TagCache::Impl {
+    std::mutex lock;  // guards hashes: the scan may write playlists on several threads
+    std::unordered_map<std::string, std::uint64_t> hashes;
+};
+
+TagCache::TagCache(std::string) : impl_(std::make_unique<Impl>()) {}
+TagCache::~TagCache() = default;
+void TagCache::Flush() {}
+std::size_t TagCache::TagReads() const { return 0; }
+TrackInfo TagCache::Track(const std::string&) { return TrackInfo{}; }
+
+std::uint64_t TagCache::WrittenHash(const std::string& folder) {
+    const std::lock_guard<std::mutex> g(impl_->lock);
+    const auto it = impl_->hashes.find(folder);
+    return it == impl_->hashes.end() ? 0 : it->second;
+}
+
+void TagCache::RememberWritten(const std::string& folder, std::uint64_t hash) {
+    const std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->hashes[folder] = hash;
+}
+
+}  // namespace quavette
