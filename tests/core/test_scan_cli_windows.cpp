@@ -77,8 +77,8 @@ TEST(ScanCliWindows, WritesPlaylistsAndSettingsInTheWindowsForm) {
     dir.write("Music/Empty/b.wav", "x");
     // An earlier scan's folder that no longer holds music, and one the left side holds in
     // other letter case: the first playlist goes, the second stays.
-    dir.write("Music/Gone/PlayList.m3u", "old");
-    dir.write("Music/Kept/PlayList.m3u", "old");
+    dir.write("Music/Gone/PlayList.m3u", "old.mp3\r\n");  // an earlier playlist of the program
+    dir.write("Music/Kept/PlayList.m3u", "old.mp3\r\n");
     dir.write("set.ini", "[Common]\r\nl0=" + music + "\\Gone\\\r\nl1=" + music + "\\Kept\\\r\n[CommonTitles]\r\n"
                          "l1=Gone\r\nl2=Kept\r\n[list2]\r\nl0=" + music + "\\KEPT\\\r\n[edit1]\r\nl1=Kept\r\n");
 
@@ -92,7 +92,7 @@ TEST(ScanCliWindows, WritesPlaylistsAndSettingsInTheWindowsForm) {
     EXPECT_EQ(dir.read("Music/Jazz/Blue/PlayList.m3u"), music + "\\Jazz\\Blue\\a.mp3\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "Music" / "Empty" / "PlayList.m3u"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "Music" / "Gone" / "PlayList.m3u"));
-    EXPECT_EQ(dir.read("Music/Kept/PlayList.m3u"), "old");
+    EXPECT_EQ(dir.read("Music/Kept/PlayList.m3u"), "old.mp3\r\n");
 
     const std::string ini = dir.read("set.ini");
     const std::string common = "[Common]\r\nl0=" + music + "\\Jazz\\Blue\\\r\nl1=" + music + "\\Rock\\\r\n";
