@@ -23,6 +23,12 @@ namespace {
 
 constexpr char kSep = platform::kSeparator;
 
+// A hand-made playlist is kept on purpose, not a failure to write: the user is told apart.
+SkippedItem::Why WhyNotWritten(const std::exception& e) {
+    const auto* refused = dynamic_cast<const EPlaylistError*>(&e);
+    return refused && refused->HandMade() ? SkippedItem::Why::HandMade : SkippedItem::Why::PlaylistNotWritten;
+}
+
 // The playlists of a scan written at once, at most, once they are found slow to write; and the
 // folders whose record step may wait for their playlist meanwhile.
 constexpr unsigned kPlaylistWriters = 8;
@@ -336,7 +342,7 @@ void ScanCommand::flush() {
                     try {
                         std::rethrow_exception(job->error);
                     } catch (const std::exception& e) {
-                        skipped_.push_back({job->folder, SkippedItem::Why::PlaylistNotWritten, e.what()});
+                        skipped_.push_back({job->folder, WhyNotWritten(e), e.what()});
                         return;
                     }
                 }
@@ -372,7 +378,7 @@ void ScanCommand::flush() {
             writer_(dir, scanList_, opened.IsOpen() ? &walked : nullptr, form_, helpers_);
         } catch (const std::exception& e) {
             // No Scanned entry may point at a playlist that does not exist; the scan goes on.
-            skipped_.push_back({folder, SkippedItem::Why::PlaylistNotWritten, e.what()});
+            skipped_.push_back({folder, WhyNotWritten(e), e.what()});
             return;
         }
         // Playlists this slow to write (a network share) are written on several threads from

@@ -54,6 +54,7 @@ struct SkippedItem {
         NameNotHeld,         // a found file whose name the system's code page cannot hold
         PlaylistNotWritten,  // a music folder whose playlist was refused: by the system, as
                              // read-only, or because a symbolic link now leads to the folder
+        HandMade,            // a music folder whose playlist someone wrote by hand, kept as it is
     };
     std::string path;
     Why why;

@@ -17,7 +17,7 @@ std::string UnwrittenFoldersText(const std::vector<SkippedItem>& skipped, std::s
     std::string text;
     std::size_t shown = 0, unlisted = 0;
     for (const SkippedItem& s : skipped) {
-        if (s.why != SkippedItem::Why::PlaylistNotWritten) continue;
+        if (s.why != SkippedItem::Why::PlaylistNotWritten && s.why != SkippedItem::Why::HandMade) continue;
         if (shown == listed) {
             ++unlisted;
             continue;
@@ -37,16 +37,19 @@ std::string SkippedItemText(const SkippedItem& item, const std::function<std::st
 
 std::string ScanSummaryText(std::size_t foldersSearched, std::size_t filesSeen, std::size_t playlistsWritten,
                             const std::vector<SkippedItem>& skipped) {
-    std::size_t lineBreaks = 0, notHeld = 0;
+    std::size_t lineBreaks = 0, notHeld = 0, handMade = 0;
     for (const SkippedItem& s : skipped) {
         lineBreaks += s.why == SkippedItem::Why::LineBreak ? 1 : 0;
         notHeld += s.why == SkippedItem::Why::NameNotHeld ? 1 : 0;
+        handMade += s.why == SkippedItem::Why::HandMade ? 1 : 0;
     }
     std::string text = std::to_string(foldersSearched) + " folders searched, " + std::to_string(filesSeen) +
                        " music files, " + std::to_string(playlistsWritten) + " playlists written, " +
                        std::to_string(skipped.size()) + " skipped (" + std::to_string(lineBreaks) +
-                       " names with line breaks, " + std::to_string(skipped.size() - lineBreaks - notHeld) +
+                       " names with line breaks, " + std::to_string(skipped.size() - lineBreaks - notHeld - handMade) +
                        " folders not writable";
+    // Only where there are any, so the line reads as it always did for a library without them.
+    if (handMade > 0) text += ", " + std::to_string(handMade) + " hand-made playlists kept";
     // Only where the system has a code page to fall outside of.
     if (notHeld > 0) text += ", " + std::to_string(notHeld) + " names outside the code page";
     return text + ")";

@@ -32,8 +32,8 @@ bool ReportedApart(const SkippedItem& item);
 std::string SkippedItemText(const SkippedItem& item, const std::function<std::string(std::string_view)>& shown);
 
 // quavette-scan's last line of a run: "N folders searched, N music files, N playlists written,
-// N skipped (N names with line breaks, N folders not writable)", with ", N names outside the
-// code page" before the parenthesis closes where there were any.
+// N skipped (N names with line breaks, N folders not writable)", with ", N hand-made playlists
+// kept" and ", N names outside the code page" before the parenthesis closes where there were any.
 std::string ScanSummaryText(std::size_t foldersSearched, std::size_t filesSeen, std::size_t playlistsWritten,
                             const std::vector<SkippedItem>& skipped);
 

@@ -317,6 +317,10 @@ TEST(ScanCli, AHandMadePlaylistIsKeptAndItsFolderSkipped) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("skipped " + dir.file("music/Mine")), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("hand-made"), std::string::npos) << r.err;
+        // Counted as kept, not as a folder that could not be written.
+        EXPECT_NE(r.out.find("(0 names with line breaks, 0 folders not writable, 1 hand-made playlists kept)"),
+                  std::string::npos)
+            << r.out;
         EXPECT_EQ(dir.read("music/Mine/PlayList.m3u"), mine);
         EXPECT_EQ(dir.read("music/Other/PlayList.m3u"), dir.file("music/Other/c.mp3") + "\r\n");
         TIniFile ini(dir.file("set.ini"));

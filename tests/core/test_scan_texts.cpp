@@ -54,6 +54,13 @@ TEST(ScanTexts, HeadlessReportAndSummary) {
     EXPECT_EQ(ScanSummaryText(5, 40, 4, lost),
               "5 folders searched, 40 music files, 4 playlists written, 3 skipped (1 names with line breaks, "
               "1 folders not writable, 1 names outside the code page)");
+    // A hand-made playlist kept is no folder that could not be written.
+    std::vector<SkippedItem> kept = skipped;
+    kept.push_back({"/m/own/", Why::HandMade, "a playlist this program did not write stands there"});
+    EXPECT_TRUE(ReportedApart(kept.back()));
+    EXPECT_EQ(ScanSummaryText(5, 40, 4, kept),
+              "5 folders searched, 40 music files, 4 playlists written, 3 skipped (1 names with line breaks, "
+              "1 folders not writable, 1 hand-made playlists kept)");
     EXPECT_EQ(ScanSummaryText(0, 0, 0, {}),
               "0 folders searched, 0 music files, 0 playlists written, 0 skipped (0 names with line breaks, "
               "0 folders not writable)");
