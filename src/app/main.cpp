@@ -415,9 +415,24 @@ bool Thead::catchUpWithDisk() {
     if (scanning() || deletion_) return false;
     TIniFile ini(SettingsPath());
     if (!loaded_.Outdated(ini)) return false;
+    // The highlighted entry stays highlighted where its folder still stands on its side, as its
+    // tick does: a change on disk just as the user picked an entry must not take the pick away
+    // from under the A and Z keys.
+    std::array<std::optional<std::string>, 3> highlighted;
+    for (Side side : kAllSides) {
+        const int row = list(side)->highlighted();
+        const auto& entries = catalogue_.entries(side);
+        if (row >= 0 && static_cast<std::size_t>(row) < entries.size())
+            highlighted[static_cast<std::size_t>(side)] = entries[static_cast<std::size_t>(row)].folder;
+    }
     catalogue_.reloadKeepingTicks(ini);
     loaded_.Remember(ini);
     showAllSides();
+    for (Side side : kAllSides) {
+        const auto& folder = highlighted[static_cast<std::size_t>(side)];
+        if (!folder) continue;
+        if (const auto at = catalogue_.findFolder(side, *folder)) list(side)->setCurrentRow(static_cast<int>(*at));
+    }
     wearStoredLook(ini);
     // The Settings window is filled from the file again, unless the user is in it.
     if (Tools && !Tools->isVisible()) {

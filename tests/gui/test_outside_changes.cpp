@@ -88,6 +88,7 @@ private slots:
     void commandsWriteOverNoOutsideChange_data();
     void commandsWriteOverNoOutsideChange();
     void listsFollowTheFileKeepingTicks();
+    void theHighlightedEntryStaysHighlighted();
 };
 
 void OutsideChangesTest::commandsWriteOverNoOutsideChange_data() {
@@ -145,6 +146,20 @@ void OutsideChangesTest::listsFollowTheFileKeepingTicks() {
     QCOMPARE(titles(List(w, Side::Left)), (QStringList{"L0", "L1"}));
     QCOMPARE(ticks(List(w, Side::Left)), (QList<bool>{false, false}));
     QCOMPARE(w.entries(Side::Scanned)[2].ticked, true);
+}
+
+// An entry picked just before the file changed stays picked where its folder now stands, so the
+// A key that follows moves the entry the user chose; one whose folder went is picked no more.
+void OutsideChangesTest::theHighlightedEntryStaysHighlighted() {
+    Library lib;
+    Thead w(lib.dir.dir());
+    activate(w);
+    highlight(List(w, Side::Scanned), 2);  // S2
+    highlight(List(w, Side::Left), 2);     // L2
+    lib.dir.write("set.ini", lib.ini({"L0", "L1"}, {"S2", "S0"}));
+    QTRY_COMPARE(titles(List(w, Side::Scanned)), (QStringList{"S2", "S0"}));
+    QCOMPARE(List(w, Side::Scanned)->highlighted(), 0);
+    QCOMPARE(List(w, Side::Left)->highlighted(), -1);
 }
 
 QTEST_MAIN(OutsideChangesTest)
