@@ -11,7 +11,7 @@ build=${QUAVETTE_BUILD_DIR:-$here/build}
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick x11-utils openbox xdg-utils libfile-mimeinfo-perl desktop-file-utils dex mpv tmux
-          dpkg-dev fonts-liberation2 fonts-comic-neue libtag1-dev libsqlite3-dev pkg-config vlc-bin)
+          dpkg-dev fonts-liberation2 fonts-comic-neue libtag1-dev libsqlite3-dev pkg-config vlc-bin vlc-plugin-base)
 # The Windows build of the core, quavette-scan and the Win32 windows, tested under 64-bit Wine:
 # mingw-w64's compilers, Wine, and GoogleTest's sources to build it for Windows; for the windows'
 # journeys a window manager, the fonts Windows programs ask for, and the clipboard for typing.
