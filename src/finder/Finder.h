@@ -149,7 +149,10 @@ public:
     explicit TCustomFileFinder(IHandOver& handOver);
     // Main thread. A running scan is stopped first: every search thread is told to stop and
     // waited for while hand-overs are served; OnEndScan is then not raised. When it returns no
-    // thread of the finder is left. Never call it from one of the finder's own handlers.
+    // search thread is left; a listing-ahead helper still inside a call to the file system (a
+    // share that stopped answering) is let go and ends on its own, holding only its own state,
+    // nothing of the finder (see SlowListing). Never call it from one of the finder's own
+    // handlers.
     virtual ~TCustomFileFinder();
     TCustomFileFinder(const TCustomFileFinder&) = delete;
     TCustomFileFinder& operator=(const TCustomFileFinder&) = delete;
