@@ -12,7 +12,6 @@
 #include "kit/wait.h"
 #include "settings/FileKinds.h"
 #include "settings/Habits.h"
-#include "settings/IniFile.h"
 #include "tags/TagCache.h"
 
 #include <QAction>

@@ -116,19 +116,11 @@ ListAhead::Folder* ListAhead::Take(const std::function<bool()>& stopped) {
     return child;
 }
 
-void ListAhead::Abandon() {
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        going_ = true;
-        queue_.clear();
-        queueHead_ = 0;
-    }
-    work_.notify_all();
-    for (std::thread& t : helpers_) t.detach();
-    helpers_.clear();
-}
+void ListAhead::Abandon() { StopHelpers(false); }
 
-void ListAhead::Finish() {
+void ListAhead::Finish() { StopHelpers(true); }
+
+void ListAhead::StopHelpers(bool wait) {
     {
         std::lock_guard<std::mutex> g(lock_);
         going_ = true;
@@ -136,7 +128,7 @@ void ListAhead::Finish() {
         queueHead_ = 0;
     }
     work_.notify_all();
-    for (std::thread& t : helpers_) t.join();
+    for (std::thread& t : helpers_) wait ? t.join() : t.detach();
     helpers_.clear();
 }
 

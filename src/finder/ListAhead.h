@@ -94,6 +94,8 @@ private:
     explicit ListAhead(ListAheadSetup setup) : setup_(std::move(setup)) {}
     // A helper's body.
     void Work();
+    // Abandon and Finish: no more listing, then the helpers are let go (detached) or waited for.
+    void StopHelpers(bool wait);
     // lock_ held: queues the folders the walk will enter next, in its order, up to the window.
     void FeedLocked();
     // lock_ held: FeedLocked's depth-first visit of one folder ahead; false once the window is full.

@@ -9,7 +9,6 @@
 #include <taglib/tag.h>
 #include <taglib/tdebuglistener.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
@@ -61,18 +60,6 @@ TrackInfo ReadTrackTags(const std::string& path) {
         return TrackInfo{};
     }
     return info;
-}
-
-std::string DefaultTagCacheFile() {
-#ifdef _WIN32
-    const char* base = std::getenv("LOCALAPPDATA");
-    return std::string(base ? base : ".") + "\\Quavette\\tags.sqlite";
-#else
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    // A relative XDG_CACHE_HOME is to be ignored, as the base directory rules say.
-    const std::string base = xdg && xdg[0] == '/' ? std::string(xdg) : platform::HomeDir() + "/.cache";
-    return base + "/quavette/tags.sqlite";
-#endif
 }
 
 struct TagCache::Impl {

@@ -3,26 +3,13 @@
 // unknown length, and what the program wrote is remembered for this run only.
 #include "tags/TagCache.h"
 
-#include "platform/Platform.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
 namespace quavette {
 
 TrackInfo ReadTrackTags(const std::string&) { return TrackInfo{}; }
-
-std::string DefaultTagCacheFile() {
-#ifdef _WIN32
-    const char* base = std::getenv("LOCALAPPDATA");
-    return std::string(base ? base : ".") + "\\Quavette\\tags.sqlite";
-#else
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    const std::string base = xdg && xdg[0] == '/' ? std::string(xdg) : platform::HomeDir() + "/.cache";
-    return base + "/quavette/tags.sqlite";
-#endif
-}
 
 struct TagCache::Impl {
     std::mutex lock;  // guards hashes: the scan may write playlists on several threads
