@@ -6,6 +6,7 @@
 #include "kit/ErrorReport.h"
 #include "kit/FontLook.h"
 #include "platform/Platform.h"
+#include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
 #include "windows/Unit2.h"
 #include "windows/tool.h"
