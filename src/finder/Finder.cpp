@@ -116,6 +116,7 @@ void TCustomFileFinder::Start(bool Wait) {
         setup.keepHandles = keepFolderHandles_.load();
         setup.slowListing = std::chrono::microseconds(slowListingUs_.load());
         setup.notedName = notedName_;
+        setup.reportGate = reportGate_;
         drops_ = std::make_shared<HandleDrops>();
         setup.drops = drops_;
         setup.maxThreads = maxThreads_;
@@ -279,6 +280,12 @@ void TCustomFileFinder::SetNotedName(std::string value) {
     std::lock_guard<std::mutex> g(managerLock_);
     CheckIdleLocked();
     notedName_ = std::move(value);
+}
+
+void TCustomFileFinder::SetReportGate(TReportGate gate) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    reportGate_ = std::move(gate);
 }
 
 void TCustomFileFinder::SetKeepFolderHandles(std::uint32_t value) {

@@ -111,6 +111,9 @@ class HandleDrops;
 using TFindFileEvent = std::function<void(TCustomFileFinder& Sender, TFileInfo& FileInfo)>;
 using TScanDirEvent = std::function<void(TCustomFileFinder& Sender, const std::string& Dir)>;
 using TEndScanEvent = std::function<void(TCustomFileFinder& Sender, bool Terminated)>;
+// Called on a search thread before it hands reports over to the main thread: true when the
+// reports' receiver has room for more, else false once it has waited `limit` for room.
+using TReportGate = std::function<bool(std::chrono::milliseconds limit)>;
 
 namespace finder_detail {
 
@@ -259,6 +262,13 @@ protected:
     // (default empty: none); TakeFolderHandle tells whether the listing held it, so a handler
     // about to make that file there can skip asking the folder first. Guarded like Recurse.
     void SetNotedName(std::string value);
+    // What holds the walk back while the handlers' own work lags behind (default none). A
+    // handler that hands slow work on to threads of its own (playlists written on a share)
+    // must not wait for them on the main thread, which keeps answering its user; so a search
+    // thread asks the gate before each hand-over and, while it says no, waits there instead,
+    // asking again every few dozen milliseconds and giving up once the scan is stopped. The
+    // gate runs on search threads, never with a lock of the finder held. Guarded like Recurse.
+    void SetReportGate(TReportGate gate);
     TFindFileEvent OnFindFile() const;
     void SetOnFindFile(TFindFileEvent handler);
     TScanDirEvent OnScanDirectory() const;
@@ -305,6 +315,7 @@ private:
     TScanDirs scanDirs_ = TScanDirs::sdFixedDrives;  // guarded by managerLock_
     std::shared_ptr<const platform::DriveSource> drives_;  // guarded by managerLock_
     std::string notedName_;                                 // guarded by managerLock_
+    TReportGate reportGate_;                                // guarded by managerLock_
     std::shared_ptr<HandleDrops> drops_;  // guarded by managerLock_: the running scan's, else none
 
     TStringList dirs_;       // see Dirs()
@@ -361,6 +372,7 @@ public:
     using TCustomFileFinder::KeepFolderHandles;
     using TCustomFileFinder::SetKeepFolderHandles;
     using TCustomFileFinder::SetNotedName;
+    using TCustomFileFinder::SetReportGate;
     using TCustomFileFinder::OnFindFile;
     using TCustomFileFinder::SetOnFindFile;
     using TCustomFileFinder::OnScanDirectory;

@@ -246,7 +246,7 @@ TEST(OrderedPool, EndsRunInTheOrderGivenWhateverOrderTheWorkEnds) {
     std::condition_variable cv;
     int finished = 0;  // guarded by lock: works finished, the last given first
     std::vector<int> ends;
-    OrderedPool pool(kTasks, 64);
+    OrderedPool pool(kTasks);
     for (int i = 0; i < kTasks; ++i) {
         // Task i finishes only after every task given after it.
         pool.Add(
@@ -269,18 +269,70 @@ TEST(OrderedPool, EndsRunInTheOrderGivenWhateverOrderTheWorkEnds) {
     EXPECT_EQ(pool.Waiting(), 0u);
 }
 
-// No more than `most` tasks wait for their end: the one that would be one too many runs the
-// oldest end first, in the caller's Add.
-TEST(OrderedPool, AtMostMostTasksWait) {
-    OrderedPool pool(2, 3);
-    std::vector<int> ends;
-    std::size_t mostSeen = 0;
-    for (int i = 0; i < 20; ++i) {
-        pool.Add([] {}, [&, i] { ends.push_back(i); });
-        mostSeen = std::max(mostSeen, pool.Waiting());
+// A gate that holds a work until it is opened (a write on a share that stopped answering);
+// shared with the work, which may outlive the test's stack.
+struct Latch {
+    std::mutex lock;
+    std::condition_variable cv;
+    int entered = 0;  // guarded by lock: works that reached the latch
+    bool open = false;  // guarded by lock
+    IHandOver* wake = nullptr;  // guarded by lock: woken each time a work reaches the latch
+    void Pass() {
+        std::unique_lock<std::mutex> g(lock);
+        ++entered;
+        cv.notify_all();
+        if (wake) wake->Wake();
+        cv.wait(g, [&] { return open; });
     }
+    void SetWake(IHandOver* value) {
+        std::lock_guard<std::mutex> g(lock);
+        wake = value;
+    }
+    int Entered() {
+        std::lock_guard<std::mutex> g(lock);
+        return entered;
+    }
+    void WaitEntered(int n) {
+        std::unique_lock<std::mutex> g(lock);
+        cv.wait(g, [&] { return entered >= n; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> g(lock);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+// The owner never waits in Add, however many tasks wait behind a work that hangs; the backlog
+// tells another thread how many wait (no room at `most`), goes down as the owner runs the ends,
+// and the pool wakes the owner each time a work is over.
+TEST(OrderedPool, AddNeverWaitsAndTheBacklogTellsOtherThreadsWhenThereIsRoom) {
+    auto latch = std::make_shared<Latch>();
+    auto backlog = std::make_shared<OrderedPool::Backlog>(3);
+    std::atomic<int> wakes{0};
+    std::vector<int> ends;
+    OrderedPool pool(2, backlog, [&] { ++wakes; });
+    pool.Add([latch] { latch->Pass(); }, [&] { ends.push_back(0); });
+    for (int i = 1; i < 20; ++i) pool.Add([] {}, [&, i] { ends.push_back(i); });
+    // Every Add returned with the oldest work still hanging: nothing ran its end.
+    EXPECT_EQ(pool.Waiting(), 20u);
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(backlog->Waiting(), 20u);
+    std::atomic<bool> room{false};
+    std::thread feeder([&] {
+        // As a search thread does: asks for room until there is some.
+        while (!backlog->WaitForRoom(std::chrono::milliseconds(5))) {
+        }
+        room.store(true);
+    });
+    latch->WaitEntered(1);
+    EXPECT_FALSE(room.load());
+    latch->Open();
     pool.Drain();
-    EXPECT_LE(mostSeen, 3u);
+    feeder.join();
+    EXPECT_TRUE(room.load());
+    EXPECT_TRUE(backlog->WaitForNone(std::chrono::milliseconds(0)));
+    EXPECT_EQ(wakes.load(), 20);
     ASSERT_EQ(ends.size(), 20u);
     EXPECT_TRUE(std::is_sorted(ends.begin(), ends.end()));
 }
@@ -296,7 +348,7 @@ TEST(OrderedPool, AbandonLeavesAWorkThatNeverEndsBehind) {
     auto gate = std::make_shared<Gate>();
     std::vector<int> ends;
     {
-        OrderedPool pool(2, 8);
+        OrderedPool pool(2);
         pool.Add([] {}, [&] { ends.push_back(0); });
         pool.Add(
             [gate] {
@@ -387,6 +439,116 @@ TEST(ScanAhead, TheSameResultAsTheOneThreadScanByteForByte) {
     EXPECT_EQ(ahead.skipped, one.skipped);
     EXPECT_EQ(ahead.playlists, one.playlists);
     EXPECT_EQ(ahead.ini, one.ini);
+}
+
+// --- a share that stops answering ---------------------------------------------------------
+
+// Extended lines whose tags never come: each playlist writer that asks hangs inside the call,
+// as a write on a share that stopped answering does. Kept for the whole program: the writers
+// the scan lets go still hold it.
+class HangingTags : public TagSource {
+public:
+    explicit HangingTags(std::shared_ptr<Latch> latch) : latch_(std::move(latch)) {}
+    TrackInfo Track(const std::string&) override {
+        latch_->Pass();
+        return {};
+    }
+
+private:
+    std::shared_ptr<Latch> latch_;
+};
+
+// Opens the latch when the test has not got through in a very long time, so that a scan that
+// holds the main thread fails the test instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(std::shared_ptr<Latch> latch) : latch_(std::move(latch)) {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> g(lock_);
+            if (!cv_.wait_for(g, std::chrono::seconds(30), [&] { return over_; })) {
+                fired_.store(true);
+                latch_->Open();
+            }
+        });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            over_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    bool Fired() const { return fired_.load(); }
+
+private:
+    std::shared_ptr<Latch> latch_;
+    std::mutex lock_;
+    std::condition_variable cv_;
+    bool over_ = false;  // guarded by lock_
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+// Every playlist write hangs (a share that stopped answering): the main thread still serves
+// whatever is handed to it, also once more folders wait for their playlists than the writers
+// may get ahead by (the walk waits, not the main thread) and once the walk is over (the end of
+// the run waits for the last playlists off the main thread); and a Cancel then ends the scan
+// while the writes still hang, with no folder recorded and no playlist on disk.
+TEST(ScanOnADeadShare, TheMainThreadAnswersAndCancelEndsTheScanWhileEveryWriteHangs) {
+    struct Row {
+        const char* what;
+        int folders;
+        std::chrono::microseconds listing;
+        int hanging;   // writers hanging once the point below is reached
+        std::size_t searched;  // folders reported by then (the root counts)
+    };
+    // The walk is held once 64 folders wait for their playlists: the 65th folder's first file
+    // hands the 64th over, with the root that makes 66 folders reported. With 5 folders the
+    // last one's playlist is handed over at the end of the run, the fifth writer then hanging.
+    for (const Row row : {Row{"walk held", 120, kNever, 8, 66}, Row{"walk held, listing ahead", 120, kAlways, 8, 66},
+                          Row{"walk over", 5, kNever, 5, 6}}) {
+        SCOPED_TRACE(row.what);
+        TempDir tmp;
+        const std::string music = tmp / "music";
+        for (int i = 0; i < row.folders; ++i) MakeFile(music + "/f" + std::to_string(1000 + i) + "/t.mp3");
+        auto latch = std::make_shared<Latch>();
+        Watchdog watchdog(latch);
+        TaskQueueHandOver ho;
+        // The main thread looks again each time a writer starts hanging.
+        latch->SetWake(&ho);
+        struct Unwired {
+            Latch& latch;
+            ~Unwired() { latch.SetWake(nullptr); }
+        } unwired{*latch};
+        TFileFinder finder(ho);
+        Catalogue catalogue;
+        auto* tags = new HangingTags(latch);  // see HangingTags
+        ScanCommand cmd(catalogue, tmp / "set.ini", finder, CachedPlaylistWriter());
+        bool finished = false;
+        cmd.Connect(ho, [&](std::exception_ptr) { finished = true; });
+        finder.SetSlowListing(row.listing);
+        cmd.SetSlowWrite(kAlways);
+        PlaylistForm form;
+        form.extended = true;
+        cmd.SetPlaylistForm(form, PlaylistHelpers{tags, nullptr});
+        ASSERT_EQ(cmd.Prepare({"*.mp3"}, {music}), ScanCommand::Outcome::Ready);
+        cmd.Start();
+        ho.ServeUntil([&] { return latch->Entered() >= row.hanging && cmd.FoldersSearched() >= row.searched; });
+        // Something handed over from another thread (a click) is still answered.
+        bool answered = false;
+        std::thread([&] { ho.Post([&] { answered = true; }); }).join();
+        ho.ServeUntil([&] { return answered; });
+        cmd.Cancel();
+        ho.ServeUntil([&] { return finished; });
+        EXPECT_FALSE(watchdog.Fired()) << "the main thread waited for a playlist write";
+        EXPECT_TRUE(cmd.Cancelled());
+        EXPECT_FALSE(cmd.Running());
+        EXPECT_TRUE(catalogue.entries(Side::Scanned).empty());
+        for (const auto& e : fs::recursive_directory_iterator(music))
+            EXPECT_NE(e.path().filename(), "PlayList.m3u") << e.path();
+        EXPECT_FALSE(finder.Busy());
+    }
 }
 
 }  // namespace
