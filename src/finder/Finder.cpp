@@ -153,6 +153,15 @@ void TCustomFileFinder::Stop() {
     if (manager_) manager_->StopAll();
 }
 
+bool TCustomFileFinder::OnNetworkDrive(const std::string& path) const {
+    std::shared_ptr<const platform::DriveSource> source;
+    {
+        std::lock_guard<std::mutex> g(managerLock_);
+        source = drives_;
+    }
+    return !(source ? *source : platform::SystemDrives()).Read()->ServerOf(path).empty();
+}
+
 void TCustomFileFinder::SetDriveSource(std::shared_ptr<const platform::DriveSource> source) {
     std::lock_guard<std::mutex> g(managerLock_);
     drives_ = std::move(source);

@@ -185,6 +185,9 @@ public:
     // Main thread: where drive and network roots are read from (default: the system's drives).
     // Read when a scan starts.
     void SetDriveSource(std::shared_ptr<const platform::DriveSource> source);
+    // Main thread: whether `path` (absolute) lies on a network drive of that source: one whose
+    // requests each wait a round trip, and which may stop answering.
+    bool OnNetworkDrive(const std::string& path) const;
 
     // Main thread, from an OnScanDirectory or OnFindFile handler: takes over the open handle of
     // the folder being reported, when the walk kept one for it (see KeepFolderHandles), and

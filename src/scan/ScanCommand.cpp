@@ -275,8 +275,17 @@ void ScanCommand::Start() {
             return backlog->WaitForRoom(limit);
         });
     if (slowWrite_.count() == 0 && writer_.target<CachedWriter>()) startWriters();
+    writeAheadOnShare(ld_.front());
     if (handOver_) ticker_ = std::make_unique<CatchUpTicker>(*this, *handOver_, kCatchUp);
     finder_.Start(false);
+}
+
+void ScanCommand::writeAheadOnShare(const std::string& root) {
+    // On a network drive every playlist costs round trips, and one the main thread wrote itself
+    // would hold it (and the user's Cancel) for as long as the share does not answer: they go to
+    // the writers from the first.
+    if (!writers_ && slowWrite_.count() > 0 && writer_.target<CachedWriter>() && finder_.OnNetworkDrive(root))
+        startWriters();
 }
 
 void ScanCommand::startWriters() {
@@ -533,6 +542,7 @@ bool ScanCommand::nextRoot() {
     if (cancelled_ || rootIndex_ + 1 >= ld_.size()) return false;
     ++rootIndex_;
     finder_.Dirs()[finder_.Wildcards().size()] = ld_[rootIndex_];
+    writeAheadOnShare(ld_[rootIndex_]);
     finder_.Start(false);
     return true;
 }

@@ -145,8 +145,8 @@ public:
     // on (see finder/OrderedPool.h), and records each folder (its Scanned entry, its set.ini keys, its
     // refusal) in the walk's order as its playlist is done, so the result is the same. While
     // too many folders wait for their playlists the finder's walk is held back (its report
-    // gate), never the main thread. Zero: from the first playlist; negative: never. Set between
-    // scans.
+    // gate), never the main thread. Zero: from the first playlist, as also below a root on a
+    // network drive (the finder's drive source says which); negative: never. Set between scans.
     void SetSlowWrite(std::chrono::microseconds value) { slowWrite_ = value; }
 
     bool Running() const { return running_; }
@@ -173,6 +173,9 @@ private:
     void finishRun(std::chrono::milliseconds cancelWait);
     // Main thread: the writers of the playlists from here to the end of the run.
     void startWriters();
+    // Main thread, as a root's walk starts: the writers from the first playlist on when the
+    // root lies on a network drive.
+    void writeAheadOnShare(const std::string& root);
     // Main thread: the record steps of the folders whose playlists are done.
     void collectWrites();
     void flush();

@@ -23,6 +23,7 @@
 #include "finder/ListAhead.h"
 #include "finder/OrderedPool.h"
 #include "platform/FolderFiles.h"
+#include "platform/linux/Mounts.h"
 #include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
 
@@ -30,6 +31,7 @@ namespace quavette {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::MountEntry;
 using testing::MakeDir;
 using testing::MakeFile;
 using testing::Recorder;
@@ -492,22 +494,27 @@ private:
 
 // Every playlist write hangs (a share that stopped answering): the main thread still serves
 // whatever is handed to it, also once more folders wait for their playlists than the writers
-// may get ahead by (the walk waits, not the main thread) and once the walk is over (the end of
-// the run waits for the last playlists off the main thread); and a Cancel then ends the scan
-// while the writes still hang, with no folder recorded and no playlist on disk.
+// may get ahead by (the walk waits, not the main thread), once the walk is over (the end of
+// the run waits for the last playlists off the main thread), and from the first playlist of a
+// root on a network drive (whose writes are never the main thread's, fast or slow); and a
+// Cancel then ends the scan while the writes still hang, with no folder recorded and no
+// playlist on disk.
 TEST(ScanOnADeadShare, TheMainThreadAnswersAndCancelEndsTheScanWhileEveryWriteHangs) {
     struct Row {
         const char* what;
         int folders;
         std::chrono::microseconds listing;
+        bool network;  // the root on a network drive, the walk and the writes as slow as they come
         int hanging;   // writers hanging once the point below is reached
         std::size_t searched;  // folders reported by then (the root counts)
     };
     // The walk is held once 64 folders wait for their playlists: the 65th folder's first file
     // hands the 64th over, with the root that makes 66 folders reported. With 5 folders the
     // last one's playlist is handed over at the end of the run, the fifth writer then hanging.
-    for (const Row row : {Row{"walk held", 120, kNever, 8, 66}, Row{"walk held, listing ahead", 120, kAlways, 8, 66},
-                          Row{"walk over", 5, kNever, 5, 6}}) {
+    for (const Row row : {Row{"walk held", 120, kNever, false, 8, 66},
+                          Row{"walk held, listing ahead", 120, kAlways, false, 8, 66},
+                          Row{"walk over", 5, kNever, false, 5, 6},
+                          Row{"network drive", 5, kNever, true, 5, 6}}) {
         SCOPED_TRACE(row.what);
         TempDir tmp;
         const std::string music = tmp / "music";
@@ -527,8 +534,17 @@ TEST(ScanOnADeadShare, TheMainThreadAnswersAndCancelEndsTheScanWhileEveryWriteHa
         ScanCommand cmd(catalogue, tmp / "set.ini", finder, CachedPlaylistWriter());
         bool finished = false;
         cmd.Connect(ho, [&](std::exception_ptr) { finished = true; });
-        finder.SetSlowListing(row.listing);
-        cmd.SetSlowWrite(kAlways);
+        if (row.network) {
+            MountEntry share;
+            share.mountPoint = music;
+            share.fsType = "cifs";
+            share.source = "//nas/music";
+            finder.SetDriveSource(std::make_shared<platform::MountDriveSource>(
+                std::make_shared<platform::FixedMountSource>(std::vector<MountEntry>{share})));
+        } else {
+            finder.SetSlowListing(row.listing);
+            cmd.SetSlowWrite(kAlways);
+        }
         PlaylistForm form;
         form.extended = true;
         cmd.SetPlaylistForm(form, PlaylistHelpers{tags, nullptr});
