@@ -64,11 +64,18 @@ void MakeTree(const TempDir& tmp) {
 
 // One whole scan of `root`: every report, and for each folder with files the handle offered
 // (whether it is that folder) with what its listing said of the noted name.
-Events Walk(const std::string& root, std::chrono::microseconds slow, std::uint32_t threads, std::uint32_t handles = 0) {
+// `entered`, when given, is told each folder reported (relative to the root) on the main thread.
+Events Walk(const std::string& root, std::chrono::microseconds slow, std::uint32_t threads, std::uint32_t handles = 0,
+            const std::function<void(const std::string&)>& entered = {}) {
     TaskQueueHandOver ho;
     TFileFinder f(ho);
     Recorder rec(ho, root);
     rec.Attach(f);
+    if (entered)
+        f.SetOnScanDirectory([&](TCustomFileFinder&, const std::string& dir) {
+            rec.Add("D " + rec.Rel(dir));
+            entered(rec.Rel(dir));
+        });
     f.SetDirs({root});
     f.SetWildcards({"*.mp3"});
     f.SetMaxThreads(threads);
@@ -150,6 +157,55 @@ TEST(FinderAhead, AFolderThatVanishesIsReportedEmptyAndTheWalkGoesOn) {
     });
     EXPECT_EQ(Walk(tmp.path(), kAlways, 4), expected);
     EXPECT_FALSE(fs::exists(gone));
+}
+
+// Listings that finish out of the walk's order are still entered and reported in the
+// one-thread walk's order. Made so whatever the threads' timing: "artist 1" is held until the
+// main thread has the report of "artist 0/empty", which is itself held until a helper opens
+// "artist 2/album 0" (so "artist 2" is listed by then). When the walk has done with "artist 0",
+// the next folder in its order is not listed, and the one after it is.
+TEST(FinderAhead, ReportsInOrderWhenALaterFolderIsListedFirst) {
+    TempDir tmp;
+    MakeTree(tmp);
+    for (const std::uint32_t threads : {3u, 16u}) {
+        SCOPED_TRACE("helpers " + std::to_string(threads));
+        const Events one = Walk(tmp.path(), kNever, threads);
+        ASSERT_EQ(one.back(), "END");
+        // Shared with the helpers, which may outlive the walk.
+        struct Holds {
+            std::mutex lock;
+            std::condition_variable cv;
+            bool laterListed = false;  // guarded by lock: "artist 2" listed
+            bool emptyReported = false;  // guarded by lock
+            int held = 0;               // guarded by lock: holds that waited for their release
+        };
+        auto holds = std::make_shared<Holds>();
+        const auto hold = [holds](bool Holds::*released) {
+            std::unique_lock<std::mutex> g(holds->lock);
+            // Released long before this in a walk that works; bounded so a broken one fails.
+            if (holds->cv.wait_for(g, std::chrono::seconds(30), [&] { return (*holds).*released; })) ++holds->held;
+        };
+        BeforeOpen hook([holds, hold, root = tmp.path()](const std::string& dir) {
+            if (dir == root + "/artist 2/album 0") {
+                std::lock_guard<std::mutex> g(holds->lock);
+                holds->laterListed = true;
+                holds->cv.notify_all();
+            } else if (dir == root + "/artist 0/empty") {
+                hold(&Holds::laterListed);
+            } else if (dir == root + "/artist 1") {
+                hold(&Holds::emptyReported);
+            }
+        });
+        const Events ahead = Walk(tmp.path(), kAlways, threads, 0, [holds](const std::string& dir) {
+            if (dir != "artist 0/empty") return;
+            std::lock_guard<std::mutex> g(holds->lock);
+            holds->emptyReported = true;
+            holds->cv.notify_all();
+        });
+        EXPECT_EQ(ahead, one);
+        std::lock_guard<std::mutex> g(holds->lock);
+        EXPECT_EQ(holds->held, 2);
+    }
 }
 
 // A listing that never returns (a share that stopped answering) does not hold up a stop: the
