@@ -66,9 +66,10 @@ public:
     // What Prepare decided.
     enum class Outcome { NoLocation, NoKinds, Busy, Ready };
 
-    // Called after a folder became Scanned entry `index` (the catalogue already holds it). It
-    // runs while the finder reports a file, whose name it may not outlive: it must not serve the
-    // hand-over (no event loop, no wait), nor may the playlist writer.
+    // Called after a folder became Scanned entry `index` (the catalogue already holds it), on the
+    // main thread. It runs while the finder reports a file, whose name it may not outlive, or as
+    // the folders whose playlists the writers' threads finished are recorded: it must not serve
+    // the hand-over (no event loop, no wait), nor may the playlist writer.
     std::function<void(std::size_t index)> OnEntryAdded;
 
     // How far set.ini may trail the Scanned entries during a scan. Writing the whole file per
@@ -117,7 +118,7 @@ public:
     // kCatchUp, so its caller keeps no timer of its own. Wired so, the main thread never waits
     // for a playlist written on the writers' threads (see SetSlowWrite), not even at the end of
     // the last run: the search thread that ends it waits for them, and a Cancel meanwhile ends
-    // the scan within kCancelWait and a little more.
+    // the scan within half a second and a little more.
     void Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished);
 
     // One found file (its full path), in the order the finder reports them.
@@ -227,6 +228,8 @@ private:
     // While this scan writes its playlists on other threads: those threads, each folder's
     // record step queued in the walk's order. Made on the main thread, used only there.
     std::unique_ptr<OrderedPool> writers_;
+    // What the writers' threads and the search thread that ends a run share with this scan
+    // (and keep while they outlive it).
     const std::shared_ptr<Shared> shared_;
     std::chrono::microseconds slowWrite_{2000};
     int slowWrites_ = 0;  // slow playlist writes in a row
