@@ -117,6 +117,8 @@ void TCustomFileFinder::Start(bool Wait) {
         setup.slowListing = std::chrono::microseconds(slowListingUs_.load());
         setup.notedName = notedName_;
         setup.reportGate = reportGate_;
+        listingAhead_->store(false);
+        setup.listingAhead = listingAhead_;
         drops_ = std::make_shared<HandleDrops>();
         setup.drops = drops_;
         setup.maxThreads = maxThreads_;

@@ -253,6 +253,9 @@ protected:
     // negative: never. Guarded like Recurse.
     std::chrono::microseconds SlowListing() const { return std::chrono::microseconds(slowListingUs_.load()); }
     void SetSlowListing(std::chrono::microseconds value);
+    // Any thread: whether the walk of the current (or last) scan found its folders slow and
+    // lists ahead; from the moment it does, before it reports the folders it listed ahead.
+    bool ListingAhead() const { return listingAhead_->load(); }
     // How many folder handles the walk may keep open at once for TakeFolderHandle (default 0:
     // none; each folder's handle is closed after its listing). A handle is kept only for a
     // folder below a root with at least one file reported, and counts until its folder's
@@ -332,6 +335,8 @@ private:
     std::atomic<bool> readFileStatus_{true};
     std::atomic<std::uint32_t> keepFolderHandles_{0};
     std::atomic<std::int64_t> slowListingUs_{2000};
+    // Shared with each scan, whose walk sets it; cleared as a scan starts.
+    const std::shared_ptr<std::atomic<bool>> listingAhead_ = std::make_shared<std::atomic<bool>>(false);
     platform::FolderHandle* offered_ = nullptr;  // main thread only; see TakeFolderHandle
     // Main thread only: what its listing said of NotedName.
     platform::Presence offeredNoted_ = platform::Presence::Unknown;
@@ -372,6 +377,7 @@ public:
     using TCustomFileFinder::SetMaxThreads;
     using TCustomFileFinder::SlowListing;
     using TCustomFileFinder::SetSlowListing;
+    using TCustomFileFinder::ListingAhead;
     using TCustomFileFinder::KeepFolderHandles;
     using TCustomFileFinder::SetKeepFolderHandles;
     using TCustomFileFinder::SetNotedName;

@@ -398,6 +398,7 @@ void TFileFinderThread::WalkAhead(std::vector<Level>& stack) {
     // What the folders ask of the listing is what the walk would ask of it.
     const bool listAtAll = setup.recurse || !manager_.Masks().empty();
     std::shared_ptr<ListAhead> lister = ListAhead::Make(std::move(ahead));
+    if (setup.listingAhead) setup.listingAhead->store(true);
     // The helpers are waited for at a walk's end; a stopped walk (or one a handler's failure
     // ends) lets them finish their calls alone, so that a share that stopped answering holds
     // up nobody (see ListAhead.h).

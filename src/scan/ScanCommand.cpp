@@ -403,6 +403,11 @@ void ScanCommand::flush() {
     const auto cut = folder.rfind(kSep);
     // The root folder has no name of its own; its title is the separator, never empty.
     std::string title = folder.empty() ? dir : cut == std::string::npos ? folder : folder.substr(cut + 1);
+    // A walk that found its folders slow to list finds their playlists slow to write too; the
+    // main thread then writes none of them itself, not even the first three, each of which
+    // would hold it (and the user's Cancel) as long as the share did not answer.
+    if (!writers_ && slowWrite_.count() > 0 && finder_.ListingAhead() && writer_.target<CachedWriter>())
+        startWriters();
     if (writers_) {
         if (scanList_.empty()) {
             folderHandle_.Close();

@@ -147,7 +147,8 @@ public:
     // refusal) in the walk's order as its playlist is done, so the result is the same. While
     // too many folders wait for their playlists the finder's walk is held back (its report
     // gate), never the main thread. Zero: from the first playlist, as also below a root on a
-    // network drive (the finder's drive source says which); negative: never. Set between scans.
+    // network drive (the finder's drive source says which) and once the finder's walk lists
+    // ahead (its folders were slow); negative: never. Set between scans.
     void SetSlowWrite(std::chrono::microseconds value) { slowWrite_ = value; }
 
     bool Running() const { return running_; }

@@ -552,25 +552,28 @@ private:
 // whatever is handed to it, also once more folders wait for their playlists than the writers
 // may get ahead by (the walk waits, not the main thread), once the walk is over (the end of
 // the run waits for the last playlists off the main thread), and from the first playlist of a
-// root on a network drive (whose writes are never the main thread's, fast or slow); and a
-// Cancel then ends the scan while the writes still hang, with no folder recorded and no
-// playlist on disk.
+// root on a network drive or of a walk that found its folders slow (whose writes are then never
+// the main thread's, though none has been slow yet); and a Cancel then ends the scan while the
+// writes still hang, with no folder recorded and no playlist on disk.
 TEST(ScanOnADeadShare, TheMainThreadAnswersAndCancelEndsTheScanWhileEveryWriteHangs) {
+    constexpr auto kUsual = std::chrono::microseconds(2000);  // the scan's own: proven slow first
     struct Row {
         const char* what;
         int folders;
         std::chrono::microseconds listing;
-        bool network;  // the root on a network drive, the walk and the writes as slow as they come
+        std::chrono::microseconds writes;
+        bool network;  // the root on a network drive
         int hanging;   // writers hanging once the point below is reached
         std::size_t searched;  // folders reported by then (the root counts)
     };
     // The walk is held once 64 folders wait for their playlists: the 65th folder's first file
     // hands the 64th over, with the root that makes 66 folders reported. With 5 folders the
     // last one's playlist is handed over at the end of the run, the fifth writer then hanging.
-    for (const Row row : {Row{"walk held", 120, kNever, false, 8, 66},
-                          Row{"walk held, listing ahead", 120, kAlways, false, 8, 66},
-                          Row{"walk over", 5, kNever, false, 5, 6},
-                          Row{"network drive", 5, kNever, true, 5, 6}}) {
+    for (const Row row : {Row{"walk held", 120, kNever, kAlways, false, 8, 66},
+                          Row{"walk held, listing ahead", 120, kAlways, kAlways, false, 8, 66},
+                          Row{"walk over", 5, kNever, kAlways, false, 5, 6},
+                          Row{"network drive", 5, kUsual, kUsual, true, 5, 6},
+                          Row{"slow folders", 5, kAlways, kUsual, false, 5, 6}}) {
         SCOPED_TRACE(row.what);
         TempDir tmp;
         const std::string music = tmp / "music";
@@ -597,10 +600,9 @@ TEST(ScanOnADeadShare, TheMainThreadAnswersAndCancelEndsTheScanWhileEveryWriteHa
             share.source = "//nas/music";
             finder.SetDriveSource(std::make_shared<platform::MountDriveSource>(
                 std::make_shared<platform::FixedMountSource>(std::vector<MountEntry>{share})));
-        } else {
-            finder.SetSlowListing(row.listing);
-            cmd.SetSlowWrite(kAlways);
         }
+        finder.SetSlowListing(row.listing);
+        cmd.SetSlowWrite(row.writes);
         PlaylistForm form;
         form.extended = true;
         cmd.SetPlaylistForm(form, PlaylistHelpers{tags, nullptr});
