@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueStore.h"
 #include "finder/HandOver.h"
 #include "platform/Opener.h"
+#include "program/InstanceName.h"
 #include "program/Program.h"
 #include "program/Texts.h"
 #include "settings/IniFile.h"
@@ -277,6 +278,29 @@ TEST(ProgramTexts, TheErrorReportEndsWithAFullStopWhereTheSentenceNeedsOne) {
     for (const auto& [in, out] : cases) EXPECT_EQ(ErrorReportText(in), out) << in;
     EXPECT_EQ(ErrorNotice(std::make_exception_ptr(std::runtime_error("Disk full"))),
               (Notice{Notice::Kind::Error, "Disk full."}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InstanceNames, OneFileMeetsUnderOneNameWhateverWayItIsReached) {
+    TempDir dir;
+    fs::create_directories(dir.file("a"));
+    fs::create_directories(dir.file("b"));
+    std::ofstream(dir.file("a/set.ini")) << "";
+    fs::create_directory_symlink(dir.file("a"), dir.file("link"));
+    const std::string name = InstanceName(dir.file("a/set.ini"), "1000");
+    EXPECT_EQ(InstanceName(dir.file("link/set.ini"), "1000"), name);
+    EXPECT_EQ(InstanceName(dir.file("b/../a/set.ini"), "1000"), name);
+    EXPECT_NE(InstanceName(dir.file("b/set.ini"), "1000"), name) << "another copy's file";
+    EXPECT_NE(InstanceName(dir.file("a/set.ini"), "1001"), name) << "another user";
+    // A file not there yet is named from its folder, so the name holds before and after.
+    const std::string before = InstanceName(dir.file("b/set.ini"), "1000");
+    std::ofstream(dir.file("b/set.ini")) << "";
+    EXPECT_EQ(InstanceName(dir.file("b/set.ini"), "1000"), before);
+    for (char c : InstanceName(dir.file("a/set.ini"), "DOMAIN\\user name"))
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-') << c;
 }
 
 }  // namespace
