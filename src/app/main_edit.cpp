@@ -6,6 +6,7 @@
 #include "kit/Dialogs.h"
 #include "app/main.h"
 #include "catalogue/Editing.h"
+#include "tags/TagCache.h"
 #include "kit/wait.h"
 
 #include "kit/ErrorReport.h"
@@ -58,7 +59,8 @@ void Thead::N6Click() {
     // command goes on in slices, and the wait window keeps every other input away until it ends.
     deletionWait_ = std::make_unique<TWaitDlg>(this, TWaitDlg::Input::Blocked);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    deletion_ = std::make_unique<DeleteSelectedJob>(catalogue_, SettingsPath());
+    // The tag cache tells the program's own extended playlists from hand-made ones, as in a scan.
+    deletion_ = std::make_unique<DeleteSelectedJob>(catalogue_, SettingsPath(), tags_->Helpers());
     // The first slice does enough for a small catalogue to be over at once, as the user expects
     // of a few entries; the later ones keep to the budget alone.
     deleteSelectedSlice(false, DeleteSelectedJob::kMinimumSlice);
