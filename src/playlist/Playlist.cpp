@@ -269,11 +269,16 @@ void ThrowIfRefused(const std::string& folder, std::string_view name, const plat
 // Whether the file `name` in the folder is a playlist of the program's own (true), stands there
 // hand-made or too large to judge (false), or is not there to judge: missing, a link, anything
 // but a regular file, or unreadable (nullopt: the system's rules for it apply as before).
+// A file holding exactly `wanted`, what a write would put there, needs no judging: it is kept
+// as it is either way (true). A rescan finds every playlist so, and judging one in the extended
+// form would ask for every file's tags a second time.
 std::optional<bool> Judge(const platform::FolderHandle& opened, const std::string& folder, std::string_view name,
-                          PlaylistHelpers helpers, std::string& found, int& error) {
+                          PlaylistHelpers helpers, std::string& found, int& error,
+                          const std::string* wanted = nullptr) {
     error = platform::ReadFileIn(opened, std::string(name), found, kLargestJudged);
     if (error == E2BIG) return false;
     if (error) return std::nullopt;
+    if (wanted && found == *wanted) return true;
     return IsOwnPlaylist(found, folder, helpers);
 }
 
@@ -300,7 +305,7 @@ void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& fo
 
     platform::WhenSame same = platform::WhenSame::Keep;
     if (presence != platform::Presence::NotListed) {
-        const std::optional<bool> own = Judge(opened, folder, name, helpers, found, error);
+        const std::optional<bool> own = Judge(opened, folder, name, helpers, found, error, &bytes);
         if (own.has_value() && found == bytes) {
             // Held already: nothing is written (a read-only one is kept too).
             if (otherOwn == true) platform::DeleteFileIn(opened, std::string(other));

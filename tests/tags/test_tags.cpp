@@ -18,6 +18,8 @@ TEST(ReadTrackTags, RealTagsAndEveryFallback) {
     MakeTaggedWav(dir.file("tagged.wav"), 3, "Nina Simone", "Feeling Good \xE2\x99\xAA");
     MakeTaggedWav(dir.file("untagged.wav"), 2, "", "");
     MakeTaggedWav(dir.file("title only.wav"), 1, "", "Only a Title");
+    // Larger than the blocks the reader reads ahead: TagLib finds the tags at the end.
+    MakeTaggedWav(dir.file("long.wav"), 40, "Long Artist", "Long Title");
     dir.write("empty.mp3", "");
     dir.write("text.ogg", "not music at all\n");
     dir.write("noise.flac", std::string(4096, '\x5A'));
@@ -31,6 +33,7 @@ TEST(ReadTrackTags, RealTagsAndEveryFallback) {
         {"tagged.wav", {3, "Nina Simone", "Feeling Good \xE2\x99\xAA"}},
         {"untagged.wav", {2, "", ""}},
         {"title only.wav", {1, "", "Only a Title"}},
+        {"long.wav", {40, "Long Artist", "Long Title"}},
         {"empty.mp3", {}},
         {"text.ogg", {}},
         {"noise.flac", {}},
