@@ -99,7 +99,7 @@ std::string ExtinfLine(const TrackInfo& track, std::string_view fileName) {
 }
 
 std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries, const PlaylistForm& form,
-                         TagSource* tags) {
+                         TagSource* tags, const platform::FolderHandle* opened) {
     // Made per folder of a scan, a hundred thousand lines: the path is put together only for a
     // message, and the bytes are sized once.
     if (!platform::IsFullPath(folder))
@@ -137,7 +137,10 @@ std::string PlaylistText(const std::string& folder, const std::vector<std::strin
         if (form.extended) {
             const auto cut = path.rfind(kSep);
             const std::string_view fileName = std::string_view(path).substr(cut == std::string::npos ? 0 : cut + 1);
-            const TrackInfo track = tags ? tags->Track(path) : TrackInfo{};
+            const std::string_view inside = opened ? NameIn(path, base) : std::string_view();
+            const TrackInfo track = !tags           ? TrackInfo{}
+                                    : inside.empty() ? tags->Track(path)
+                                                     : tags->TrackIn(*opened, inside, path);
             const std::string line = ExtinfLine(track, fileName);
             bytes += line;
             bytes += "\r\n";
@@ -293,7 +296,7 @@ void Remember(const std::string& folder, const std::string& bytes, const Playlis
 void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
                      const std::vector<std::string>& entries, platform::Durability durability,
                      platform::Presence presence, const PlaylistForm& form, PlaylistHelpers helpers) {
-    const std::string bytes = PlaylistText(folder, entries, form, helpers.tags);
+    const std::string bytes = PlaylistText(folder, entries, form, helpers.tags, &opened);
     const std::string_view name = PlaylistFileName(form);
     const std::string_view other = form.utf8 ? kPlaylistName : kPlaylistNameUtf8;
     std::string found;

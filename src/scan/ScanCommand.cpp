@@ -229,9 +229,7 @@ void ScanCommand::Start() {
     rootIndex_ = 0;
     running_ = true;
     slowWrites_ = 0;
-    // Extended lines read every new file's tags, work enough to share out from the start.
-    const bool readsTags = form_.extended && helpers_.tags && slowWrite_.count() > 0;
-    if ((slowWrite_.count() == 0 || readsTags) && writer_.target<CachedWriter>())
+    if (slowWrite_.count() == 0 && writer_.target<CachedWriter>())
         writers_ = std::make_unique<OrderedPool>(kPlaylistWriters, kWritesWaiting);
     if (handOver_) ticker_ = std::make_unique<CatchUpTicker>(*this, *handOver_, kCatchUp);
     finder_.Start(false);

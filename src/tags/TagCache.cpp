@@ -1,6 +1,7 @@
 #include "tags/TagCache.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FolderFiles.h"
 #include "platform/Platform.h"
 
 #include <sqlite3.h>
@@ -58,11 +59,13 @@ std::string Trimmed(const TagLib::String& text) {
 // block around it, so a scan reads a file in a handful of calls. Read only: nothing is written.
 class ReadAheadStream final : public TagLib::IOStream {
 public:
-    explicit ReadAheadStream(const std::string& path) : path_(path) {
+    // The file at `path`, or `name` in the open folder `folder` when that is not -1.
+    ReadAheadStream(const std::string& path, int folder, const char* name) : path_(path) {
         head_.bytes = Room(0);
         other_.bytes = Room(1);
         // Not held up by a pipe or a device that merely bears a music file's name.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+        fd_ = folder >= 0 ? ::openat(folder, name, kFlags) : ::open(path.c_str(), kFlags);
         struct stat st {};
         if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
         length_ = static_cast<long>(st.st_size);
@@ -155,16 +158,18 @@ struct ReadSignature {
     std::int64_t mtimeNs = 0;
 };
 
-TrackInfo ReadTags(const std::string& path, ReadSignature& read) {
+TrackInfo ReadTags(const std::string& path, ReadSignature& read, std::intptr_t folder = -1, const char* name = nullptr) {
     SilenceTagLib();
     TrackInfo info;
     try {
 #ifdef _WIN32
+        (void)folder;
+        (void)name;
         const platform::FileSignature now = platform::StatSignature(path);
         if (now.exists) read = {true, now.size, now.mtimeSec * 1000000000 + now.mtimeNsec};
         TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Average);
 #else
-        ReadAheadStream stream(path);
+        ReadAheadStream stream(path, static_cast<int>(folder), name);
         if (!stream.isOpen()) return info;
         read = {true, static_cast<std::uint64_t>(stream.length()), stream.MtimeNs()};
         TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Average);
@@ -182,6 +187,26 @@ TrackInfo ReadTags(const std::string& path, ReadSignature& read) {
         return TrackInfo{};
     }
     return info;
+}
+
+// The size and modification time of a file now; through the open folder where one is given.
+platform::FileSignature SignatureOf(const std::string& path, std::intptr_t folder, const char* name) {
+#ifndef _WIN32
+    if (folder >= 0) {
+        platform::FileSignature sig;
+        struct stat st {};
+        if (::fstatat(static_cast<int>(folder), name, &st, 0) != 0) return sig;
+        sig.exists = true;
+        sig.size = static_cast<std::uint64_t>(st.st_size);
+        sig.mtimeSec = st.st_mtim.tv_sec;
+        sig.mtimeNsec = st.st_mtim.tv_nsec;
+        return sig;
+    }
+#else
+    (void)folder;
+    (void)name;
+#endif
+    return platform::StatSignature(path);
 }
 
 }  // namespace
@@ -234,6 +259,13 @@ struct TagCache::Impl {
 
     bool Read() {
         sqlite3_stmt* st = nullptr;
+        // Room for every row at once: a library's hundred thousand would otherwise rehash the
+        // table a dozen times.
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM tracks", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            tracks.reserve(static_cast<std::size_t>(sqlite3_column_int64(st, 0)));
+        sqlite3_finalize(st);
+        st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT path, size, mtime, seconds, artist, title FROM tracks", -1, &st, nullptr) !=
             SQLITE_OK)
             return false;
@@ -336,7 +368,22 @@ std::size_t TagCache::TagReads() const {
     return impl_->tagReads;
 }
 
-TrackInfo TagCache::Track(const std::string& path) {
+TrackInfo TagCache::Track(const std::string& path) { return Find(path, -1, nullptr); }
+
+TrackInfo TagCache::TrackIn(const platform::FolderHandle& folder, std::string_view name, const std::string& path) {
+#ifdef _WIN32
+    (void)folder;
+    (void)name;
+    return Find(path, -1, nullptr);
+#else
+    // The name as a C string: most often the end of the path, which holds its terminator.
+    if (name.data() + name.size() == path.data() + path.size()) return Find(path, folder.Get(), name.data());
+    const std::string copy(name);
+    return Find(path, folder.Get(), copy.c_str());
+#endif
+}
+
+TrackInfo TagCache::Find(const std::string& path, std::intptr_t folder, const char* name) {
     std::optional<Impl::Row> known;
     {
         const std::lock_guard<std::mutex> g(impl_->lock);
@@ -346,10 +393,11 @@ TrackInfo TagCache::Track(const std::string& path) {
     }
     if (known) {
         // Its tags are read again only when its size or time changed (asked outside the lock:
-        // the scan's writers ask at once).
-        const platform::FileSignature now = platform::StatSignature(path);
+        // the scan's writers may ask at once).
+        const platform::FileSignature now = SignatureOf(path, folder, name);
         if (!now.exists) return ReadTrackTags(path);
-        if (known->size == now.size && known->mtimeNs == now.mtimeSec * 1000000000 + now.mtimeNsec) return known->info;
+        if (known->size == now.size && known->mtimeNs == now.mtimeSec * 1000000000 + now.mtimeNsec)
+            return std::move(known->info);
     }
     {
         const std::lock_guard<std::mutex> g(impl_->lock);
@@ -358,11 +406,11 @@ TrackInfo TagCache::Track(const std::string& path) {
     // Read once, with the size and time the file had when opened: a change after that is seen
     // by the next scan.
     ReadSignature read;
-    Impl::Row row{0, 0, ReadTags(path, read)};
-    TrackInfo info = row.info;
-    if (!read.known) return info;
+    Impl::Row row{0, 0, ReadTags(path, read, folder, name)};
+    if (!read.known) return row.info;
     row.size = read.size;
     row.mtimeNs = read.mtimeNs;
+    TrackInfo info = row.info;
     const std::lock_guard<std::mutex> g(impl_->lock);
     impl_->tracks.insert_or_assign(path, std::move(row));
     impl_->changedTracks.push_back(path);
