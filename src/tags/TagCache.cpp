@@ -251,6 +251,8 @@ struct TagCache::Impl {
             return false;
         }
         sqlite3_busy_timeout(db, 2000);
+        // Read through a mapping: loading a large library's rows costs no read call per page.
+        Exec("PRAGMA mmap_size=1073741824");
         return Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") &&
                Exec("CREATE TABLE IF NOT EXISTS tracks(path BLOB PRIMARY KEY, size INTEGER, mtime INTEGER,"
                     " seconds INTEGER, artist BLOB, title BLOB) WITHOUT ROWID") &&
