@@ -1,5 +1,5 @@
 file(GLOB_RECURSE files
-  ${ROOT}/src/settings/* ${ROOT}/src/catalogue/* ${ROOT}/src/finder/* ${ROOT}/src/platform/* ${ROOT}/src/scan/* ${ROOT}/src/playlist/* ${ROOT}/src/cli/*)
+  ${ROOT}/src/settings/* ${ROOT}/src/catalogue/* ${ROOT}/src/finder/* ${ROOT}/src/platform/* ${ROOT}/src/scan/* ${ROOT}/src/playlist/* ${ROOT}/src/cli/* ${ROOT}/src/program/*)
 set(bad "")
 foreach(f ${files})
   file(STRINGS ${f} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q")
