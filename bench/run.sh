@@ -4,7 +4,7 @@
 # side by side against references, prints one table of figures and ratios, and removes the
 # libraries again.
 #
-#   bench/run.sh [--runs N] [--dir DIR] [--scale ALBUMS] [--network N] [ALBUMS...]
+#   bench/run.sh [--runs N] [--dir DIR] [--scale ALBUMS] [--network N] [--extended N] [ALBUMS...]
 #
 # ALBUMS: library sizes in album folders (default 2500 10000). The largest is the main library;
 # the smallest, when there are two or more, gives the scaling row. --runs: measured rounds per
@@ -14,7 +14,9 @@
 # --scale: one more library (default 40000 albums; 0 for none) whose first scan and rescan are
 # set against the main library's, with the peak memory of its scan. --network: rounds of the
 # network rows (bench/network.sh: the scan behind a FUSE layer that waits per request; default
-# 3, 0 for none; they need /dev/fuse and root).
+# 3, 0 for none; they need /dev/fuse and root). --extended: rounds of the extended-lines rows
+# (bench/extended.sh: first scan and rescan with "#EXTINF" lines from real tags against the
+# plain form, on a library of the main size; default 3, 0 for none).
 #
 # Times come from hyperfine, peak memory from /usr/bin/time -v. Each round runs every command of
 # a comparison once, one after the other, so a change in the machine's load meets both sides
@@ -27,6 +29,7 @@ runs=5
 base=""
 scale=40000
 network_runs=3
+extended_runs=3
 sizes=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -38,7 +41,9 @@ while [ $# -gt 0 ]; do
     --scale=*) scale=${1#--scale=}; shift ;;
     --network) network_runs=$2; shift 2 ;;
     --network=*) network_runs=${1#--network=}; shift ;;
-    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --extended) extended_runs=$2; shift 2 ;;
+    --extended=*) extended_runs=${1#--extended=}; shift ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "bench/run.sh: unknown option $1" >&2; exit 2 ;;
     *) [[ "$1" =~ ^[1-9][0-9]*$ ]] || { echo "bench/run.sh: not a number of albums: $1" >&2; exit 2; }
        sizes+=("$1"); shift ;;
@@ -48,6 +53,7 @@ done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "bench/run.sh: --runs needs a positive number" >&2; exit 2; }
 [[ "$scale" =~ ^[0-9]+$ ]] || { echo "bench/run.sh: --scale needs a number of albums" >&2; exit 2; }
 [[ "$network_runs" =~ ^[0-9]+$ ]] || { echo "bench/run.sh: --network needs a number of rounds" >&2; exit 2; }
+[[ "$extended_runs" =~ ^[0-9]+$ ]] || { echo "bench/run.sh: --extended needs a number of rounds" >&2; exit 2; }
 mapfile -t sizes < <(printf '%s\n' "${sizes[@]}" | sort -n -u)
 small=${sizes[0]}
 large=${sizes[${#sizes[@]}-1]}
@@ -383,4 +389,13 @@ if [ "$network_runs" -gt 0 ]; then
     echo
     echo "Network rows left out: no /dev/fuse here, or latency_fs was not built (libfuse3-dev)."
   fi
+fi
+
+# --- the extended-lines rows -------------------------------------------------------------------
+# The scan writing "#EXTINF" lines from real tags against the plain form (bench/extended.sh
+# prints its own table; it needs TagLib and SQLite).
+if [ "$extended_runs" -gt 0 ]; then
+  echo
+  QUAVETTE_PERF_BUILD_DIR="$build" "$here/bench/extended.sh" --runs "$extended_runs" --albums "$large" --dir "$base" ||
+    echo "Extended-lines rows left out: bench/extended.sh failed (see above)."
 fi

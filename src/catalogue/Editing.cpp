@@ -75,8 +75,8 @@ void TickLeftAndRight(Catalogue& catalogue, bool on) {
         for (Entry& e : catalogue.entries(side)) e.ticked = on;
 }
 
-bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
-    DeleteSelectedJob job(catalogue, settingsPath);
+bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath, PlaylistHelpers helpers) {
+    DeleteSelectedJob job(catalogue, settingsPath, helpers);
     job.RunSlice(std::chrono::steady_clock::time_point::max());  // never past its deadline: to the end
     return job.AnyTicked();
 }
@@ -86,10 +86,11 @@ bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath) {
 struct DeleteSelectedJob::State {
     enum class Phase { Open, Read, Count, Select, Doom, Erase, Write, Release, DeletePlaylists, Reload, Over };
 
-    State(Catalogue& c, std::string path) : catalogue(c), settingsPath(std::move(path)) {}
+    State(Catalogue& c, std::string path, PlaylistHelpers h) : catalogue(c), settingsPath(std::move(path)), helpers(h) {}
 
     Catalogue& catalogue;
     const std::string settingsPath;
+    const PlaylistHelpers helpers;       // tell the program's own playlists from hand-made ones
     Phase phase = Phase::Open;
     std::size_t side = 0;
     std::size_t at = 0;
@@ -117,8 +118,8 @@ struct DeleteSelectedJob::State {
     }
 };
 
-DeleteSelectedJob::DeleteSelectedJob(Catalogue& catalogue, std::string settingsPath)
-    : state_(std::make_unique<State>(catalogue, std::move(settingsPath))) {}
+DeleteSelectedJob::DeleteSelectedJob(Catalogue& catalogue, std::string settingsPath, PlaylistHelpers helpers)
+    : state_(std::make_unique<State>(catalogue, std::move(settingsPath), helpers)) {}
 
 DeleteSelectedJob::~DeleteSelectedJob() = default;
 
@@ -255,10 +256,10 @@ void DeleteSelectedJob::RunPart() {
         return;
 
     // Each goes through the folder the catalogue names, never through a link someone put in
-    // its place; a read-only playlist stays. Failures are ignored.
+    // its place; a read-only or hand-made playlist stays. Failures are ignored.
     case Phase::DeletePlaylists:
         if (st.at < st.playlists.size()) {
-            DeletePlaylist(st.playlists[st.at++]);
+            DeletePlaylist(st.playlists[st.at++], st.helpers);
             return;
         }
         st.playlists.clear();

@@ -12,6 +12,7 @@
 // either wholly before a command (and the command rewrites them from the model) or wholly
 // after it (and land at the new end). Either way no entry and no key is lost or written twice.
 #include "catalogue/Catalogue.h"
+#include "playlist/PlaylistForm.h"
 
 #include <chrono>
 #include <cstddef>
@@ -32,9 +33,9 @@ void TickLeftAndRight(Catalogue& catalogue, bool on);
 // Delete selected. Removes every ticked entry of the three sides, rewrites the six catalogue
 // sections of set.ini from what remains, deletes the playlist of each removed folder that no
 // remaining entry holds (folders compared without regard to case; a read-only playlist, or one
-// whose folder path now passes a symbolic link, stays), and, when anything was
-// ticked, reloads the three sides from the file, so no entry stays ticked. The titles written
-// are the ones set.ini holds for each position, not the ones on screen.
+// whose folder path now passes a symbolic link, stays, and so does a hand-made one), and, when
+// anything was ticked, reloads the three sides from the file, so no entry stays ticked. The
+// titles written are the ones set.ini holds for each position, not the ones on screen.
 //
 // With nothing ticked the sections are written back unchanged and the model, ticks included,
 // is left as it was. Returns whether any entry was ticked.
@@ -42,7 +43,11 @@ void TickLeftAndRight(Catalogue& catalogue, bool on);
 // set.ini reaches the disk as one whole file: a crash at any moment leaves either the old
 // catalogue or the new one. Playlists are deleted only once the new catalogue is written, so a
 // refused write leaves every playlist (and the model) in place.
-bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath);
+//
+// `helpers` tell the program's own playlists from hand-made ones, as the scan's do (IsOwnPlaylist):
+// pass the tag cache's (TagCache::Helpers()). Without them the extended form the program wrote,
+// which only its memory tells from a hand-made list, would stay on disk.
+bool DeleteSelected(Catalogue& catalogue, const std::string& settingsPath, PlaylistHelpers helpers);
 
 // Delete selected cut into small parts, for a window that must keep answering its user while
 // ten thousand entries go: the same command with the same outcome, failures included, run by
@@ -56,7 +61,8 @@ public:
     // the write of set.ini).
     static constexpr std::size_t kMinimumSlice = 256;
 
-    DeleteSelectedJob(Catalogue& catalogue, std::string settingsPath);
+    // `helpers`: what DeleteSelected's are; kept for the job's life, so they must outlive it.
+    DeleteSelectedJob(Catalogue& catalogue, std::string settingsPath, PlaylistHelpers helpers);
     ~DeleteSelectedJob();
     DeleteSelectedJob(const DeleteSelectedJob&) = delete;
     DeleteSelectedJob& operator=(const DeleteSelectedJob&) = delete;

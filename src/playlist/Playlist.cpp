@@ -99,7 +99,7 @@ std::string ExtinfLine(const TrackInfo& track, std::string_view fileName) {
 }
 
 std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries, const PlaylistForm& form,
-                         TagSource* tags) {
+                         TagSource* tags, const platform::FolderHandle* opened) {
     // Made per folder of a scan, a hundred thousand lines: the path is put together only for a
     // message, and the bytes are sized once.
     if (!platform::IsFullPath(folder))
@@ -137,7 +137,10 @@ std::string PlaylistText(const std::string& folder, const std::vector<std::strin
         if (form.extended) {
             const auto cut = path.rfind(kSep);
             const std::string_view fileName = std::string_view(path).substr(cut == std::string::npos ? 0 : cut + 1);
-            const TrackInfo track = tags ? tags->Track(path) : TrackInfo{};
+            const std::string_view inside = opened ? NameIn(path, base) : std::string_view();
+            const TrackInfo track = !tags           ? TrackInfo{}
+                                    : inside.empty() ? tags->Track(path)
+                                                     : tags->TrackIn(*opened, inside, path);
             const std::string line = ExtinfLine(track, fileName);
             bytes += line;
             bytes += "\r\n";
@@ -269,11 +272,16 @@ void ThrowIfRefused(const std::string& folder, std::string_view name, const plat
 // Whether the file `name` in the folder is a playlist of the program's own (true), stands there
 // hand-made or too large to judge (false), or is not there to judge: missing, a link, anything
 // but a regular file, or unreadable (nullopt: the system's rules for it apply as before).
+// A file holding exactly `wanted`, what a write would put there, needs no judging: it is kept
+// as it is either way (true). A rescan finds every playlist so, and judging one in the extended
+// form would ask for every file's tags a second time.
 std::optional<bool> Judge(const platform::FolderHandle& opened, const std::string& folder, std::string_view name,
-                          PlaylistHelpers helpers, std::string& found, int& error) {
+                          PlaylistHelpers helpers, std::string& found, int& error,
+                          const std::string* wanted = nullptr) {
     error = platform::ReadFileIn(opened, std::string(name), found, kLargestJudged);
     if (error == E2BIG) return false;
     if (error) return std::nullopt;
+    if (wanted && found == *wanted) return true;
     return IsOwnPlaylist(found, folder, helpers);
 }
 
@@ -288,7 +296,7 @@ void Remember(const std::string& folder, const std::string& bytes, const Playlis
 void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& folder,
                      const std::vector<std::string>& entries, platform::Durability durability,
                      platform::Presence presence, const PlaylistForm& form, PlaylistHelpers helpers) {
-    const std::string bytes = PlaylistText(folder, entries, form, helpers.tags);
+    const std::string bytes = PlaylistText(folder, entries, form, helpers.tags, &opened);
     const std::string_view name = PlaylistFileName(form);
     const std::string_view other = form.utf8 ? kPlaylistName : kPlaylistNameUtf8;
     std::string found;
@@ -300,7 +308,7 @@ void WritePlaylistIn(const platform::FolderHandle& opened, const std::string& fo
 
     platform::WhenSame same = platform::WhenSame::Keep;
     if (presence != platform::Presence::NotListed) {
-        const std::optional<bool> own = Judge(opened, folder, name, helpers, found, error);
+        const std::optional<bool> own = Judge(opened, folder, name, helpers, found, error, &bytes);
         if (own.has_value() && found == bytes) {
             // Held already: nothing is written (a read-only one is kept too).
             if (otherOwn == true) platform::DeleteFileIn(opened, std::string(other));

@@ -86,10 +86,12 @@ std::string ExtinfLine(const TrackInfo& track, std::string_view fileName);
 // (platform::IsFullPath) is taken as it is; any other entry is a name inside the folder, joined to
 // the folder. Relative paths write a path inside the folder as its name alone (a full path
 // elsewhere stays whole). Extended lines take each file's tags from `tags` (none: every length
-// unknown, the file name as the title). Throws EPlaylistError when the folder is not absolute or
-// a line would be empty or hold CR or LF.
+// unknown, the file name as the title); `opened`, when given, is the folder as the caller holds it
+// open, through which `tags` may reach the files inside it. Throws EPlaylistError when the folder
+// is not absolute or a line would be empty or hold CR or LF.
 std::string PlaylistText(const std::string& folder, const std::vector<std::string>& entries,
-                         const PlaylistForm& form = {}, TagSource* tags = nullptr);
+                         const PlaylistForm& form = {}, TagSource* tags = nullptr,
+                         const platform::FolderHandle* opened = nullptr);
 
 // Whether `bytes`, a playlist found in `folder`, is the program's own, which a write may replace
 // and a delete remove (the README states the rule): the bytes the memory says it wrote there

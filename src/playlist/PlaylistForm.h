@@ -3,8 +3,13 @@
 // quavette-scan's flags. The default is the form of the first versions.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quavette {
+
+namespace platform {
+class FolderHandle;
+}
 
 struct PlaylistForm {
     // Paths relative to the playlist's folder (the file name alone, as every entry lies there)
@@ -34,6 +39,14 @@ public:
     virtual ~TagSource() = default;
     // The tags of the music file at `path` (a full path).
     virtual TrackInfo Track(const std::string& path) = 0;
+    // The same for the file `name` of a folder the caller holds open as `folder`, `path` being
+    // its full path: a source may reach the file from the handle, which costs the system less
+    // than looking the whole path up again. By default it goes by the path.
+    virtual TrackInfo TrackIn(const platform::FolderHandle& folder, std::string_view name, const std::string& path) {
+        (void)folder;
+        (void)name;
+        return Track(path);
+    }
 };
 
 // What the program remembers of the playlists it wrote: a hash of the bytes per folder. A

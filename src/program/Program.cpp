@@ -461,7 +461,7 @@ std::size_t Program::FirstDeleteSlice() { return DeleteSelectedJob::kMinimumSlic
 bool Program::BeginDeleteSelected() {
     if (deletion_) return false;
     CatchUpWithDisk();
-    deletion_ = std::make_unique<DeleteSelectedJob>(catalogue_, setup_.settingsFile);
+    deletion_ = std::make_unique<DeleteSelectedJob>(catalogue_, setup_.settingsFile, tags_->Helpers());
     return true;
 }
 

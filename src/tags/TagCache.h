@@ -7,6 +7,7 @@
 // PlaylistMemory interfaces.
 #include "playlist/PlaylistForm.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,7 @@ public:
     TagCache& operator=(const TagCache&) = delete;
 
     TrackInfo Track(const std::string& path) override;
+    TrackInfo TrackIn(const platform::FolderHandle& folder, std::string_view name, const std::string& path) override;
     std::uint64_t WrittenHash(const std::string& folder) override;
     void RememberWritten(const std::string& folder, std::uint64_t hash) override;
 
@@ -45,6 +47,8 @@ public:
 
 private:
     struct Impl;
+    // `folder`: the system's handle of a folder holding the file as `name` (a C string), or -1.
+    TrackInfo Find(const std::string& path, std::intptr_t folder, const char* name);
     std::unique_ptr<Impl> impl_;
 };
 

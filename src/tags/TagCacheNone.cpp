@@ -21,6 +21,8 @@ TagCache::~TagCache() = default;
 void TagCache::Flush() {}
 std::size_t TagCache::TagReads() const { return 0; }
 TrackInfo TagCache::Track(const std::string&) { return TrackInfo{}; }
+TrackInfo TagCache::TrackIn(const platform::FolderHandle&, std::string_view, const std::string&) { return TrackInfo{}; }
+TrackInfo TagCache::Find(const std::string&, std::intptr_t, const char*) { return TrackInfo{}; }
 
 std::uint64_t TagCache::WrittenHash(const std::string& folder) {
     const std::lock_guard<std::mutex> g(impl_->lock);

@@ -1,7 +1,9 @@
+#include "PlaylistFakes.h"
 #include "TempDir.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/CatalogueStore.h"
 #include "catalogue/Editing.h"
+#include "playlist/Playlist.h"
 #include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +174,7 @@ TEST(DeleteSelected, NothingTickedWritesTheSectionsBackAndKeepsTheLists) {
     c.entries(Side::Left)[1].title = "on screen only";
     const SideList left = shown(c, Side::Left), scanned = shown(c, Side::Scanned);
 
-    EXPECT_FALSE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_FALSE(DeleteSelected(c, dir.file("set.ini"), {}));
 
     EXPECT_EQ(shown(c, Side::Left), left);
     EXPECT_EQ(shown(c, Side::Scanned), scanned);
@@ -190,7 +192,7 @@ TEST(DeleteSelected, RemovingTheMiddleEntryRenumbersTheKeys) {
     }
     c.entries(Side::Left)[1].ticked = true;
 
-    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini"), {}));
 
     EXPECT_EQ(dir.read("set.ini"), iniText({{"/m/a/", "A"}, {"/m/c/", "C"}}, {{"/m/r/", "R"}}, {}));
     EXPECT_EQ(shown(c, Side::Left), (SideList{{"/m/a/", "A"}, {"/m/c/", "C"}}));
@@ -207,7 +209,7 @@ TEST(DeleteSelected, TitlesComeFromTheFileAndEveryListIsReloadedUnticked) {
     }
     c.entries(Side::Left)[0].ticked = true;
     c.entries(Side::Right)[0].title = "renamed on screen";
-    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini"), {}));
     EXPECT_EQ(shown(c, Side::Left), (SideList{{"/m/b/", "B"}}));
     EXPECT_EQ(shown(c, Side::Right), (SideList{{"/m/r/", "R"}}));
     EXPECT_EQ(shown(c, Side::Scanned), (SideList{{"/m/s/", "S"}}));
@@ -261,7 +263,7 @@ TEST(DeleteSelected, PlaylistGoesOnlyWhenNoRemainingEntryHoldsItsFolder) {
         put(c, Side::Right, right);
         put(c, Side::Scanned, scanned);
 
-        EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+        EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini"), {}));
 
         EXPECT_EQ(shown(c, Side::Left), make(k.leftAfter));
         EXPECT_EQ(shown(c, Side::Right), make(k.rightAfter));
@@ -285,7 +287,7 @@ TEST(DeleteSelected, LoneCrInTheFileLosesNoEntry) {
         c.load(ini);
     }
     c.entries(Side::Left)[0].ticked = true;
-    EXPECT_NO_THROW(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_NO_THROW(DeleteSelected(c, dir.file("set.ini"), {}));
     EXPECT_EQ(shown(loadFromDisk(dir), Side::Left), (SideList{{"/m/b/", "B"}, {"/m/c/", "C"}}));
     EXPECT_EQ(shown(c, Side::Left), (SideList{{"/m/b/", "B"}, {"/m/c/", "C"}}));
 }
@@ -311,11 +313,68 @@ TEST(DeleteSelected, ThePlaylistGoesUnderEitherName) {
         dir.write("set.ini", iniText(left, {}, {}));
         Catalogue catalogue;
         put(catalogue, Side::Left, left);
-        EXPECT_TRUE(DeleteSelected(catalogue, dir.file("set.ini")));
+        EXPECT_TRUE(DeleteSelected(catalogue, dir.file("set.ini"), {}));
         EXPECT_EQ(catalogue.count(Side::Left), 0u);
         EXPECT_FALSE(exists(a + "PlayList.m3u"));
         EXPECT_FALSE(exists(a + "PlayList.m3u8"));
         EXPECT_EQ(dir.read("A/notes.m3u8"), "mine");
+    }
+}
+
+// Delete selected tells the program's own playlists from hand-made ones as the scan does, with
+// the helpers it is given: an extended playlist the memory holds goes even when its lines no
+// longer match the tags (the files were tagged anew since), one the memory lost goes while the
+// tags still give its lines, and a hand-made list that resembles the extended form stays.
+TEST(DeleteSelected, TheProgramsOwnExtendedPlaylistGoesAndAHandMadeOneStays) {
+    struct Case {
+        const char* folder;
+        PlaylistForm form;  // written by the program in this form; none: the user's own list
+        bool retagged;      // the tags changed after the write
+        bool forgotten;     // the memory lost the write
+        bool gone;
+    };
+    const PlaylistForm extended{false, false, true};
+    const PlaylistForm extendedUtf8{true, true, true};
+    const Case cases[] = {
+        {"Remembered", extended, false, false, true},
+        {"RememberedRetagged", extended, true, false, true},
+        {"RememberedUtf8Relative", extendedUtf8, true, false, true},
+        {"Forgotten", extended, false, true, true},
+        {"ForgottenRetagged", extended, true, true, false},
+        {"HandMade", {}, false, false, false},
+    };
+    TempDir dir;
+    quavette::testing::FakeTags tags;
+    quavette::testing::FakeMemory memory;
+    SideList scanned;
+    std::map<std::string, std::string> playlist;  // of each row's folder
+    for (const Case& k : cases) {
+        const std::string folder = dir.dir() + k.folder + "/";
+        // A song of its own per row, so that each row's tags change alone.
+        const std::string song = std::string(k.folder) + ".mp3";
+        tags.byName[song] = {215, "Nina Simone", "Feeling Good"};
+        std::filesystem::create_directories(folder);
+        if (k.form.extended) {
+            playlist[k.folder] =
+                WritePlaylist(folder, {song, "b.mp3"}, platform::Durability::Cached, k.form, {&tags, &memory});
+            if (k.forgotten) memory.hashes.erase(folder);
+        } else {
+            // As another player writes it, with the user's own text for the song.
+            dir.write(std::string(k.folder) + "/PlayList.m3u",
+                      "#EXTM3U\r\n#EXTINF:215,Nina - Feeling Good (mine)\r\n" + folder + song + "\r\n");
+            playlist[k.folder] = folder + "PlayList.m3u";
+        }
+        if (k.retagged) tags.byName[song].title = "Sinnerman";
+        scanned.push_back({folder, k.folder, true});
+    }
+    dir.write("set.ini", iniText({}, {}, scanned));
+    Catalogue c;
+    put(c, Side::Scanned, scanned);
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini"), {&tags, &memory}));
+    EXPECT_TRUE(c.entries(Side::Scanned).empty());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.folder);
+        EXPECT_EQ(!exists(playlist[k.folder]), k.gone);
     }
 }
 
@@ -327,7 +386,7 @@ TEST(DeleteSelected, FolderWithoutSeparatorDeletesNoFile) {
     const std::string folder = dir.dir() + "Album";
     Catalogue c;
     put(c, Side::Left, {{folder, "odd", true}, {"", "empty", true}});
-    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini"), {}));
     EXPECT_TRUE(c.entries(Side::Left).empty());
     EXPECT_EQ(dir.read("AlbumPlayList.m3u"), "keep me\r\n");
 }
@@ -347,7 +406,7 @@ TEST(DeleteSelected, DuringAScanTheFileIsWrittenBeforeAPlaylistGoes) {
         scan.WriteString("Options", "Minim", "1");
         EXPECT_FALSE(scan.ReleaseWithin(std::chrono::hours(1)));
     }
-    EXPECT_TRUE(DeleteSelected(c, path));
+    EXPECT_TRUE(DeleteSelected(c, path, {}));
     EXPECT_FALSE(std::filesystem::exists(dir.file("A/PlayList.m3u")));
     EXPECT_EQ(dir.read("set.ini").find(dir.dir() + "A/"), std::string::npos);
     EXPECT_NE(dir.read("set.ini").find(dir.dir() + "B/"), std::string::npos);
@@ -361,7 +420,7 @@ TEST(DeleteSelected, FolderHoldingANulDeletesNoFile) {
     dir.write("notes.txt", "keep me\r\n");
     Catalogue c;
     put(c, Side::Left, {{dir.file("notes.txt") + std::string(1, '\0') + "/", "odd", true}});
-    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini"), {}));
     EXPECT_EQ(dir.read("notes.txt"), "keep me\r\n");
 }
 
@@ -388,7 +447,7 @@ struct UnwritableSettings {
 // A refused write stops the command before any playlist is deleted, and the lists stay whole.
 TEST(DeleteSelected, RefusedWriteKeepsThePlaylistsAndTheLists) {
     UnwritableSettings u;
-    EXPECT_THROW(DeleteSelected(u.c, u.settings()), EIniWriteError);
+    EXPECT_THROW(DeleteSelected(u.c, u.settings(), {}), EIniWriteError);
     u.ExpectUntouched();
 }
 
@@ -409,7 +468,7 @@ TEST(DeleteSelectedJob, PartByPartEndsAsTheWholeCommandDoes) {
     TempDir whole;
     Catalogue wholeCatalogue;
     setUp(whole, wholeCatalogue);
-    ASSERT_TRUE(DeleteSelected(wholeCatalogue, whole.file("set.ini")));
+    ASSERT_TRUE(DeleteSelected(wholeCatalogue, whole.file("set.ini"), {}));
 
     TempDir dir;
     Catalogue c;
@@ -419,7 +478,7 @@ TEST(DeleteSelectedJob, PartByPartEndsAsTheWholeCommandDoes) {
     for (std::size_t at = after.find(whole.dir()); at != std::string::npos; at = after.find(whole.dir(), at + dir.dir().size()))
         after.replace(at, whole.dir().size(), dir.dir());
     ASSERT_NE(before, after);
-    DeleteSelectedJob job(c, dir.file("set.ini"));
+    DeleteSelectedJob job(c, dir.file("set.ini"), {});
     const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     int slices = 0;
     bool written = false;
@@ -460,7 +519,7 @@ TEST(DeleteSelectedJob, ASmallCatalogueIsOverInOneSlice) {
     for (int i = 0; i < 20; ++i) scanned.push_back({musicFolder(dir, "S" + std::to_string(i)), "S", i % 2 == 0});
     dir.write("set.ini", iniText({}, {}, scanned));
     put(c, Side::Scanned, scanned);
-    DeleteSelectedJob job(c, dir.file("set.ini"));
+    DeleteSelectedJob job(c, dir.file("set.ini"), {});
     EXPECT_TRUE(job.RunSlice(std::chrono::steady_clock::now() - std::chrono::seconds(1)));
     EXPECT_EQ(c.count(Side::Scanned), 10u);
     EXPECT_FALSE(hasPlaylist(scanned[0].folder));
@@ -470,7 +529,7 @@ TEST(DeleteSelectedJob, ASmallCatalogueIsOverInOneSlice) {
 // the lists are whole, as with the command in one go.
 TEST(DeleteSelectedJob, RefusedWriteEndsTheCommandAndKeepsThePlaylists) {
     UnwritableSettings u;
-    DeleteSelectedJob job(u.c, u.settings());
+    DeleteSelectedJob job(u.c, u.settings(), {});
     const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     bool threw = false;
     for (int part = 0; part < 100 && !job.Over(); ++part) {
@@ -674,7 +733,7 @@ TEST_P(DeleteSelectedKilled, FileAlwaysHoldsTheRemainingEntries) {
                 if (c.count(Side::Left) == 1) ::_exit(0);
                 if (round % 2 == 1)
                     for (Side side : kAllSides) c.entries(side).back().ticked = true;
-                DeleteSelected(c, dir.file("set.ini"));
+                DeleteSelected(c, dir.file("set.ini"), {});
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 120));
@@ -720,7 +779,7 @@ TEST(DeleteSelected, APlaylistBehindALinkOrReadOnlyStays) {
                            {dir.dir() + "Real/Inner/", "I", true},
                            {dir.dir() + "Locked/", "L", true},
                            {dir.dir() + "Plain/", "P", true}});
-    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini")));
+    EXPECT_TRUE(DeleteSelected(c, dir.file("set.ini"), {}));
     EXPECT_TRUE(c.entries(Side::Scanned).empty());
     EXPECT_EQ(dir.read("Held/PlayList.m3u"), "held.mp3\r\n");
     EXPECT_EQ(dir.read("Locked/PlayList.m3u"), "locked.mp3\r\n");

@@ -1,4 +1,5 @@
 // The playlist forms (paths, text, extended lines) and the rule that keeps hand-made playlists.
+#include "PlaylistFakes.h"
 #include "TempDir.h"
 #include "playlist/Playlist.h"
 
@@ -10,30 +11,12 @@
 #include <sys/stat.h>
 
 using namespace quavette;
+using quavette::testing::FakeMemory;
+using quavette::testing::FakeTags;
 using quavette::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Tags by file name, as a tag library would give them; counts its reads.
-struct FakeTags : TagSource {
-    std::map<std::string, TrackInfo> byName;
-    int reads = 0;
-    TrackInfo Track(const std::string& path) override {
-        ++reads;
-        const auto it = byName.find(path.substr(path.rfind('/') + 1));
-        return it == byName.end() ? TrackInfo{} : it->second;
-    }
-};
-
-struct FakeMemory : PlaylistMemory {
-    std::map<std::string, std::uint64_t> hashes;
-    std::uint64_t WrittenHash(const std::string& folder) override {
-        const auto it = hashes.find(folder);
-        return it == hashes.end() ? 0 : it->second;
-    }
-    void RememberWritten(const std::string& folder, std::uint64_t hash) override { hashes[folder] = hash; }
-};
 
 struct Stamp {
     ino_t inode = 0;

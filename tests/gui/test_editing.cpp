@@ -5,7 +5,9 @@
 #include "gui/Fakes.h"
 #include "gui/MainWindowControls.h"
 #include "kit/wait.h"
+#include "playlist/Playlist.h"
 #include "settings/IniFile.h"
+#include "tags/TagCache.h"
 
 #include <QAction>
 #include <QFrame>
@@ -136,6 +138,7 @@ private slots:
     void longDeleteSelectedGoesOnAcrossTurnsWithInputKeptAway();
     void closingDuringALongDeleteSelectedFinishesItFirst();
     void refusedDeleteSelectedShowsWhatSetIniWillHold();
+    void deleteSelectedKnowsTheProgramsOwnExtendedPlaylist();
     void deleteAllAsksFirst_data();
     void deleteAllAsksFirst();
     void scannedListKeysMoveTheHighlightedEntry_data();
@@ -414,6 +417,56 @@ void EditingTest::refusedDeleteSelectedShowsWhatSetIniWillHold() {
     QCOMPARE(lib.dir.read("set.ini"), before);
     QCOMPARE(w.entries(Side::Scanned).size(), std::size_t(300));
     for (Side side : kAllSides) QVERIFY(listShowsModel(w, side));
+}
+
+// The window's Delete selected asks the tag cache, as its scan does: an extended playlist the
+// program wrote (remembered in the cache, its lines no longer what the tags give) goes with its
+// entry; the same bytes where the cache remembers nothing are a hand-made list and stay.
+void EditingTest::deleteSelectedKnowsTheProgramsOwnExtendedPlaylist() {
+    TempDir dir;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    const bool cacheWasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir.file("cache")));
+    struct Restore {
+        QByteArray old;
+        bool wasSet;
+        ~Restore() { wasSet ? qputenv("XDG_CACHE_HOME", old) : qunsetenv("XDG_CACHE_HOME"); }
+    } restore{oldCache, cacheWasSet};
+
+    // Tags as they were when the playlist was written; the file has none now.
+    struct OldTags : TagSource {
+        TrackInfo Track(const std::string&) override { return {215, "Nina Simone", "Feeling Good"}; }
+    } oldTags;
+    const std::string own = dir.dir() + "Own/", kept = dir.dir() + "Kept/";
+    QVERIFY(QDir().mkpath(QString::fromStdString(own)));
+    {
+        TagCache cache(DefaultTagCacheFile());
+        WritePlaylist(own, {"a.mp3"}, platform::Durability::Synced, PlaylistForm{false, false, true},
+                      {&oldTags, &cache});
+        if (cache.WrittenHash(own) == 0) QSKIP("this build's tag cache remembers nothing");
+    }
+    {
+        TagCache again(DefaultTagCacheFile());
+        if (again.WrittenHash(own) == 0) QSKIP("this build keeps no tag cache between runs");
+    }
+    const std::string bytes = dir.read("Own/PlayList.m3u");
+    QVERIFY(bytes.find("Feeling Good") != std::string::npos);
+    std::string theirs = bytes;
+    theirs.replace(theirs.find(own), own.size(), kept);
+    dir.write("Kept/PlayList.m3u", theirs);
+    dir.write("set.ini", "[list2]\r\nl0=" + own + "\r\nl1=" + kept + "\r\n[edit1]\r\nl1=Own\r\nl2=Kept\r\n");
+
+    Thead w(dir.dir());
+    activate(w);
+    QCOMPARE(List(w, Side::Left)->count(), 2);
+    List(w, Side::Left)->setTicked(0, true);
+    List(w, Side::Left)->setTicked(1, true);
+    Action(w, "N6")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChildren<TWaitDlg*>().isEmpty(), 20000);
+
+    QCOMPARE(List(w, Side::Left)->count(), 0);
+    QVERIFY(!QFile::exists(QString::fromStdString(own + "PlayList.m3u")));
+    QCOMPARE(dir.read("Kept/PlayList.m3u"), theirs);
 }
 
 void EditingTest::deleteAllAsksFirst_data() {

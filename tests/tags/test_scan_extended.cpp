@@ -24,10 +24,10 @@ std::string quote(const std::string& s) {
 }
 
 // Runs the scan of dir/music with the test's own cache folder; returns the exit status.
-int scan(const TempDir& dir, const std::string& flags = "--lines extended") {
+int scan(const TempDir& dir, const std::string& flags = "--lines extended", const std::string& root = "music") {
     const std::string command = "XDG_CACHE_HOME=" + quote(dir.file("cache")) + " " + quote(QUAVETTE_SCAN_EXE) +
                                 " --kinds wav,mp3 " + flags + " --ini " + quote(dir.file("set.ini")) + " " +
-                                quote(dir.file("music")) + " >" + quote(dir.file("out")) + " 2>" + quote(dir.file("err"));
+                                quote(dir.file(root)) + " >" + quote(dir.file("out")) + " 2>" + quote(dir.file("err"));
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
@@ -131,5 +131,26 @@ TEST(ScanExtended, OwnExtendedPlaylistsAreKnownByTheCache) {
         ASSERT_EQ(scan(dir), 0) << dir.read("err");
         EXPECT_EQ(dir.read("music/Album/PlayList.m3u"), mine);
         EXPECT_NE(dir.read("err").find("hand-made"), std::string::npos) << dir.read("err");
+    }
+}
+
+// The scan's clean-up knows the program's own extended playlists by the cache as well: a
+// folder that leaves the list of scanned songs loses its playlist, also when its files were
+// tagged anew since and the next scan writes the plain form; without the cache it is kept.
+TEST(ScanExtended, TheCleanUpDeletesOwnExtendedPlaylistsByTheCache) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "cache lost" : "cache kept");
+        TempDir dir;
+        makeLibrary(dir);
+        ASSERT_EQ(scan(dir), 0) << dir.read("err");
+        ASSERT_TRUE(fs::exists(dir.file("music/Album/PlayList.m3u")));
+        MakeTaggedWav(dir.file("music/Album/01 Intro.wav"), 3, "Nina Simone", "Sinnerman");
+        if (lost) fs::remove_all(dir.file("cache"));
+        // Another folder is scanned now: the album's entry is an old one no side holds.
+        fs::create_directories(dir.file("other/New"));
+        MakeTaggedWav(dir.file("other/New/a.wav"), 1, "", "");
+        ASSERT_EQ(scan(dir, "", "other"), 0) << dir.read("err");
+        EXPECT_TRUE(fs::exists(dir.file("other/New/PlayList.m3u")));
+        EXPECT_EQ(fs::exists(dir.file("music/Album/PlayList.m3u")), lost);
     }
 }

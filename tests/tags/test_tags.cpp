@@ -1,6 +1,7 @@
 // The tag reader and its cache, on files with real tags that the test makes itself: a PCM WAV
 // of a known length, tagged with TagLib's own writer.
 #include "TempDir.h"
+#include "platform/FolderFiles.h"
 #include "tags/TagCache.h"
 #include "tags/TestAudio.h"
 
@@ -18,6 +19,8 @@ TEST(ReadTrackTags, RealTagsAndEveryFallback) {
     MakeTaggedWav(dir.file("tagged.wav"), 3, "Nina Simone", "Feeling Good \xE2\x99\xAA");
     MakeTaggedWav(dir.file("untagged.wav"), 2, "", "");
     MakeTaggedWav(dir.file("title only.wav"), 1, "", "Only a Title");
+    // Larger than the blocks the reader reads ahead: TagLib finds the tags at the end.
+    MakeTaggedWav(dir.file("long.wav"), 40, "Long Artist", "Long Title");
     dir.write("empty.mp3", "");
     dir.write("text.ogg", "not music at all\n");
     dir.write("noise.flac", std::string(4096, '\x5A'));
@@ -31,6 +34,7 @@ TEST(ReadTrackTags, RealTagsAndEveryFallback) {
         {"tagged.wav", {3, "Nina Simone", "Feeling Good \xE2\x99\xAA"}},
         {"untagged.wav", {2, "", ""}},
         {"title only.wav", {1, "", "Only a Title"}},
+        {"long.wav", {40, "Long Artist", "Long Title"}},
         {"empty.mp3", {}},
         {"text.ogg", {}},
         {"noise.flac", {}},
@@ -87,6 +91,31 @@ TEST(TagCache, ReadsAFilesTagsOnlyWhenItChanged) {
         EXPECT_EQ(again.Track(song), (TrackInfo{3, "A", "Second"}));
         EXPECT_EQ(again.TagReads(), 0u);
     }
+}
+
+// Through the folder a scan holds open: the same tags, read once, read again after a change;
+// and from the folder it was opened as, even when its path leads elsewhere by now.
+TEST(TagCache, ReachesTheFilesThroughTheOpenFolder) {
+    TempDir dir;
+    fs::create_directories(dir.file("music"));
+    MakeTaggedWav(dir.file("music/a.wav"), 2, "A", "First");
+    platform::FolderHandle folder;
+    ASSERT_EQ(platform::OpenFolder(dir.file("music"), platform::Links::Refused, folder), 0);
+    const std::string song = dir.file("music/a.wav");
+    TagCache cache(dir.file("tags.sqlite"));
+    EXPECT_EQ(cache.TrackIn(folder, "a.wav", song), (TrackInfo{2, "A", "First"}));
+    EXPECT_EQ(cache.Track(song), (TrackInfo{2, "A", "First"}));
+    EXPECT_EQ(cache.TagReads(), 1u);
+    MakeTaggedWav(song, 3, "A", "Second");
+    EXPECT_EQ(cache.TrackIn(folder, "a.wav", song), (TrackInfo{3, "A", "Second"}));
+    EXPECT_EQ(cache.TagReads(), 2u);
+    // The folder moved away and another put under its name: the open folder is the one read.
+    fs::rename(dir.file("music"), dir.file("moved"));
+    fs::create_directories(dir.file("music"));
+    MakeTaggedWav(dir.file("music/b.wav"), 1, "B", "Other");
+    EXPECT_EQ(cache.TrackIn(folder, "b.wav", dir.file("music/b.wav")), TrackInfo{});
+    MakeTaggedWav(dir.file("moved/b.wav"), 4, "B", "Moved");
+    EXPECT_EQ(cache.TrackIn(folder, "b.wav", dir.file("music/b.wav")), (TrackInfo{4, "B", "Moved"}));
 }
 
 TEST(TagCache, RemembersThePlaylistsWritten) {
