@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <iterator>
 
+#include "program/Texts.h"
 #include "win32/Text.h"
 
 namespace quavette::win32 {
@@ -14,6 +15,16 @@ namespace {
 
 constexpr const wchar_t* kWindowClass = L"QuavetteWindow";
 constexpr const wchar_t* kFrameClass = L"QuavetteFrame";
+// Above the range the windows' owners use for their own messages (WM_APP and on).
+constexpr UINT kActivatedMessage = WM_APP + 0x3F00;
+
+// The title is the program layer's, written here as the W functions take it.
+constexpr bool SameTitle(const wchar_t* wide, const char* narrow) {
+    for (; *wide || *narrow; ++wide, ++narrow)
+        if (static_cast<unsigned>(*wide) != static_cast<unsigned char>(*narrow)) return false;
+    return true;
+}
+static_assert(SameTitle(kAppTitle, quavette::kAppTitle));
 
 HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
 
@@ -69,6 +80,8 @@ Font MakeFont(const FontSpec& spec) {
     lf.lfHeight = height;
     lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
     lf.lfUnderline = spec.underline ? TRUE : FALSE;
+    lf.lfItalic = spec.italic ? TRUE : FALSE;
+    lf.lfStrikeOut = spec.strikeOut ? TRUE : FALSE;
     lf.lfCharSet = spec.charset;
     lf.lfQuality = DEFAULT_QUALITY;
     lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
@@ -250,8 +263,14 @@ LRESULT Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
         if (LOWORD(wp) == WA_INACTIVE) {
             HWND focused = ::GetFocus();
             if (focused && ::IsChild(hwnd, focused)) lastFocus_ = focused;
+        } else if (onActivated && !HIWORD(wp)) {
+            // Told once the activation is through, so a box it opens is not opened inside it.
+            ::PostMessageW(hwnd, kActivatedMessage, 0, 0);
         }
         return ::DefWindowProcW(hwnd, msg, wp, lp);
+    case kActivatedMessage:
+        if (onActivated) Guarded(hwnd, onActivated);
+        return 0;
     case WM_SETFOCUS: {
         // The window itself takes no keys: the focus goes back to the control that had it when
         // the window was left, or to its first control, as in a dialog.
@@ -273,6 +292,11 @@ LRESULT Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
         if (onDestroyed) Guarded(nullptr, onDestroyed);
         return 0;
     default:
+        if (msg >= WM_APP && onMessage) {
+            bool handled = false;
+            Guarded(hwnd, [&] { handled = onMessage(msg, wp, lp); });
+            if (handled) return 0;
+        }
         return ::DefWindowProcW(hwnd, msg, wp, lp);
     }
 }
@@ -804,6 +828,27 @@ HMENU Menu::giveToWindow() {
 
 void Menu::setEnabled(UINT id, bool on) { ::EnableMenuItem(bar_, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
 
+std::wstring Menu::caption(UINT id) const {
+    wchar_t buf[256]{};
+    const int n = ::GetMenuStringW(bar_, id, buf, 256, MF_BYCOMMAND);
+    std::wstring text(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::size_t tab = text.find(L'\t');
+    return tab == std::wstring::npos ? text : text.substr(0, tab);
+}
+
+void Menu::setCaption(UINT id, const std::wstring& caption) {
+    wchar_t buf[256]{};
+    const int n = ::GetMenuStringW(bar_, id, buf, 256, MF_BYCOMMAND);
+    const std::wstring old(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::size_t tab = old.find(L'\t');
+    std::wstring text = caption + (tab == std::wstring::npos ? L"" : old.substr(tab));
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = text.data();
+    ::SetMenuItemInfoW(bar_, id, FALSE, &info);
+}
+
 void Menu::setChecked(UINT id, bool on) { ::CheckMenuItem(bar_, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
 
 bool Menu::checked(UINT id) const { return (::GetMenuState(bar_, id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
@@ -819,8 +864,8 @@ int ShowMessage(HWND owner, const std::wstring& text, BoxKind kind) {
 }
 
 void ShowError(HWND owner, const std::wstring& text) {
-    std::wstring shown = text;
-    if (!shown.empty() && shown.back() > L'.') shown.push_back(L'.');
+    // The full stop goes by the program layer's rule, the same for every front end.
+    const std::wstring shown = WideProgramText(ErrorReportText(Utf8(text)));
     ::MessageBoxW(owner, shown.c_str(), kAppTitle, MB_OK | MB_ICONERROR);
 }
 

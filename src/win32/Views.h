@@ -36,6 +36,8 @@ struct FontSpec {
     BYTE charset = DEFAULT_CHARSET;
     bool bold = false;
     bool underline = false;
+    bool italic = false;
+    bool strikeOut = false;
 };
 using Font = std::shared_ptr<std::remove_pointer_t<HFONT>>;
 Font MakeFont(const FontSpec& spec);
@@ -107,6 +109,10 @@ struct Window : Wnd {
     std::function<void()> onDestroyed;
     // A menu item or accelerator of this window.
     std::function<void(UINT id)> onMenuCommand;
+    // The window became the active one (from another program's, or from one of its own boxes).
+    std::function<void()> onActivated;
+    // Any other message (the program's own, WM_APP and above): return true when handled.
+    std::function<bool(UINT msg, WPARAM wp, LPARAM lp)> onMessage;
 
 private:
     static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -237,6 +243,9 @@ struct Menu {
     HACCEL accelerators() const { return accel_; }
     void setEnabled(UINT id, bool on);
     void setChecked(UINT id, bool on);
+    // A command's caption; its shortcut stays as shown.
+    void setCaption(UINT id, const std::wstring& caption);
+    std::wstring caption(UINT id) const;
     bool checked(UINT id) const;
 
 private:
