@@ -155,12 +155,16 @@ bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 // Window
 
 namespace {
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
+constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kMainExStyle = WS_EX_CONTROLPARENT;
+constexpr DWORD kDialogExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
 }  // namespace
 
 Window::Window(const WindowArgs& args) : back_(::GetSysColor(COLOR_BTNFACE)), backBrush_(MakeBrush(back_)) {
     RegisterClassOnce(kWindowClass, &Window::Proc, nullptr);
+    const DWORD kWindowStyle = args.dialog ? kDialogStyle : kMainStyle;
+    const DWORD kWindowExStyle = args.dialog ? kDialogExStyle : kMainExStyle;
     RECT r{0, 0, args.clientWidth, args.clientHeight};
     ::AdjustWindowRectEx(&r, kWindowStyle, args.menu != nullptr, kWindowExStyle);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -169,7 +173,7 @@ Window::Window(const WindowArgs& args) : back_(::GetSysColor(COLOR_BTNFACE)), ba
         x = (::GetSystemMetrics(SM_CXSCREEN) - w) / 2;
         y = (::GetSystemMetrics(SM_CYSCREEN) - h) / 2;
     }
-    HWND h_ = ::CreateWindowExW(kWindowExStyle, kWindowClass, args.title.c_str(), kWindowStyle, x, y, w, h, nullptr,
+    HWND h_ = ::CreateWindowExW(kWindowExStyle, kWindowClass, args.title.c_str(), kWindowStyle, x, y, w, h, args.owner,
                                 args.menu, Instance(), this);
     if (!h_) throw std::runtime_error("Could not create a window");
     if (args.icon) {
@@ -299,6 +303,121 @@ LRESULT Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
         }
         return ::DefWindowProcW(hwnd, msg, wp, lp);
     }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Control
+
+Control::Control(const ControlArgs& args) {
+    combo_ = std::wstring_view(args.className) == L"COMBOBOX";
+    HWND h = ::CreateWindowExW(args.exStyle, args.className, args.text.c_str(), WS_CHILD | WS_VISIBLE | args.style,
+                               args.bounds.left, args.bounds.top, args.bounds.right - args.bounds.left,
+                               args.bounds.bottom - args.bounds.top, args.parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)), Instance(), nullptr);
+    if (!h) throw std::runtime_error("Could not create a control");
+    attach(h);
+    // The font of the window it stands in.
+    if (HFONT f = reinterpret_cast<HFONT>(::SendMessageW(args.parent, WM_GETFONT, 0, 0)))
+        ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+}
+
+bool Control::onParentMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+    if (msg != WM_COMMAND || !onCommand) return false;
+    onCommand(HIWORD(wp));
+    result = 0;
+    return true;
+}
+
+bool Control::checked() const { return ::SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void Control::setChecked(bool on) { ::SendMessageW(hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+void Control::setRows(const std::vector<std::wstring>& rows) {
+    ::SendMessageW(hwnd, combo_ ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+    for (const std::wstring& row : rows)
+        ::SendMessageW(hwnd, combo_ ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+}
+
+std::size_t Control::selected() const {
+    const LRESULT i = ::SendMessageW(hwnd, combo_ ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+    return i < 0 ? SIZE_MAX : static_cast<std::size_t>(i);
+}
+
+void Control::select(std::size_t row) {
+    ::SendMessageW(hwnd, combo_ ? CB_SETCURSEL : LB_SETCURSEL, row == SIZE_MAX ? static_cast<WPARAM>(-1) : row, 0);
+}
+
+const std::vector<ColorChoice>& ColorChoices() {
+    static const std::vector<ColorChoice> choices = [] {
+        auto sys = [](int index) { return static_cast<std::int32_t>(0xFF000000u | static_cast<std::uint32_t>(index)); };
+        std::vector<ColorChoice> v = {
+            {L"Black", 0x000000},  {L"Maroon", 0x000080}, {L"Green", 0x008000},  {L"Olive", 0x008080},
+            {L"Navy", 0x800000},   {L"Purple", 0x800080}, {L"Teal", 0x808000},   {L"Gray", 0x808080},
+            {L"Silver", 0xC0C0C0}, {L"Red", 0x0000FF},    {L"Lime", 0x00FF00},   {L"Yellow", 0x00FFFF},
+            {L"Blue", 0xFF0000},   {L"Fuchsia", 0xFF00FF}, {L"Aqua", 0xFFFF00},  {L"White", 0xFFFFFF},
+            {L"Money green", 0xC0DCC0}, {L"Sky blue", 0xF0CAA6}, {L"Cream", 0xF0FBFF}, {L"Medium gray", 0xA4A0A0},
+        };
+        static const std::pair<int, const wchar_t*> system[] = {
+            {0, L"Scroll bar"}, {1, L"Background"}, {2, L"Active caption"}, {3, L"Inactive caption"},
+            {4, L"Menu"}, {5, L"Window"}, {6, L"Window frame"}, {7, L"Menu text"}, {8, L"Window text"},
+            {9, L"Caption text"}, {10, L"Active border"}, {11, L"Inactive border"},
+            {12, L"Application workspace"}, {13, L"Highlight"}, {14, L"Highlight text"}, {15, L"Button face"},
+            {16, L"Button shadow"}, {17, L"Gray text"}, {18, L"Button text"}, {19, L"Inactive caption text"},
+            {20, L"Button highlight"}, {21, L"3D dark shadow"}, {22, L"3D light"}, {23, L"Info text"},
+            {24, L"Info background"}, {26, L"Hot light"}, {27, L"Gradient active caption"},
+            {28, L"Gradient inactive caption"}, {29, L"Menu highlight"}, {30, L"Menu bar"},
+        };
+        for (const auto& [index, name] : system) v.push_back({name, sys(index)});
+        return v;
+    }();
+    return choices;
+}
+
+ColorBox::ColorBox(HWND parent, RECT bounds, int id)
+    : Control(ControlArgs{parent, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
+                          RECT{bounds.left, bounds.top, bounds.right, bounds.top + 300}, id}) {
+    const auto& choices = ColorChoices();
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        ::SendMessageW(hwnd, CB_ADDSTRING, 0, static_cast<LPARAM>(i));
+    }
+    ::SendMessageW(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), bounds.bottom - bounds.top - 6);
+    ::SendMessageW(hwnd, CB_SETITEMHEIGHT, 0, 16);
+}
+
+bool ColorBox::onParentMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg != WM_DRAWITEM) return Control::onParentMessage(msg, wp, lp, result);
+    const auto& d = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    result = TRUE;
+    const auto& choices = ColorChoices();
+    RECT r = d.rcItem;
+    const bool selected = (d.itemState & ODS_SELECTED) != 0;
+    ::FillRect(d.hDC, &r, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (d.itemID == static_cast<UINT>(-1) || d.itemID >= choices.size()) return true;
+    const ColorChoice& c = choices[d.itemID];
+    RECT swatch{r.left + 2, r.top + 1, r.left + 26, r.bottom - 1};
+    const Brush fill = MakeBrush(ToColorRef(c.stored));
+    ::FillRect(d.hDC, &swatch, fill.get());
+    ::FrameRect(d.hDC, &swatch, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::SetBkMode(d.hDC, TRANSPARENT);
+    ::SetTextColor(d.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text = r;
+    text.left += 30;
+    ::DrawTextW(d.hDC, c.name.c_str(), static_cast<int>(c.name.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (d.itemState & ODS_FOCUS) ::DrawFocusRect(d.hDC, &r);
+    return true;
+}
+
+void ColorBox::selectColor(std::int32_t stored) {
+    const auto& choices = ColorChoices();
+    std::size_t row = SIZE_MAX;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].stored == stored) row = i;
+    select(row);
+}
+
+std::int32_t ColorBox::selectedColor() const {
+    const std::size_t row = selected();
+    return row < ColorChoices().size() ? ColorChoices()[row].stored : 0;
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -86,6 +86,10 @@ struct WindowArgs {
     HMENU menu = nullptr;   // taken over by the window
     HICON icon = nullptr;
     bool centred = true;    // in the work area of the primary monitor
+    // An owned window (Settings, the folder and name windows, About): it stays above its owner
+    // and goes with it; a dialog has no minimise box and no place in the task bar.
+    HWND owner = nullptr;
+    bool dialog = false;
 };
 struct Window : Wnd {
     explicit Window(const WindowArgs& args);
@@ -142,6 +146,52 @@ private:
     void paint(HDC dc);
     COLORREF text_ = RGB(255, 255, 0);
     COLORREF back_ = RGB(0, 0, 0);
+};
+
+// A plain system control (a label, an edit field, a push button, a tick, a radio button, a list
+// box, a combo box) of the given class and style; its notifications come to onCommand.
+struct ControlArgs {
+    HWND parent = nullptr;
+    const wchar_t* className = L"STATIC";
+    std::wstring text;
+    DWORD style = 0;        // WS_CHILD and WS_VISIBLE are added
+    RECT bounds{};
+    int id = -1;
+    DWORD exStyle = 0;
+};
+struct Control : Wnd {
+    explicit Control(const ControlArgs& args);
+    bool onParentMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+    // Ticks and radio buttons.
+    bool checked() const;
+    void setChecked(bool on);
+    // List boxes and combo boxes: their rows' texts, and the row chosen (SIZE_MAX for none).
+    void setRows(const std::vector<std::wstring>& rows);
+    std::size_t selected() const;
+    void select(std::size_t row);
+
+    // A notification code: BN_CLICKED, EN_CHANGE, LBN_SELCHANGE, CBN_SELCHANGE...
+    std::function<void(WORD code)> onCommand;
+
+protected:
+    bool combo_ = false;
+};
+
+// A drop-down list of colours, each row a swatch and its name; the rows carry stored colours.
+struct ColorChoice {
+    std::wstring name;
+    std::int32_t stored;
+};
+// The 16 standard colours, money green, sky blue, cream, medium grey, then the named interface
+// colours, as the Settings window offers them.
+const std::vector<ColorChoice>& ColorChoices();
+struct ColorBox : Control {
+    ColorBox(HWND parent, RECT bounds, int id);
+    bool onParentMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    // The row of that stored colour, or none when it is not offered.
+    void selectColor(std::int32_t stored);
+    std::int32_t selectedColor() const;
 };
 
 // A small picture drawn beside a button's caption, in two states: as it is, and greyed when the

@@ -6,6 +6,7 @@
 #include "settings/SettingsFile.h"
 #include "win32/HandOver.h"
 #include "win32/MainWindow.h"
+#include "win32/SettingsWindow.h"
 #include "win32/SingleInstance.h"
 #include "win32/Text.h"
 #include "win32/Views.h"
@@ -33,6 +34,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
 
         win32::MainWindow window(program);
         window.onDestroyed = [] { ::PostQuitMessage(0); };
+        window.onOptions = [&program, &window] {
+            win32::SettingsWindow settings(program, window.hwnd());
+            settings.run();
+        };
         window.updateCommands();
         try {
             program.Load();
