@@ -330,25 +330,9 @@ void SettingsWindow::close() {
 }
 
 void SettingsWindow::run() {
-    // Modal: the owner takes no input until the window closes.
-    if (owner_) ::EnableWindow(owner_, FALSE);
     window_.show(SW_SHOW);
-    MSG m{};
-    while (!closed_) {
-        const BOOL got = ::GetMessageW(&m, nullptr, 0, 0);
-        if (got <= 0) {
-            // The program is asked to end: the main loop must hear it too.
-            if (got == 0) ::PostQuitMessage(static_cast<int>(m.wParam));
-            break;
-        }
-        if (::IsWindow(window_.hwnd) && ::IsDialogMessageW(window_.hwnd, &m)) continue;
-        ::TranslateMessage(&m);
-        ::DispatchMessageW(&m);
-    }
-    if (owner_) {
-        ::EnableWindow(owner_, TRUE);
-        ::SetForegroundWindow(owner_);
-    }
+    // Modal: the owner takes no input until the window closes.
+    RunModalLoop(window_.hwnd, owner_, [this] { return closed_; });
 }
 
 }  // namespace quavette::win32

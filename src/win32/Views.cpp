@@ -136,6 +136,7 @@ bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
         child = reinterpret_cast<HWND>(lp);
         break;
     case WM_DRAWITEM:
@@ -321,7 +322,23 @@ Control::Control(const ControlArgs& args) {
         ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
 }
 
+void Control::setColors(COLORREF text, COLORREF back) {
+    colored_ = true;
+    text_ = text;
+    back_ = back;
+    backBrush_ = MakeBrush(back);
+    invalidate();
+}
+
 bool Control::onParentMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+    if (colored_ && (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX ||
+                     msg == WM_CTLCOLORBTN)) {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        ::SetTextColor(dc, text_);
+        ::SetBkColor(dc, back_);
+        result = reinterpret_cast<LRESULT>(backBrush_.get());
+        return true;
+    }
     if (msg != WM_COMMAND || !onCommand) return false;
     onCommand(HIWORD(wp));
     result = 0;
@@ -986,6 +1003,28 @@ void ShowError(HWND owner, const std::wstring& text) {
     // The full stop goes by the program layer's rule, the same for every front end.
     const std::wstring shown = WideProgramText(ErrorReportText(Utf8(text)));
     ::MessageBoxW(owner, shown.c_str(), kAppTitle, MB_OK | MB_ICONERROR);
+}
+
+void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {
+    if (owner) ::EnableWindow(owner, FALSE);
+    MSG m{};
+    while (!done()) {
+        const BOOL got = ::GetMessageW(&m, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0) ::PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        // The keys of whichever of its windows is active (a window it opened in turn has its own).
+        HWND active = ::GetActiveWindow();
+        if (active && (active == window || ::GetWindow(active, GW_OWNER) == window) && ::IsDialogMessageW(active, &m))
+            continue;
+        ::TranslateMessage(&m);
+        ::DispatchMessageW(&m);
+    }
+    if (owner) {
+        ::EnableWindow(owner, TRUE);
+        ::SetForegroundWindow(owner);
+    }
 }
 
 int RunMessageLoop(HWND main, HACCEL accelerators) {

@@ -173,9 +173,16 @@ struct Control : Wnd {
 
     // A notification code: BN_CLICKED, EN_CHANGE, LBN_SELCHANGE, CBN_SELCHANGE...
     std::function<void(WORD code)> onCommand;
+    // Colours of its own instead of the system's: text, background (a label's, a list's, an
+    // edit field's).
+    void setColors(COLORREF text, COLORREF back);
 
 protected:
     bool combo_ = false;
+    bool colored_ = false;
+    COLORREF text_ = 0;
+    COLORREF back_ = 0;
+    Brush backBrush_;
 };
 
 // A drop-down list of colours, each row a swatch and its name; the rows carry stored colours.
@@ -316,6 +323,12 @@ int ShowMessage(HWND owner, const std::wstring& text, BoxKind kind);
 // The general error report: the error's text, with a full stop appended when its last character
 // has a higher code than the full stop.
 void ShowError(HWND owner, const std::wstring& text);
+
+// The loop of an owned modal window: its owner takes no input, keys go through the window's
+// dialog navigation (Tab, Enter as IDOK, Esc as IDCANCEL), until `done` says the window has
+// gone. The owner comes back to the front after it. A quit asked for meanwhile is passed on to
+// the main loop.
+void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done);
 
 // Runs the message loop until the window `main` is destroyed; keys first go through its
 // accelerators and then through the dialog navigation (Tab between controls).
