@@ -4,6 +4,7 @@
 #include "program/Program.h"
 #include "program/Texts.h"
 #include "settings/SettingsFile.h"
+#include "win32/AboutWindow.h"
 #include "win32/CreateWindows.h"
 #include "win32/HandOver.h"
 #include "win32/MainWindow.h"
@@ -36,6 +37,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         win32::MainWindow window(program);
         window.onDestroyed = [] { ::PostQuitMessage(0); };
         window.onCreate = [&program, &window] { win32::RunCreate(program, window.hwnd()); };
+        window.onAbout = [&program, &window] {
+            win32::AboutWindow about(program.SettingsFile(), window.hwnd());
+            about.run();
+        };
         window.onOptions = [&program, &window] {
             win32::SettingsWindow settings(program, window.hwnd());
             settings.run();

@@ -2,7 +2,8 @@
 # The Windows Settings window under Wine: it opens from Options at its designed size, a caption
 # typed, a colour chosen, a drive ticked and a folder added reach the main window at once and
 # set.ini when the window closes; a Scan then searches the folders of the location chosen (the
-# listed folder alone, not the ticked drive).
+# listed folder alone, not the ticked drive). "Add to StartUp" writes the per-user Run key's
+# value and takes it away again; About shows the settings file in use.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
 e2e_begin
@@ -66,6 +67,35 @@ win_gone "$box"
 [ -f "$MUSIC/Rock/PlayList.m3u" ] || fail "the scan wrote no playlist in the listed folder"
 [ ! -e "$MUSIC/Jazz/PlayList.m3u" ] || fail "the scan searched the ticked drive, not the listed folder"
 grep -q $'^l0=M:\\\\Rock\\\\\r$' "$INI" || fail "set.ini holds no scanned entry for M:\\Rock\\: $(cat -A "$INI")"
+# ---- "Add to StartUp": the Run key of the user names this copy; the tick taken off removes it.
+run_value() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Quavette 2>/dev/null | tr -d '\r' | grep -i 'quavette' || true; }
+focus "$MAIN"
+keys alt+o
+S=$(win_wait '^Settings$')
+focus "$S"
+sw 24 448
+sleep 0.5
+value=$(run_value)
+case $value in *'quavette.exe'*) ;; *) fail "the Run key holds no entry for the program: \"$value\"" ;; esac
+ini_has "StartUp=1" || fail "set.ini has no StartUp tick: $(cat -A "$INI")"
+sw 24 448
+sleep 0.5
+[ -z "$(run_value)" ] || fail "the Run key still holds the entry: $(run_value)"
+keys Escape
+win_gone "$S"
+say "Add to StartUp wrote the Run key's value and took it away"
+
+# ---- About: its size, and Enter closes it.
+focus "$MAIN"
+keys alt+h
+sleep 0.5
+keys Return
+A=$(win_wait '^About$')
+read -r _ _ w h < <(win_geometry "$A")
+expect_eq "the About window's size" "298 233" "$w $h"
+focus "$A"
+keys Return
+win_gone "$A"
 keys ctrl+e
 q_exit_wait
 say "passed"
