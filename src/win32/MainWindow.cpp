@@ -235,6 +235,8 @@ void MainWindow::updateCommands() {
     menu_.setEnabled(kCreate, on && onCreate != nullptr);
     menu_.setEnabled(kOptions, on && onOptions != nullptr);
     menu_.setEnabled(kAbout, on && onAbout != nullptr);
+    // The titles too, as the Linux window shows them: Play List, Options, Help.
+    for (UINT title = 0; title < 3; ++title) menu_.setTitleEnabled(title, on && (title != 1 || onOptions != nullptr));
     btnScan->setEnabled(on);
     ::DrawMenuBar(window_.hwnd);
 }

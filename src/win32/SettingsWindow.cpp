@@ -148,8 +148,13 @@ void SettingsWindow::build() {
     direcs_ = &radio(location, L"Directories", 8, 64, 97, false);
     show_ = &add(location, L"BUTTON", L"Show", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, Bounds(16, 88, 75, 25));
     delete_ = &add(location, L"BUTTON", L"Delete", BS_PUSHBUTTON | WS_TABSTOP, Bounds(16, 120, 75, 25));
-    dirList_ = &add(location, L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+    dirList_ = &add(location, L"LISTBOX", L"",
+                    WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT,
                     Bounds(112, 14, 345, 129));
+    // Del in the list deletes the highlighted folder, as the Delete button does.
+    dirList_->onKey = [this](UINT key) {
+        if (key == VK_DELETE) removeFolder();
+    };
     edit3_ = &add(location, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, Bounds(114, 50, 317, 21));
     plus_ = &add(location, L"BUTTON", L"+", BS_PUSHBUTTON | WS_TABSTOP, Bounds(433, 50, 21, 21), kPlusId);
     plus_->setFont(MakeFont(FontSpec{L"MS Sans Serif", 12, 0, DEFAULT_CHARSET, false, false}));

@@ -137,6 +137,7 @@ bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
+    case WM_VKEYTOITEM:
         child = reinterpret_cast<HWND>(lp);
         break;
     case WM_DRAWITEM:
@@ -337,6 +338,11 @@ bool Control::onParentMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
         ::SetTextColor(dc, text_);
         ::SetBkColor(dc, back_);
         result = reinterpret_cast<LRESULT>(backBrush_.get());
+        return true;
+    }
+    if (msg == WM_VKEYTOITEM) {
+        if (onKey) onKey(LOWORD(wp));
+        result = -1;  // and the list box does what it does with the key
         return true;
     }
     if (msg != WM_COMMAND || !onCommand) return false;
@@ -983,6 +989,10 @@ void Menu::setCaption(UINT id, const std::wstring& caption) {
     info.fMask = MIIM_STRING;
     info.dwTypeData = text.data();
     ::SetMenuItemInfoW(bar_, id, FALSE, &info);
+}
+
+void Menu::setTitleEnabled(UINT position, bool on) {
+    ::EnableMenuItem(bar_, position, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
 }
 
 void Menu::setChecked(UINT id, bool on) { ::CheckMenuItem(bar_, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }

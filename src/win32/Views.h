@@ -176,6 +176,8 @@ struct Control : Wnd {
     // Colours of its own instead of the system's: text, background (a label's, a list's, an
     // edit field's).
     void setColors(COLORREF text, COLORREF back);
+    // A key pressed in a list box made with LBS_WANTKEYBOARDINPUT (a virtual-key code).
+    std::function<void(UINT key)> onKey;
 
 protected:
     bool combo_ = false;
@@ -299,6 +301,8 @@ struct Menu {
     HMENU giveToWindow();
     HACCEL accelerators() const { return accel_; }
     void setEnabled(UINT id, bool on);
+    // A title of the bar (a submenu's or a command's), by its place from the left.
+    void setTitleEnabled(UINT position, bool on);
     void setChecked(UINT id, bool on);
     // A command's caption; its shortcut stays as shown.
     void setCaption(UINT id, const std::wstring& caption);

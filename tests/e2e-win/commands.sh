@@ -4,8 +4,8 @@
 # in set.ini, both in Windows form); A and Z move scanned entries to the Left and Right sides;
 # PLAY hands the ticked playlist to the program registered for .m3u (a stand-in that notes what
 # it was given); Del deletes the ticked entry and its playlist; Shift+Del asks and then empties the
-# Left and Right sides; a restart shows what set.ini kept; a second start ends at once and brings
-# the first window to the front.
+# Left and Right sides; a restart shows what set.ini kept; Cancel in the wait window ends a long
+# scan early; a second start ends at once and brings the first window to the front.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
 e2e_begin
@@ -155,6 +155,26 @@ main_shot restarted
 expect_eq "the Left rows after a restart" 1 "$(rows_shown 16)"
 expect_eq "the Left folder after a restart" "$third" "$(ini_get list2 l0)"
 say "a restart shows $third on the Left"
+
+# ---- Cancel in the wait window ends a scan of many folders before it reaches the last one.
+(cd "$MUSIC" && mkdir -p $(printf 'Tapes/%04d ' $(seq 1 4000)))
+printf 'x' >"$MUSIC/Tapes/4000/z.mp3"
+focus "$MAIN"
+main_shot before-cancel
+keys F9
+wait_width ge 625
+click_at 524 388
+W=$(win_wait '^Please wait$')
+eval "$(xwininfo -id "$W" | awk '/Absolute upper-left X/ {print "WX=" $4} /Absolute upper-left Y/ {print "WY=" $4} /Width:/ {print "WW=" $2} /Height:/ {print "WH=" $2}')"
+xdotool mousemove $((WX + WW / 2)) $((WY + WH - 20)) click 1
+box=$(win_wait '^Quavette v1\.0$' "$MAIN")
+win_gone "$W"
+focus "$box"
+keys Return
+win_gone "$box"
+[ ! -e "$MUSIC/Tapes/4000/PlayList.m3u" ] || fail "Cancel did not end the scan: it reached the last folder"
+q_alive || fail "the program ended after Cancel"
+say "Cancel ended the scan early"
 
 # ---- A second start of the same copy ends at once, and the first window comes to the front.
 xdotool windowminimize "$MAIN"

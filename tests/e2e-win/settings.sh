@@ -40,6 +40,11 @@ sw 24 264
 sw 60 292
 xdotool type --delay 40 'M:\Rock\'
 keys Return
+# A second folder, deleted again with Del in the list.
+xdotool type --delay 40 'M:\Jazz\'
+keys Return
+sw 200 228
+keys Delete
 sleep 0.5
 shot "$S" "$T/settings.png"
 keys Escape
@@ -53,6 +58,7 @@ ini_has 'CaptionLeft=My music' || fail "set.ini has no Left caption: $(cat -A "$
 ini_has 'LeftColor=255' || fail "set.ini has no red Left colour: $(cat -A "$INI")"
 ini_has 'Drive1=1' || fail "set.ini has not the drive M: ticked: $(cat -A "$INI")"
 grep -q $'^Dir0=M:\\\\Rock\\\\\r$' "$INI" || fail "set.ini has not the folder: $(cat -A "$INI")"
+! grep -q '^Dir1=' "$INI" || fail "Del in the folder list left the second folder: $(cat -A "$INI")"
 say "Settings stored the caption, the colour, the drive and the folder"
 
 # Scan searches the folder alone: the location is Directories.
