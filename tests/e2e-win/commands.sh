@@ -4,7 +4,7 @@
 # in set.ini, both in Windows form); A and Z move scanned entries to the Left and Right sides;
 # PLAY hands the ticked playlist to the program registered for .m3u (a stand-in that notes what
 # it was given); Del deletes the ticked entry and its playlist; Shift+Del asks and then empties the
-# Left and Right sides; a restart shows what set.ini kept; Cancel in the wait window ends a long
+# Left and Right sides; a restart shows what set.ini kept, the window where it was left; Cancel in the wait window ends a long
 # scan early; a second start ends at once and brings the first window to the front.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
@@ -148,9 +148,16 @@ focus "$MAIN"
 click_at 520 24
 keys a
 wait_ini list2 l0 "$third"
+# The window moved by the user opens where it was left.
+xdotool windowmove "$MAIN" 40 60
+sleep 1
+eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ {print "LX=" $4} /Absolute upper-left Y/ {print "LY=" $4}')"
 keys ctrl+e
 q_exit_wait
+grep -q '^\[Window\]' "$INI" || fail "the moved window's place was not stored: $(cat -A "$INI")"
 q_start
+eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ {print "RX=" $4} /Absolute upper-left Y/ {print "RY=" $4}')"
+expect_eq "the window's place after a restart" "$LX,$LY" "$RX,$RY"
 main_shot restarted
 expect_eq "the Left rows after a restart" 1 "$(rows_shown 16)"
 expect_eq "the Left folder after a restart" "$third" "$(ini_get list2 l0)"
