@@ -10,8 +10,10 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
 : "${QUAVETTE_WIN_SETUP:?QUAVETTE_WIN_SETUP must name the built installer}"
+: "${QUAVETTE_WIN_ZIP:?QUAVETTE_WIN_ZIP must name the built zip}"
 [ -f "$QUAVETTE_WIN_SETUP" ] || fail "no installer at $QUAVETTE_WIN_SETUP"
-need_or_skip Xvfb xdotool openbox wine wineserver setpriv
+[ -f "$QUAVETTE_WIN_ZIP" ] || fail "no zip at $QUAVETTE_WIN_ZIP"
+need_or_skip Xvfb xdotool openbox wine wineserver setpriv unzip
 
 as_user=()
 if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --); fi
@@ -31,6 +33,8 @@ export HOME=$T/home XDG_CONFIG_HOME=$T/home/.config XDG_DATA_HOME=$T/home/.local
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 unset WAYLAND_DISPLAY SESSION_MANAGER || true
 cp "$QUAVETTE_WIN_SETUP" "$T/setup.exe"
+mkdir -p "$T/portable"
+unzip -q "$QUAVETTE_WIN_ZIP" -d "$T/portable"
 start_x
 [ ${#as_user[@]} -eq 0 ] || chown -R nobody:nogroup "$T"
 chmod 755 "$T"
@@ -85,4 +89,22 @@ done
 if W reg query "$KEY" </dev/null >/dev/null 2>&1; then fail "the uninstall left the entry in the list of installed programs"; fi
 [ -f "$SETTINGS" ] || fail "the uninstall deleted the user's settings"
 say "uninstalled; the user's settings stay"
+
+# ---- The portable copy keeps its settings beside itself.
+PORTABLE=$T/portable/Quavette
+[ -f "$PORTABLE/quavette.exe" ] && [ -f "$PORTABLE/quavette-scan.exe" ] || fail "the zip holds no Quavette folder with both programs"
+(cd "$PORTABLE" && exec "${as_user[@]}" wine "$PORTABLE/quavette.exe") </dev/null >>"$T/wine.log" 2>&1 &
+Q_PID=$!
+MAIN=$(win_wait '^Quavette v1\.0$')
+focus "$MAIN"
+keys alt+o
+S=$(win_wait '^Settings$')
+focus "$S"
+keys Escape
+win_gone "$S"
+focus "$MAIN"
+keys ctrl+e
+q_exit_wait
+grep -q '^MP3=1' "$PORTABLE/set.ini" || fail "the portable copy kept no set.ini beside itself"
+say "the portable copy keeps its set.ini beside itself"
 say "passed"
