@@ -125,14 +125,21 @@ void SettingsWindow::build() {
     edit2_ = &add(fonts, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, Bounds(8, 80, 137, 21));
     Control& button1 = add(fonts, L"BUTTON", L"Font of the left side", BS_PUSHBUTTON | WS_TABSTOP, Bounds(8, 112, 137, 25));
     Control& button2 = add(fonts, L"BUTTON", L"Font of the right side", BS_PUSHBUTTON | WS_TABSTOP, Bounds(8, 144, 137, 25));
-    edit1_->onCommand = [this](WORD code) {
+    // A caption still as it was shown keeps its own bytes, even those the code page would not
+    // give back the same (a set.ini written elsewhere).
+    captionLeft_ = program_.preferences().look.captionLeft;
+    captionRight_ = program_.preferences().look.captionRight;
+    auto typed = [](const std::wstring& text, const std::string& original) {
+        return text == Wide(original) ? original : Narrow(text);
+    };
+    edit1_->onCommand = [this, typed](WORD code) {
         if (code != EN_CHANGE) return;
-        program_.SetCaption(Side::Left, Narrow(edit1_->text()));
+        program_.SetCaption(Side::Left, typed(edit1_->text(), captionLeft_));
         leftLabel_->setText(BackColorLabel(program_.preferences().look.captionLeft));
     };
-    edit2_->onCommand = [this](WORD code) {
+    edit2_->onCommand = [this, typed](WORD code) {
         if (code != EN_CHANGE) return;
-        program_.SetCaption(Side::Right, Narrow(edit2_->text()));
+        program_.SetCaption(Side::Right, typed(edit2_->text(), captionRight_));
         rightLabel_->setText(BackColorLabel(program_.preferences().look.captionRight));
     };
     button1.onCommand = [this](WORD code) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quavette::win32 {
@@ -60,6 +61,7 @@ private:
     ColorBox* rightBack_ = nullptr;
     Control* leftLabel_ = nullptr;
     Control* rightLabel_ = nullptr;
+    std::string captionLeft_, captionRight_;  // as the window opened
     Control* edit1_ = nullptr;
     Control* edit2_ = nullptr;
     Control* drives_ = nullptr;
