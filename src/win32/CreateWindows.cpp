@@ -64,6 +64,39 @@ private:
     COLORREF light_;
 };
 
+// A push button whose caption has a colour of its own (the name window's red OK), grey when
+// the button is disabled.
+struct ColoredButton final : Control {
+    ColoredButton(HWND parent, const std::wstring& caption, RECT bounds, int id, COLORREF text)
+        : Control(ControlArgs{parent, L"BUTTON", caption, BS_OWNERDRAW | WS_TABSTOP, bounds, id}), textColor_(text) {}
+
+    bool onParentMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+        if (msg != WM_DRAWITEM) return Control::onParentMessage(msg, wp, lp, result);
+        const auto& d = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        RECT r = d.rcItem;
+        const bool pushed = (d.itemState & ODS_SELECTED) != 0;
+        const bool enabled = (d.itemState & ODS_DISABLED) == 0;
+        ::DrawFrameControl(d.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+        const std::wstring caption = text();
+        HGDIOBJ old = ::SelectObject(d.hDC, font_ ? font_.get() : ::GetStockObject(DEFAULT_GUI_FONT));
+        ::SetBkMode(d.hDC, TRANSPARENT);
+        ::SetTextColor(d.hDC, enabled ? textColor_ : ::GetSysColor(COLOR_GRAYTEXT));
+        if (pushed) ::OffsetRect(&r, 1, 1);
+        ::DrawTextW(d.hDC, caption.c_str(), static_cast<int>(caption.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        ::SelectObject(d.hDC, old);
+        if (d.itemState & ODS_FOCUS) {
+            RECT f = d.rcItem;
+            ::InflateRect(&f, -3, -3);
+            ::DrawFocusRect(d.hDC, &f);
+        }
+        result = TRUE;
+        return true;
+    }
+
+private:
+    COLORREF textColor_;
+};
+
 // Another folder's path as the folder list keeps it: no trailing separator except for a root.
 std::string Joined(const std::string& folder, const std::string& name) {
     return folder.ends_with('\\') ? folder + name : folder + "\\" + name;
@@ -317,7 +350,7 @@ NameWindow::NameWindow(Program& program, std::unique_ptr<NameEntry> entry, HWND 
     edit_->setFont(font_);
     edit_->setColors(kPurpleText, ::GetSysColor(COLOR_WINDOW));
     left_ = std::make_unique<LampButton>(w, Bounds(24, 72, 23, 22), 11, RGB(230, 0, 0));
-    ok_ = std::make_unique<Control>(ControlArgs{w, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, Bounds(56, 72, 81, 17), kOkId});
+    ok_ = std::make_unique<ColoredButton>(w, L"OK", Bounds(56, 72, 81, 17), kOkId, RGB(255, 0, 0));
     ok_->setFont(font_);
     ok_->setEnabled(false);
     right_ = std::make_unique<LampButton>(w, Bounds(144, 72, 23, 22), 12, RGB(0, 200, 0));

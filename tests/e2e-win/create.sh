@@ -60,6 +60,8 @@ keys ctrl+a
 xdotool type --delay 40 'Sunday jazz'
 in_win "$N" 35 83
 shot "$N" "$T/name-window.png"
+# A side chosen: OK is enabled, its caption red.
+[ "$(count_color "$T/name-window.png" 56 72 81 17 255,0,0)" -ge 5 ] || fail "the name window's OK shows no red caption ($T/name-window.png)"
 keys Return
 win_gone "$N"
 win_gone "$F"
