@@ -61,6 +61,9 @@ std::wstring MainWindow::SideRows::rowText(std::size_t row) const { return Wide(
 
 bool MainWindow::SideRows::rowTicked(std::size_t row) const { return program->Entries(side).at(row).ticked; }
 
+// The folder the entry's playlist lies in.
+std::wstring MainWindow::SideRows::rowDetail(std::size_t row) const { return Wide(program->Entries(side).at(row).folder); }
+
 std::vector<MenuItemArgs> MainWindow::MenuTable() {
     return {
         {0, L"&Play List", L"", {

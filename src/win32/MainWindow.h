@@ -81,6 +81,7 @@ private:
         std::size_t rowCount() const override;
         std::wstring rowText(std::size_t row) const override;
         bool rowTicked(std::size_t row) const override;
+        std::wstring rowDetail(std::size_t row) const override;
     };
 
     static std::vector<MenuItemArgs> MenuTable();

@@ -736,6 +736,43 @@ CheckList::CheckList(const CheckListArgs& args) : itemHeight_(args.itemHeight), 
     attach(h);
     ::SendMessageW(h, LB_SETITEMHEIGHT, 0, itemHeight_);
     ::SetWindowSubclass(h, &CheckList::SubProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    // One tool over the whole list; its text is asked for when it shows, for the row under the
+    // pointer.
+    INITCOMMONCONTROLSEX tipsClass{sizeof tipsClass, ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&tipsClass);
+    tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr, Instance(), nullptr);
+    if (tips_) {
+        TOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.uFlags = TTF_SUBCLASS;
+        info.hwnd = h;
+        info.uId = 1;
+        ::GetClientRect(h, &info.rect);
+        info.lpszText = LPSTR_TEXTCALLBACKW;
+        ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 600);
+    }
+}
+
+std::wstring CheckList::tipText(std::size_t row) const {
+    if (!model_ || row >= model_->rowCount()) return {};
+    std::wstring tip;
+    const std::wstring title = model_->rowText(row);
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    // The room the title is drawn in (draw(): after the tick box, with a small margin).
+    const int room = client.right - client.left - 16 - 2;
+    HDC dc = ::GetDC(hwnd);
+    HGDIOBJ old = ::SelectObject(dc, font_ ? font_.get() : ::GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(hwnd, dc);
+    if (size.cx > room) tip = title;
+    const std::wstring detail = model_->rowDetail(row);
+    if (!detail.empty()) tip += (tip.empty() ? L"" : L"\n") + detail;
+    return tip;
 }
 
 void CheckList::setModel(const CheckListModel* model) {
@@ -864,8 +901,30 @@ LRESULT CALLBACK CheckList::SubProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT
     case WM_CHAR:
         if (wp == L' ') return 0;
         break;
+    case WM_MOUSEMOVE: {
+        // Another row under the pointer: the tooltip shown goes, and the next asks again.
+        const LRESULT hit = ::SendMessageW(h, LB_ITEMFROMPOINT, 0, lp);
+        const std::size_t row = HIWORD(hit) == 0 ? static_cast<std::size_t>(LOWORD(hit)) : SIZE_MAX;
+        if (row != self->tipRow_) {
+            self->tipRow_ = row;
+            if (self->tips_) ::SendMessageW(self->tips_, TTM_POP, 0, 0);
+        }
+        break;
+    }
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lp);
+        if (self->tips_ && header->hwndFrom == self->tips_ && header->code == TTN_GETDISPINFOW) {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+            self->tipShown_ = self->tipText(self->tipRow_);
+            info->lpszText = self->tipShown_.data();
+            return 0;
+        }
+        break;
+    }
     case WM_NCDESTROY:
         ::RemoveWindowSubclass(h, &CheckList::SubProc, 1);
+        if (self->tips_) ::DestroyWindow(self->tips_);
+        self->tips_ = nullptr;
         break;
     default:
         break;

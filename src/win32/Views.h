@@ -238,6 +238,9 @@ struct CheckListModel {
     virtual std::size_t rowCount() const = 0;
     virtual std::wstring rowText(std::size_t row) const = 0;
     virtual bool rowTicked(std::size_t row) const = 0;
+    // What the row's tooltip says besides a title the list cuts off (a side's folder); nothing
+    // by default.
+    virtual std::wstring rowDetail(std::size_t) const { return {}; }
 };
 
 // A list of texts with a tick box each: an owner-drawn list box without data of its own
@@ -270,11 +273,18 @@ struct CheckList : Wnd {
     std::function<void()> onDoubleClick;
     std::function<void(UINT key)> onKeyDown;
 
+    // The tooltip of a row, shown while the pointer rests on it: its title when the list cuts
+    // it off, then the model's detail, one to a line; empty shows none.
+    std::wstring tipText(std::size_t row) const;
+
 private:
     static LRESULT CALLBACK SubProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self);
     void draw(const DRAWITEMSTRUCT& d);
     RECT tickBox(RECT item) const;
     const CheckListModel* model_ = nullptr;
+    HWND tips_ = nullptr;
+    std::size_t tipRow_ = SIZE_MAX;
+    std::wstring tipShown_;  // the text the tooltip holds while it shows
     int itemHeight_;
     COLORREF text_ = RGB(255, 255, 0);
     COLORREF back_ = RGB(0, 0, 0);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program's commands under Wine, checked on disk and on screen: Scan over a drive of
 # music (the wait window, then the playlists in every folder that holds music and the Scanned side
-# in set.ini, both in Windows form); A and Z move scanned entries to the Left and Right sides;
+# in set.ini, both in Windows form; a row's tooltip); A and Z move scanned entries to the Left and Right sides;
 # PLAY hands the ticked playlist to the program registered for .m3u (a stand-in that notes what
 # it was given); Del deletes the ticked entry and its playlist; Shift+Del asks and then empties the
 # Left and Right sides; a restart shows what set.ini kept, the window where it was left; Cancel in the wait window ends a long
@@ -88,6 +88,16 @@ grep -q $'^l[0-2]=M:\\\\Jazz\\\\\r$' "$INI" || fail "set.ini does not hold M:\\J
 main_shot scanned
 expect_eq "the Scanned rows on screen" 3 "$(rows_shown 432)"
 say "Scan wrote three playlists and the Scanned side"
+# Resting on a row shows its folder in a tooltip.
+xdotool mousemove --window "$MAIN" 520 $((MENU_H + 24))
+sleep 0.2
+xdotool mousemove --window "$MAIN" 522 $((MENU_H + 25))
+tip=$(menu_wait)
+shot "$tip" "$T/tooltip.png"
+read -r _ _ tw th < <(win_geometry "$tip")
+[ "$tw" -ge 60 ] && [ "$th" -ge 10 ] && [ "$th" -le 40 ] || fail "the row's tooltip is $tw x $th, not one line of a folder ($T/tooltip.png)"
+xdotool mousemove --window "$MAIN" 5 $((MENU_H + 404))
+win_gone "$tip"
 
 # ---- A moves the highlighted scanned entry to the Left side, Z the next one to the Right.
 first=$(ini_get Common l0)

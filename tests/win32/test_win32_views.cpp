@@ -178,6 +178,27 @@ TEST_F(CheckListTest, ShrinkingTheModelKeepsTheListWithinIt) {
     for (std::size_t row : model.asked) EXPECT_LT(row, 10u);
 }
 
+// Rows with folders, one title too long for the list.
+struct FolderRows final : CheckListModel {
+    std::vector<std::pair<std::wstring, std::wstring>> rows;
+    std::size_t rowCount() const override { return rows.size(); }
+    std::wstring rowText(std::size_t row) const override { return rows.at(row).first; }
+    bool rowTicked(std::size_t) const override { return false; }
+    std::wstring rowDetail(std::size_t row) const override { return rows.at(row).second; }
+};
+
+TEST_F(CheckListTest, ATooltipGivesACutTitleAndTheRowsFolder) {
+    FolderRows model;
+    const std::wstring longTitle = L"The Complete Recordings of the Quintet, Live at the Plugged Nickel, 1965";
+    model.rows = {{L"Jazz", L"C:\\Music\\Jazz\\"}, {longTitle, L"C:\\Music\\Quintet\\"}, {L"Rock", L""}};
+    list->setModel(&model);
+    EXPECT_EQ(list->tipText(0), L"C:\\Music\\Jazz\\");
+    EXPECT_EQ(list->tipText(1), longTitle + L"\nC:\\Music\\Quintet\\");
+    EXPECT_EQ(list->tipText(2), L"");
+    EXPECT_EQ(list->tipText(3), L"");
+    EXPECT_EQ(list->tipText(SIZE_MAX), L"");
+}
+
 TEST(WindowFocus, ComesBackToTheControlThatHadIt) {
     Window window(WindowArgs{L"Focus test", 300, 200, nullptr, nullptr, true});
     CheckList first(CheckListArgs{window.hwnd, RECT{10, 10, 140, 190}, 13, 1});
