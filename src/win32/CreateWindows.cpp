@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace quavette::win32 {
@@ -107,6 +108,7 @@ std::string Trimmed(std::string folder) {
     return folder;
 }
 
+// The entries of a folder that `keep` takes (it may rename them), in natural order.
 template <class Keep>
 std::vector<std::string> Listed(const std::string& folder, Keep keep) {
     WIN32_FIND_DATAW found{};
@@ -121,7 +123,7 @@ std::vector<std::string> Listed(const std::string& folder, Keep keep) {
     do {
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
-        if (keep(found)) names.push_back(name);
+        if (keep(found)) names.push_back(found.cFileName);
     } while (::FindNextFileW(h, &found));
     ::FindClose(h);
     // Natural order, without regard to letter case: "Track 2" before "Track 10".
@@ -131,6 +133,17 @@ std::vector<std::string> Listed(const std::string& folder, Keep keep) {
     std::vector<std::string> out;
     for (const std::wstring& n : names) out.push_back(Narrow(n));
     return out;
+}
+
+// The folder last shown on each drive in this run, by the drive's letter (upper case).
+std::map<char, std::string>& LastOnDrive() {
+    static std::map<char, std::string> last;
+    return last;
+}
+
+char DriveLetter(const std::string& folder) {
+    const char c = folder.empty() ? '\0' : folder[0];
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -154,18 +167,33 @@ void RunCreate(Program& program, HWND owner) {
 
 std::vector<std::string> FolderWindow::Subfolders(const std::string& folder) {
     // Hidden ones, whose names start with ".", are left out.
-    return Listed(folder, [](const WIN32_FIND_DATAW& f) {
+    return Listed(folder, [](WIN32_FIND_DATAW& f) {
         return (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && f.cFileName[0] != L'.';
     });
 }
 
 std::vector<std::string> FolderWindow::MusicFiles(const std::string& folder, const std::vector<std::string>& patterns) {
+    std::vector<std::string> files;
+    for (const std::string& item : Matching(folder, patterns))
+        if (!item.starts_with('[')) files.push_back(item);
+    return files;
+}
+
+std::vector<std::string> FolderWindow::Matching(const std::string& folder, const std::vector<std::string>& patterns) {
     std::vector<std::wstring> wide;
     for (const std::string& p : patterns) wide.push_back(Wide(p));
-    return Listed(folder, [&wide](const WIN32_FIND_DATAW& f) {
-        if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-        return std::any_of(wide.begin(), wide.end(),
-                           [&f](const std::wstring& p) { return ::PathMatchSpecW(f.cFileName, p.c_str()) != FALSE; });
+    // Files whatever their attributes, and subfolders whose names match, in one natural order;
+    // a subfolder is shown as its name in brackets.
+    return Listed(folder, [&wide](WIN32_FIND_DATAW& f) {
+        const bool match = std::any_of(wide.begin(), wide.end(), [&f](const std::wstring& p) {
+            return ::PathMatchSpecW(f.cFileName, p.c_str()) != FALSE;
+        });
+        if (match && (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            const std::wstring bracketed = L"[" + std::wstring(f.cFileName) + L"]";
+            bracketed.copy(f.cFileName, MAX_PATH - 1);
+            f.cFileName[std::min<std::size_t>(bracketed.size(), MAX_PATH - 1)] = L'\0';
+        }
+        return match;
     });
 }
 
@@ -253,7 +281,7 @@ void FolderWindow::open(std::string folder) {
     if (folder.size() == 2 && folder[1] == ':') folder += '\\';
     // Read first: a folder that cannot be entered changes nothing.
     const std::vector<std::string> subfolders = Subfolders(folder);
-    std::vector<std::string> files = MusicFiles(folder, patterns_);
+    std::vector<std::string> shown = Matching(folder, patterns_);
     folder_ = folder;
     rowFolders_.clear();
     std::vector<std::wstring> rows;
@@ -280,13 +308,18 @@ void FolderWindow::open(std::string folder) {
     }
     folders_->setRows(rows);
     folders_->select(current);
-    fileNames_ = std::move(files);
+    // Folder items ("[name]") are not music files: only the files go into the playlist.
+    fileNames_.clear();
     std::vector<std::wstring> fileRows;
-    for (const std::string& f : fileNames_) fileRows.push_back(Wide(f));
+    for (const std::string& f : shown) {
+        fileRows.push_back(Wide(f));
+        if (!f.starts_with('[')) fileNames_.push_back(f);
+    }
     files_->setRows(fileRows);
     ok_->setEnabled(!fileNames_.empty());
     for (std::size_t i = 0; i < driveRoots_.size(); ++i)
         if (::StrCmpNIA(driveRoots_[i].c_str(), folder_.c_str(), 2) == 0) drives_->select(i);
+    LastOnDrive()[DriveLetter(folder_)] = folder_;
     program_.FolderShown(folder_);
 }
 
@@ -298,6 +331,16 @@ void FolderWindow::chooseDrive() {
     const std::size_t i = drives_->selected();
     if (i >= driveRoots_.size()) return;
     try {
+        // The folder last shown on that drive in this run, else its root.
+        const auto last = LastOnDrive().find(DriveLetter(driveRoots_[i]));
+        if (last != LastOnDrive().end()) {
+            try {
+                open(last->second);
+                return;
+            } catch (const std::exception&) {
+                // Gone since: the drive's root.
+            }
+        }
         open(driveRoots_[i]);
     } catch (...) {
         // The selector shows the folder list's drive again.

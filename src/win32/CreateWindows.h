@@ -61,6 +61,9 @@ public:
     // The folders and file names it lists, as the disk holds them (ANSI code page).
     static std::vector<std::string> Subfolders(const std::string& folder);
     static std::vector<std::string> MusicFiles(const std::string& folder, const std::vector<std::string>& patterns);
+    // What the file list shows: the music files and, as "[name]", the subfolders whose names
+    // match a pattern, in one natural order.
+    static std::vector<std::string> Matching(const std::string& folder, const std::vector<std::string>& patterns);
 
 private:
     void open(std::string folder);

@@ -1,6 +1,7 @@
 // The Win32 view kit under Wine, on a real X display (tests/e2e-win/views.sh runs it): shortcuts,
 // stored colours, and a check list that stays virtual at 10,000 rows; the hand-over on the
 // message loop, the program's texts at the screen's edge, the colour list and the plain controls.
+#include "win32/CreateWindows.h"
 #include "win32/HandOver.h"
 #include "win32/Text.h"
 #include "win32/Views.h"
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cwctype>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -353,6 +356,34 @@ TEST(Controls, TicksListsAndTheirNotifications) {
     EXPECT_EQ(list.selected(), SIZE_MAX);
     list.select(1);
     EXPECT_EQ(list.selected(), 1u);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The folder window's lists
+
+TEST(FolderLists, MusicFilesInNaturalOrderAndMatchingSubfoldersInBrackets) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quavette-folder-lists-" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "live.mp3");
+    fs::create_directories(dir / "Bonus");
+    fs::create_directories(dir / ".hidden");
+    for (const char* name : {"b 10.mp3", "b 9.mp3", "A.MP3", "cover.jpg", "c.flac"}) std::ofstream(dir / name) << "x";
+    // A hidden file is a file all the same.
+    std::ofstream(dir / "h.mp3") << "x";
+    ::SetFileAttributesW((dir / "h.mp3").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    const std::string folder = Narrow(dir.wstring());
+    const std::vector<std::string> patterns = {"*.mp3", "*.flac"};
+
+    const std::vector<std::string> files = FolderWindow::MusicFiles(folder, patterns);
+    EXPECT_EQ(files, (std::vector<std::string>{"A.MP3", "b 9.mp3", "b 10.mp3", "c.flac", "h.mp3"}));
+    const std::vector<std::string> shown = FolderWindow::Matching(folder, patterns);
+    EXPECT_EQ(shown.size(), files.size() + 1);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "[live.mp3]"), shown.end());
+    // Subfolders for the folder list: hidden-by-name ones left out, natural order.
+    EXPECT_EQ(FolderWindow::Subfolders(folder), (std::vector<std::string>{"Bonus", "live.mp3"}));
+    ::SetFileAttributesW((dir / "h.mp3").c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(dir);
 }
 
 }  // namespace
