@@ -4,7 +4,8 @@
 # in set.ini, both in Windows form; a row's tooltip); A and Z move scanned entries to the Left and Right sides;
 # PLAY hands the ticked playlist to the program registered for .m3u (a stand-in that notes what
 # it was given); Del deletes the ticked entry and its playlist; Shift+Del asks and then empties the
-# Left and Right sides; a restart shows what set.ini kept, the window where it was left; Cancel in the wait window ends a long
+# Left and Right sides; a restart shows what set.ini kept, the window where it was left; Select
+# all, Select none and a double click tick and untick; Cancel in the wait window ends a long
 # scan early; a second start ends at once and brings the first window to the front.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
@@ -172,6 +173,25 @@ main_shot restarted
 expect_eq "the Left rows after a restart" 1 "$(rows_shown 16)"
 expect_eq "the Left folder after a restart" "$third" "$(ini_get list2 l0)"
 say "a restart shows $third on the Left"
+
+# ---- Ctrl+A ticks every Left and Right entry and again takes the ticks off; a double click on a
+# list ticks its side the same way.
+tick_box() { "$IM" "$PIC[9x9+21+$((19 + MENU_H))]" +repage -depth 8 rgb:- | md5sum; }
+unticked=$(tick_box)
+keys ctrl+a
+sleep 0.5
+main_shot select-all
+ticked=$(tick_box)
+[ "$ticked" != "$unticked" ] || fail "Ctrl+A did not tick the Left entry ($PIC)"
+keys ctrl+a
+sleep 0.5
+main_shot select-none
+expect_eq "the Left tick after Select none" "$unticked" "$(tick_box)"
+xdotool mousemove --window "$MAIN" 100 $((MENU_H + 200)) click --repeat 2 --delay 80 1
+sleep 0.5
+main_shot double-click
+expect_eq "the Left tick after a double click" "$ticked" "$(tick_box)"
+say "Select all, Select none and a double click tick and untick the side"
 
 # ---- Cancel in the wait window ends a scan of many folders before it reaches the last one.
 (cd "$MUSIC" && mkdir -p $(printf 'Tapes/%04d ' $(seq 1 4000)))
