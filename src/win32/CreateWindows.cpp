@@ -201,7 +201,7 @@ FolderWindow::FolderWindow(Program& program, std::vector<std::string> patterns, 
     : program_(program),
       patterns_(std::move(patterns)),
       owner_(owner),
-      window_(WindowArgs{L"Select directory", kClientWidth, kClientHeight, nullptr, nullptr, true, owner, true}) {
+      window_(WindowArgs{L"Select directory", kClientWidth, kClientHeight, nullptr, nullptr, true, owner, true, true}) {
     const Appearance& look = program_.preferences().look;
     window_.setBackColor(ToColorRef(look.backColor));
     leftFont_ = MakeFont(StoredSpec(look.fontLeft, true));

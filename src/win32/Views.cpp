@@ -165,7 +165,7 @@ constexpr DWORD kDialogExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
 
 Window::Window(const WindowArgs& args) : back_(::GetSysColor(COLOR_BTNFACE)), backBrush_(MakeBrush(back_)) {
     RegisterClassOnce(kWindowClass, &Window::Proc, nullptr);
-    const DWORD kWindowStyle = args.dialog ? kDialogStyle : kMainStyle;
+    const DWORD kWindowStyle = args.dialog ? (kDialogStyle | (args.minimizeBox ? WS_MINIMIZEBOX : 0)) : kMainStyle;
     const DWORD kWindowExStyle = args.dialog ? kDialogExStyle : kMainExStyle;
     RECT r{0, 0, args.clientWidth, args.clientHeight};
     ::AdjustWindowRectEx(&r, kWindowStyle, args.menu != nullptr, kWindowExStyle);

@@ -90,6 +90,7 @@ struct WindowArgs {
     // and goes with it; a dialog has no minimise box and no place in the task bar.
     HWND owner = nullptr;
     bool dialog = false;
+    bool minimizeBox = false;  // a dialog that may still be minimised (the folder window)
 };
 struct Window : Wnd {
     explicit Window(const WindowArgs& args);
