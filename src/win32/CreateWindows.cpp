@@ -7,7 +7,6 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <map>
 #include <stdexcept>
 
 namespace quavette::win32 {
@@ -133,17 +132,6 @@ std::vector<std::string> Listed(const std::string& folder, Keep keep) {
     std::vector<std::string> out;
     for (const std::wstring& n : names) out.push_back(Narrow(n));
     return out;
-}
-
-// The folder last shown on each drive in this run, by the drive's letter (upper case).
-std::map<char, std::string>& LastOnDrive() {
-    static std::map<char, std::string> last;
-    return last;
-}
-
-char DriveLetter(const std::string& folder) {
-    const char c = folder.empty() ? '\0' : folder[0];
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -319,7 +307,7 @@ void FolderWindow::open(std::string folder) {
     ok_->setEnabled(!fileNames_.empty());
     for (std::size_t i = 0; i < driveRoots_.size(); ++i)
         if (::StrCmpNIA(driveRoots_[i].c_str(), folder_.c_str(), 2) == 0) drives_->select(i);
-    LastOnDrive()[DriveLetter(folder_)] = folder_;
+    program_.Folders().Shown(folders::DriveOf(driveRoots_, folder_), folder_);
     program_.FolderShown(folder_);
 }
 
@@ -332,14 +320,13 @@ void FolderWindow::chooseDrive() {
     if (i >= driveRoots_.size()) return;
     try {
         // The folder last shown on that drive in this run, else its root.
-        const auto last = LastOnDrive().find(DriveLetter(driveRoots_[i]));
-        if (last != LastOnDrive().end()) {
-            try {
-                open(last->second);
-                return;
-            } catch (const std::exception&) {
-                // Gone since: the drive's root.
-            }
+        const std::string last = program_.Folders().LastOn(driveRoots_[i]);
+        try {
+            open(last);
+            return;
+        } catch (const std::exception&) {
+            if (last == driveRoots_[i]) throw;
+            // Gone since: the drive's root.
         }
         open(driveRoots_[i]);
     } catch (...) {

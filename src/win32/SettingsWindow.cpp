@@ -311,15 +311,19 @@ void SettingsWindow::showFolderEntry(bool show) {
 void SettingsWindow::addFolder() {
     const std::wstring text = edit3_->text();
     if (text.empty()) return;
-    program_.AddFolder(Narrow(text));
+    std::vector<std::string> dirs = program_.preferences().dirs;
+    dirs.push_back(Narrow(text));
+    program_.SetFolders(std::move(dirs));
     ::SendMessageW(dirList_->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     edit3_->setText(L"");
 }
 
 void SettingsWindow::removeFolder() {
     const std::size_t i = dirList_->selected();
-    if (i == SIZE_MAX) return;
-    program_.RemoveFolder(i);
+    std::vector<std::string> dirs = program_.preferences().dirs;
+    if (i >= dirs.size()) return;
+    dirs.erase(dirs.begin() + static_cast<std::ptrdiff_t>(i));
+    program_.SetFolders(std::move(dirs));
     ::SendMessageW(dirList_->hwnd, LB_DELETESTRING, i, 0);
 }
 

@@ -3,7 +3,6 @@
 #include "platform/Platform.h"
 #include "program/Program.h"
 #include "program/Texts.h"
-#include "settings/SettingsFile.h"
 #include "win32/AboutWindow.h"
 #include "win32/CreateWindows.h"
 #include "win32/HandOver.h"
@@ -23,7 +22,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     try {
-        const std::string settings = SettingsFileFor(platform::ExecutableDir());
+        // Before anything reads set.ini: its folder is made on an installed copy's first start.
+        const std::string settings = ChosenSettingsFile(platform::ExecutableDir());
         // A second start of the same copy brings the first one's window forward and ends.
         win32::SingleInstance instance(settings);
         if (!instance.claim()) return 0;
@@ -55,7 +55,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         window.placeAsStored();
         instance.listen([&window] { window.bringToFront(); });
         window.show(show);
-        return win32::RunMessageLoop(window.hwnd(), window.accelerators());
+        // With the window up: the drives are listed and the start-up entry made what set.ini asks.
+        try {
+            program.Settle();
+        } catch (...) {
+            window.showNotice(ErrorNotice(std::current_exception()));
+        }
+        const int rc = win32::RunMessageLoop(window.hwnd(), window.accelerators());
+        // Whatever a settings document holds that its file does not yet, after every window.
+        FlushSettingsFiles();
+        return rc;
     } catch (...) {
         const Notice notice = ErrorNotice(std::current_exception());
         ::MessageBoxW(nullptr, win32::WideProgramText(notice.text).c_str(), win32::kAppTitle, MB_OK | MB_ICONERROR);
