@@ -102,6 +102,26 @@ TEST(MenuBar, AcceleratorsFollowTheCaptionsShortcuts) {
     EXPECT_TRUE(::GetMenuState(menu.bar(), 13, MF_BYCOMMAND) & MF_GRAYED);
 }
 
+TEST(MenuBar, ACaptionChangesAndItsShortcutStays) {
+    Menu menu({{0, L"&Play List", L"", {{21, L"Select all", L"Ctrl+A", {}}, {22, L"Exit", L"", {}}}},
+               {23, L"&Options", L"", {}}});
+    EXPECT_EQ(menu.caption(21), L"Select all");
+    menu.setCaption(21, L"Select none");
+    EXPECT_EQ(menu.caption(21), L"Select none");
+    wchar_t full[64]{};
+    ::GetMenuStringW(menu.bar(), 21, full, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(full, L"Select none\tCtrl+A");
+    // A command without a shortcut takes the caption alone.
+    menu.setCaption(22, L"Quit");
+    ::GetMenuStringW(menu.bar(), 22, full, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(full, L"Quit");
+    // A title of the bar greys by its place.
+    menu.setTitleEnabled(0, false);
+    EXPECT_TRUE(::GetMenuState(menu.bar(), 0, MF_BYPOSITION) & MF_GRAYED);
+    menu.setTitleEnabled(0, true);
+    EXPECT_FALSE(::GetMenuState(menu.bar(), 0, MF_BYPOSITION) & MF_GRAYED);
+}
+
 // A model that counts what the list asks it for.
 struct CountingRows final : CheckListModel {
     std::size_t rows = 0;
