@@ -19,6 +19,7 @@
 #include "kit/AppGlobals.h"
 #include "kit/CheckListBox.h"
 #include "kit/Dialogs.h"
+#include "platform/Opener.h"
 #include "kit/ErrorReport.h"
 #include "app/main.h"
 #include "settings/IniFile.h"
@@ -104,8 +105,6 @@ TurnProbe* probe = nullptr;
 // Answers the scan's final message by ending the program; any other message is a failure.
 class Answerer final : public IMessageBox {
 public:
-    Answerer() { SetAppMessageBox(this); }
-    ~Answerer() override { SetAppMessageBox(nullptr); }
     MsgAnswer Show(QWidget*, const QString& text, MsgIcon, MsgButtons) override {
         if (text == QStringLiteral("Searching complete!")) {
             if (probe) probe->Stop("Scan");
@@ -151,6 +150,15 @@ void TickHalf(const Thead& head) {
 
 }  // namespace
 
+// The bench's message box answers the scan's end itself; it is linked in place of the program's.
+namespace quavette {
+IMessageBox& AppMessageBox() {
+    static Answerer answerer;
+    return answerer;
+}
+platform::IOpener& Opener() { return platform::SystemOpener(); }
+}  // namespace quavette
+
 int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "start") != 0 && std::strcmp(argv[1], "scan") != 0 &&
                       std::strcmp(argv[1], "delete") != 0)) {
@@ -166,7 +174,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
-    Answerer answerer;
     TurnProbe turns;
     probe = &turns;
 

@@ -9,11 +9,7 @@
 
 namespace quavette {
 
-namespace {
-
-class QtMessageBox final : public IMessageBox {
-public:
-    MsgAnswer Show(QWidget* owner, const QString& text, MsgIcon icon, MsgButtons buttons) override {
+MsgAnswer QtMessageBox::Show(QWidget* owner, const QString& text, MsgIcon icon, MsgButtons buttons) {
         const QMessageBox::Icon qicon = icon == MsgIcon::Error         ? QMessageBox::Critical
                                         : icon == MsgIcon::Information ? QMessageBox::Information
                                                                        : QMessageBox::Question;
@@ -26,22 +22,7 @@ public:
         const int r = box.exec();
         if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
         return r == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
-    }
-};
-
-IMessageBox* g_box = nullptr;
-platform::IOpener* g_opener = nullptr;
-
-}  // namespace
-
-IMessageBox& AppMessageBox() {
-    static QtMessageBox real;
-    return g_box ? *g_box : real;
 }
-void SetAppMessageBox(IMessageBox* box) { g_box = box; }
-
-platform::IOpener& Opener() { return g_opener ? *g_opener : platform::SystemOpener(); }
-void SetOpener(platform::IOpener* opener) { g_opener = opener; }
 
 namespace {
 class ForwardingOpener final : public platform::IOpener {

@@ -1,6 +1,8 @@
 #pragma once
 // Message boxes and the default-program opener are reached through these interfaces so that
-// tests can answer a question or record a call without a modal loop or a real player.
+// tests can answer a question or record a call without a modal loop or a real player. Which
+// box and opener are in use is decided when the program is linked: the program's entry links the
+// real ones (app/services.cpp), a test its stand-ins. No window holds or swaps them.
 #include <QString>
 
 class QWidget;
@@ -19,13 +21,16 @@ public:
     virtual MsgAnswer Show(QWidget* owner, const QString& text, MsgIcon icon, MsgButtons buttons) = 0;
 };
 
-// The box in use: the real one, unless a test put its own in place.
-IMessageBox& AppMessageBox();
-void SetAppMessageBox(IMessageBox* box);  // nullptr restores the real one
+// The desktop's own message box.
+class QtMessageBox final : public IMessageBox {
+public:
+    MsgAnswer Show(QWidget* owner, const QString& text, MsgIcon icon, MsgButtons buttons) override;
+};
 
-// The opener in use: xdg-open, unless a test put its own in place.
+// The box in use, and the opener in use (xdg-open in the program): defined where the program
+// is linked.
+IMessageBox& AppMessageBox();
 platform::IOpener& Opener();
-void SetOpener(platform::IOpener* opener);  // nullptr restores the real one
 // Opens through whichever opener Opener() gives at the time of the call.
 platform::IOpener& CurrentOpener();
 

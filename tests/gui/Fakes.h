@@ -14,6 +14,12 @@
 
 namespace quavette::testing {
 
+// The box and the opener the windows reach while a test runs (Fakes.cpp, linked into every
+// window test in place of the program's own): a stand-in while one is in place, else the real
+// ones. nullptr puts the real one back.
+void UseMessageBox(IMessageBox* box);
+void UseOpener(platform::IOpener* opener);
+
 class FakeMessageBox final : public IMessageBox {
 public:
     struct Shown {
@@ -21,8 +27,8 @@ public:
         MsgIcon icon;
         MsgButtons buttons;
     };
-    FakeMessageBox() { SetAppMessageBox(this); }
-    ~FakeMessageBox() override { SetAppMessageBox(nullptr); }
+    FakeMessageBox() { UseMessageBox(this); }
+    ~FakeMessageBox() override { UseMessageBox(nullptr); }
 
     MsgAnswer Show(QWidget*, const QString& text, MsgIcon icon, MsgButtons buttons) override {
         shown.push_back({text, icon, buttons});
@@ -46,8 +52,8 @@ public:
         std::string target, workingDir;
         bool operator==(const Call&) const = default;
     };
-    RecordingOpener() { SetOpener(this); }
-    ~RecordingOpener() override { SetOpener(nullptr); }
+    RecordingOpener() { UseOpener(this); }
+    ~RecordingOpener() override { UseOpener(nullptr); }
     bool Open(const std::string& target, const std::string& workingDir) override {
         calls.push_back({target, workingDir});
         return !gone.contains(target);

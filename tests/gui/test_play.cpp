@@ -148,11 +148,11 @@ void PlayTest::everythingIsPlayedBeforeTicksAreCleared() {
         }
     } watching;
     watching.p = &p;
-    SetOpener(&watching);
+    quavette::testing::UseOpener(&watching);
     for (Side s : kAllSides)
         for (int i = 0; i < 3; ++i) p.tick(s, i);
     Button(p.head, "btnPlay")->click();
-    SetOpener(nullptr);
+    quavette::testing::UseOpener(nullptr);
     QCOMPARE(watching.tickedAtCall, std::vector<std::size_t>(9, 9));
     for (Side s : kAllSides) QCOMPARE(p.ticks(s), std::vector<bool>(3, false));
 }
