@@ -9,8 +9,10 @@
 // requests served at once (default 32; libfuse's own default of 10 would be the ceiling of
 // any parallel walk measured through it). --counts FILE: where the request counts go, as
 // "total N" and one "OPERATION N" line each, whenever the process gets SIGUSR1 and once more
-// at unmount; the suite reads the totals before and after a command. Unmount with
-// `fusermount3 -u MOUNTPOINT`.
+// at unmount; the suite reads the totals before and after a command. SIGUSR2 makes it stop
+// answering, as a share whose server went away: every request from then on waits (counted, and
+// holding one of the serving threads) until the next SIGUSR2, which answers them all. Unmount
+// with `fusermount3 -u MOUNTPOINT` (`-z` while it does not answer).
 //
 // Each kernel request is one call below and so one wait and one count, except those that
 // need no answer (FORGET) or belong to the connection (INIT, DESTROY). A folder is read in
@@ -21,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -58,6 +61,9 @@ struct Layer {
     std::atomic<unsigned long long> total{0};
     std::array<std::atomic<unsigned long long>, kOpCount> perOp{};
     std::mutex writeLock;               // one writer of countsFile at a time
+    std::mutex silentLock;
+    std::condition_variable answering;  // signalled under silentLock when silent turns false
+    std::atomic<bool> silent{false};    // written under silentLock: no request is answered
 };
 
 Layer g;
@@ -67,6 +73,17 @@ void Request(Op op) {
     g.total.fetch_add(1, std::memory_order_relaxed);
     g.perOp[op].fetch_add(1, std::memory_order_relaxed);
     if (g.latency.count() > 0) std::this_thread::sleep_for(g.latency);
+    if (!g.silent.load()) return;
+    std::unique_lock<std::mutex> lock(g.silentLock);
+    g.answering.wait(lock, [] { return !g.silent.load(); });
+}
+
+void ToggleSilence() {
+    {
+        std::lock_guard<std::mutex> lock(g.silentLock);
+        g.silent.store(!g.silent.load());
+    }
+    g.answering.notify_all();
 }
 
 void WriteCounts() {
@@ -304,14 +321,18 @@ void* Init(fuse_conn_info*, fuse_config* cfg) {
     cfg->readdir_ino = 1;
     cfg->hard_remove = 1;    // no hidden stand-ins for files removed while open
     cfg->nullpath_ok = 1;
-    // SIGUSR1 writes the counts so far, outside a signal handler.
+    // SIGUSR1 writes the counts so far, SIGUSR2 stops or resumes the answers, outside a signal
+    // handler.
     std::thread([] {
-        sigset_t usr1;
-        sigemptyset(&usr1);
-        sigaddset(&usr1, SIGUSR1);
+        sigset_t taken;
+        sigemptyset(&taken);
+        sigaddset(&taken, SIGUSR1);
+        sigaddset(&taken, SIGUSR2);
         for (;;) {
             int sig = 0;
-            if (sigwait(&usr1, &sig) == 0) WriteCounts();
+            if (sigwait(&taken, &sig) != 0) continue;
+            if (sig == SIGUSR1) WriteCounts();
+            else ToggleSilence();
         }
     }).detach();
     return nullptr;
@@ -360,12 +381,13 @@ int main(int argc, char** argv) {
     args.push_back("-o");
     args.push_back("max_threads=" + std::to_string(threads) + ",default_permissions,fsname=latency_fs");
 
-    // SIGUSR1 is blocked in every thread (the serving threads inherit the mask) and taken by a
-    // thread of its own, started once the process has gone to the background (Init).
-    sigset_t usr1;
-    sigemptyset(&usr1);
-    sigaddset(&usr1, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+    // SIGUSR1 and SIGUSR2 are blocked in every thread (the serving threads inherit the mask) and
+    // taken by a thread of their own, started once the process has gone to the background (Init).
+    sigset_t taken;
+    sigemptyset(&taken);
+    sigaddset(&taken, SIGUSR1);
+    sigaddset(&taken, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &taken, nullptr);
 
     fuse_operations ops{};
     ops.getattr = Getattr;

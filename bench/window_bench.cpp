@@ -171,9 +171,9 @@ int main(int argc, char** argv) {
     probe = &turns;
 
     Thead head(exeDir);
-    TTools tools(&head, head);
+    TTools tools(&head, head.program());
     head.setTools(&tools);
-    TAbout about(&head);
+    TAbout about(&head, head.program().SettingsFile());
     head.setAbout(&about);
 
     FirstPaint firstPaint(&head, [&] {

@@ -1,7 +1,8 @@
-# The windows stand in layers, lowest first: the core, the widget kit, the windows, the main
-# window. A file may include from its own layer and those below it, never from one above, so a
-# window can be read, changed or added without the main window in view.
-set(layers core kit windows app)
+# The program stands in layers, lowest first: the core, the program any front end shows
+# (src/program), the widget kit, the windows, the main window. A file may include from its own
+# layer and those below it, never from one above, so a window can be read, changed or added
+# without the main window in view, and the program without any window.
+set(layers core program kit windows app)
 set(core_folders settings catalogue finder scan platform cli)
 set(bad "")
 list(LENGTH layers count)
@@ -33,6 +34,27 @@ foreach(i RANGE ${last})
     endforeach()
   endforeach()
 endforeach()
+# The program is the only owner of set.ini for the windows: no file of the Qt front end includes
+# a settings-file header, so none can read or write the file behind the program's back.
+set(qt_front kit windows app)
+foreach(folder ${qt_front})
+  file(GLOB_RECURSE files ${ROOT}/src/${folder}/*)
+  foreach(f ${files})
+    file(STRINGS ${f} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]settings/(Ini[A-Za-z]*|SettingsFile|Options)\\.h")
+    if(hits)
+      list(APPEND bad "${f} (${folder}): ${hits}")
+    endif()
+  endforeach()
+endforeach()
+# The program includes no toolkit at all, nor a front end.
+file(GLOB_RECURSE program_files ${ROOT}/src/program/*)
+foreach(f ${program_files})
+  file(STRINGS ${f} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]*[>/]|qt|windows\\.h|win32/)")
+  if(hits)
+    list(APPEND bad "${f} (program): ${hits}")
+  endif()
+endforeach()
+
 # The Win32 windows (src/win32) stand on the core beside the Qt ones: they include no Qt header
 # and nothing of the Qt layers, and no file of the core or of the Qt layers includes them.
 set(qt_layers kit windows app)

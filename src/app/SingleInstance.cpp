@@ -1,7 +1,9 @@
 #include "app/SingleInstance.h"
 
+#include "kit/AppGlobals.h"
+#include "program/InstanceName.h"
+
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -23,21 +25,6 @@ constexpr int kLockMs = 5000;
 // A Unix socket path must fit in sun_path (108 bytes with its NUL on Linux).
 constexpr qsizetype kMaxSocketPath = 100;
 
-// The settings file as the system finds it: the same file reached through a link or a
-// relative path gives the same text. A file not there yet is named from its folder.
-QString CanonicalSettingsPath(const std::string& settingsPath) {
-    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(settingsPath)));
-    QString path = file.canonicalFilePath();
-    if (path.isEmpty()) {
-        const QString folder = file.absoluteDir().canonicalPath();
-        path = folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
-    }
-#ifdef Q_OS_WIN
-    path = path.toLower();  // one file, whatever the letters' case
-#endif
-    return path;
-}
-
 QString UserTag() {
 #ifdef Q_OS_UNIX
     return QString::number(getuid());
@@ -47,9 +34,7 @@ QString UserTag() {
 }
 
 QString MeetingName(const std::string& settingsPath) {
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(CanonicalSettingsPath(settingsPath)),
-                                                     QCryptographicHash::Sha256);
-    const QString name = QStringLiteral("quavette-%1-%2").arg(UserTag(), QString::fromLatin1(hash.toHex().left(32)));
+    const QString name = Show(InstanceName(settingsPath, Bytes(UserTag())));
 #ifdef Q_OS_UNIX
     // The user's own runtime folder is closed to other users, so nobody else can take the name
     // first; without one the socket goes to the temporary folder, the user id in its name.

@@ -6,17 +6,10 @@
 #include "kit/ErrorReport.h"
 #include "kit/FontLook.h"
 #include "kit/WinColor.h"
-#include "finder/Finder.h"
-#include "finder/HandOver.h"
-#include "scan/ScanCommand.h"
+#include "kit/QtHandOver.h"
 #include "kit/wait.h"
-#include "catalogue/Editing.h"
 #include "platform/Platform.h"
-#include "settings/Appearance.h"
 #include "settings/Habits.h"
-#include "settings/IniFile.h"
-#include "settings/SettingsFile.h"
-#include "tags/TagCache.h"
 #include "windows/Unit2.h"
 #include "windows/tool.h"
 
@@ -59,9 +52,13 @@ Thead::Thead(std::string exeDir, QWidget* parent) : QMainWindow(parent) {
     SetMainWindowWidget(this);
     buildControls();
     buildMenu();
-    SetExeDir(exeDir.empty() ? platform::ExecutableDir() : std::move(exeDir));
-    // A first start of an installed copy: the user's configuration folder may not exist yet.
-    PrepareSettingsFolder(SettingsPath());
+    handOver_ = new QtHandOver(this);
+    ProgramSetup setup;
+    setup.settingsFile = ChosenSettingsFile(exeDir.empty() ? platform::ExecutableDir() : std::move(exeDir));
+    setup.handOver = handOver_;
+    setup.opener = &CurrentOpener();
+    program_ = std::make_unique<Program>(std::move(setup));
+    program_->AddListener(*this);
     FormCreate();
     buildScan();
     watchSettings();
@@ -79,9 +76,7 @@ void Thead::setClientSize(QSize size) {
 }
 
 void Thead::placeAsStored() {
-    TIniFile ini(SettingsPath());
-    const std::optional<WindowPlace> place = ReadWindowPlace(ini);
-    ini.Release();
+    const std::optional<WindowPlace> place = program_->StoredPlace();
     if (!place) {
         setClientSize(QSize(kClientWidth, kClientHeight));
         if (const QScreen* screen = QApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
@@ -97,7 +92,7 @@ void Thead::placeAsStored() {
     if (place->maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void Thead::storePlace(TIniFile& ini) const {
+std::pair<WindowPlace, bool> Thead::placeToStore() const {
     const bool maximized = isMaximized() || isFullScreen();
     const int chrome = height() - centralWidget()->height();
     const QRect normal = maximized ? normalGeometry() : geometry();
@@ -107,11 +102,9 @@ void Thead::storePlace(TIniFile& ini) const {
     place.width = maximized ? normal.width() : panelClosedWidth_;
     place.height = maximized ? normal.height() - chrome : centralWidget()->height();
     place.maximized = maximized;
-    // A window left as it opened keeps an older set.ini as it is.
-    const bool asDesigned = !maximized && place.width == kClientWidth && place.height == kClientHeight &&
-                            (!firstPlace_ || *firstPlace_ == normal.topLeft());
-    if (asDesigned && !ReadWindowPlace(ini)) return;
-    WriteWindowPlace(ini, place);
+    const bool asOpened = !maximized && place.width == kClientWidth && place.height == kClientHeight &&
+                          (!firstPlace_ || *firstPlace_ == normal.topLeft());
+    return {place, asOpened};
 }
 
 void Thead::layoutClient() {
@@ -168,19 +161,10 @@ bool Thead::eventFilter(QObject* watched, QEvent* event) {
 }
 
 Thead::~Thead() {
-    // A scan still running is stopped first: the finder hands its last reports to the scan's
-    // logic while it stops, so that logic and the lists must still be there.
-    closing_ = true;
-    FileFinder1.reset();
-    // A Delete selected still going on is finished rather than dropped: its job may have
-    // rewritten part of the catalogue in the settings document, which goes to the disk anyway.
-    if (deletion_) {
-        try {
-            deleteSelectedSlice(true);
-        } catch (...) {
-            // Nobody is left to tell.
-        }
-    }
+    // The program goes first, while the lists are still there: it stops a running scan, whose
+    // last reports it still takes, and finishes a Delete selected still going on.
+    program_->RemoveListener(*this);
+    program_.reset();
     if (MainWindowWidget() == this) SetMainWindowWidget(nullptr);
 }
 
@@ -221,13 +205,13 @@ void Thead::buildControls() {
         const Side side = kAllSides[i];
         // Titles alone ("CD1", "CD2") often cannot tell entries apart: the tooltip names the folder.
         list->setFolderSource([this, side](int row) {
-            const auto& entries = catalogue_.entries(side);
+            const auto& entries = program_->Entries(side);
             return row >= 0 && static_cast<std::size_t>(row) < entries.size() ? Show(entries[static_cast<std::size_t>(row)].folder)
                                                                                : QString();
         });
         // A side's titles are decoded for the rows on screen only, not all of them at start-up.
         list->setTitleSource([this, side](int row) {
-            const auto& entries = catalogue_.entries(side);
+            const auto& entries = program_->Entries(side);
             return row >= 0 && static_cast<std::size_t>(row) < entries.size() ? Show(entries[static_cast<std::size_t>(row)].title)
                                                                                : QString();
         });
@@ -301,69 +285,35 @@ void Thead::buildMenu() {
     About1 = addItem(Help1, "About1", "About...", QKeySequence(), QStyle::SP_MessageBoxInformation, &Thead::About1Click);
 }
 
-void Thead::FormCreate() {
-    SelectAllOn = false;
-    TIniFile ini(SettingsPath());
-    catalogue_.load(ini);
-    loaded_.Remember(ini);
-    showAllSides();
-    wearStoredLook(ini);
-    ini.Release();
-}
+void Thead::FormCreate() { program_->Load(); }
 
-void Thead::wearStoredLook(const TIniFile& ini) {
-    const Appearance stored = ReadAppearance(ini);
-    Look look;
-    look.backColor = stored.backColor;
-    look.left = {Show(stored.captionLeft), stored.fontLeft, std::nullopt, stored.leftColor};
-    look.right = {Show(stored.captionRight), stored.fontRight, std::nullopt, stored.rightColor};
-    setLook(look);
-}
-
-Look Thead::look() const {
-    Look look;
-    look.backColor = BackColor(centralWidget());
-    look.left = {GroupBox1->title(), FontOf(GroupBox1), std::nullopt, BackColor(CLB1)};
-    look.right = {GroupBox2->title(), FontOf(GroupBox2), std::nullopt, BackColor(CLB2)};
-    return look;
-}
-
-void Thead::setLook(const Look& look) {
-    GroupBox1->setTitle(look.left.caption);
-    GroupBox2->setTitle(look.right.caption);
+void Thead::wearLook() {
+    const Preferences& p = program_->preferences();
+    GroupBox1->setTitle(Show(p.look.captionLeft));
+    GroupBox2->setTitle(Show(p.look.captionRight));
     // The scanned list and its frame are dressed as the Left side; its caption stays its own.
-    const SideLook* dressedBy[] = {&look.left, &look.right, &look.left};
+    struct Dress {
+        const StoredFont& font;
+        const std::optional<FontStyle>& picked;
+        std::int32_t color;
+    };
+    const Dress left{p.look.fontLeft, p.pickedLeft, p.look.leftColor};
+    const Dress right{p.look.fontRight, p.pickedRight, p.look.rightColor};
+    const Dress* dressedBy[] = {&left, &right, &left};
     for (std::size_t i = 0; i < 3; ++i) {
-        const SideLook& side = *dressedBy[i];
+        const Dress& side = *dressedBy[i];
         for (QWidget* w : {static_cast<QWidget*>(frames_[i]), static_cast<QWidget*>(lists_[i])}) {
-            if (side.picked)
-                ApplyChosenFont(w, *side.picked, side.font.color);
-            else
-                ApplyFont(w, side.font);
+            ApplyFont(w, side.font);
+            if (side.picked) ApplyFontStyle(w, *side.picked);
         }
         SetBackColor(lists_[i], side.color);
     }
     // The background colour is the client area's; the menu keeps the desktop's look.
-    SetBackColor(centralWidget(), look.backColor);
+    SetBackColor(centralWidget(), p.look.backColor);
 }
-
-std::size_t Thead::add(Side side, const std::string& folder, const std::string& title) {
-    // The name window writes the sides from this catalogue next.
-    catchUpWithDisk();
-    catalogue_.add(side, folder, title);
-    showSide(side);
-    return catalogue_.count(side) - 1;
-}
-
-void Thead::retitle(Side side, std::size_t i, const std::string& title) {
-    catalogue_.entries(side).at(i).title = title;
-    if (static_cast<int>(i) < list(side)->count()) list(side)->setTitle(static_cast<int>(i), Show(title));
-}
-
-QString Thead::caption(Side side) const { return frame(side)->title(); }
 
 void Thead::showSide(Side side) {
-    const auto& entries = catalogue_.entries(side);
+    const auto& entries = program_->Entries(side);
     std::vector<char> ticks(entries.size(), 0);
     for (std::size_t i = 0; i < entries.size(); ++i) ticks[i] = entries[i].ticked ? 1 : 0;
     TCheckListBox* l = list(side);
@@ -375,17 +325,40 @@ void Thead::showAllSides() {
     for (Side side : kAllSides) showSide(side);
 }
 
-void Thead::setTicked(Side side, std::size_t i, bool on) {
-    catalogue_.entries(side).at(i).ticked = on;
-    const QSignalBlocker block(list(side));
-    list(side)->setTicked(static_cast<int>(i), on);
+void Thead::onItemChanged(Side side, int row) {
+    if (row < 0) return;
+    forwardingTick_ = true;
+    try {
+        program_->SetTicked(side, static_cast<std::size_t>(row), list(side)->ticked(row));
+    } catch (...) {
+        forwardingTick_ = false;
+        throw;
+    }
+    forwardingTick_ = false;
 }
 
-void Thead::onItemChanged(Side side, int row) {
-    auto& entries = catalogue_.entries(side);
-    if (row >= 0 && static_cast<std::size_t>(row) < entries.size())
-        entries[static_cast<std::size_t>(row)].ticked = list(side)->ticked(row);
+void Thead::SideChanged(Side side) { showSide(side); }
+
+void Thead::TicksChanged(Side side) {
+    if (!forwardingTick_) showSide(side);
 }
+
+void Thead::TitleChanged(Side side, std::size_t row) {
+    if (static_cast<int>(row) < list(side)->count()) list(side)->setTitle(static_cast<int>(row), Show(program_->Entries(side).at(row).title));
+}
+
+// Only the two lists that changed, one row each: the Scanned list keeps showing a prefix of its
+// side during a scan, and every other entry keeps its tick on screen.
+void Thead::EntryMoved(std::size_t scannedRow, Side to) {
+    {
+        const QSignalBlocker block(CLB3);
+        CLB3->removeRow(static_cast<int>(scannedRow));
+    }
+    const QSignalBlocker block(list(to));
+    list(to)->addTitle(Show(program_->Entries(to).back().title));
+}
+
+void Thead::PreferencesChanged() { wearLook(); }
 
 void Thead::watchSettings() {
     settingsLook_ = new QTimer(this);
@@ -400,7 +373,7 @@ void Thead::watchSettings() {
     settingsWatch_ = new QFileSystemWatcher(this);
     // set.ini is replaced by a rename (by us and by most other writers), which ends a watch on
     // the file itself: its folder is watched too, and the file again after each change.
-    const QString path = Show(SettingsPath());
+    const QString path = Show(program_->SettingsFile());
     settingsWatch_->addPath(QFileInfo(path).absolutePath());
     if (QFileInfo::exists(path)) settingsWatch_->addPath(path);
     auto changed = [this, path] {
@@ -412,34 +385,26 @@ void Thead::watchSettings() {
 }
 
 bool Thead::catchUpWithDisk() {
-    if (scanning() || deletion_) return false;
-    TIniFile ini(SettingsPath());
-    if (!loaded_.Outdated(ini)) return false;
+    // A wait window that goes after the program (the window is being destroyed) activates this
+    // one once more.
+    if (!program_) return false;
     // The highlighted entry stays highlighted where its folder still stands on its side, as its
     // tick does: a change on disk just as the user picked an entry must not take the pick away
     // from under the A and Z keys.
     std::array<std::optional<std::string>, 3> highlighted;
     for (Side side : kAllSides) {
         const int row = list(side)->highlighted();
-        const auto& entries = catalogue_.entries(side);
+        const auto& entries = program_->Entries(side);
         if (row >= 0 && static_cast<std::size_t>(row) < entries.size())
             highlighted[static_cast<std::size_t>(side)] = entries[static_cast<std::size_t>(row)].folder;
     }
-    catalogue_.reloadKeepingTicks(ini);
-    loaded_.Remember(ini);
-    showAllSides();
+    // The Settings window keeps what the user is editing in it.
+    if (!program_->CatchUpWithDisk(Tools && Tools->isVisible())) return false;
     for (Side side : kAllSides) {
         const auto& folder = highlighted[static_cast<std::size_t>(side)];
         if (!folder) continue;
-        if (const auto at = catalogue_.findFolder(side, *folder)) list(side)->setCurrentRow(static_cast<int>(*at));
+        if (const auto at = program_->catalogue().findFolder(side, *folder)) list(side)->setCurrentRow(static_cast<int>(*at));
     }
-    wearStoredLook(ini);
-    // The Settings window is filled from the file again, unless the user is in it.
-    if (Tools && !Tools->isVisible()) {
-        Tools->FormCreate();
-        Tools->FillFromSettings();
-    }
-    ini.Release();
     return true;
 }
 
@@ -474,23 +439,17 @@ void Thead::showEvent(QShowEvent* event) {
     }
 }
 
-Choices Thead::choices() const { return Tools ? Tools->CurrentChoices() : Choices{}; }
-
-void Thead::FormShow() {
-    if (Tools) Tools->FillFromSettings();
-}
+void Thead::FormShow() { program_->Settle(); }
 
 void Thead::closeEvent(QCloseEvent* event) {
     try {
-        // A Delete selected still going on is finished first (its input is blocked, but the
-        // program may be asked to end all the same), so the catalogue saved is the one it leaves.
-        if (deletion_) deleteSelectedSlice(true);
+        // A Delete selected still going on is finished by the close (its input is blocked, but
+        // the program may be asked to end all the same), so the catalogue saved is the one it
+        // leaves.
+        if (program_->DeletingSelected()) endDeleteSelected();
         catchUpWithDisk();
-        TIniFile ini(SettingsPath());
-        catalogue_.saveAtClose(ini);
-        storePlace(ini);
-        ini.Release();
-        FlushAllIniFiles();
+        const auto [place, asOpened] = placeToStore();
+        program_->Close(place, asOpened);
         event->accept();
         emit closed();
     } catch (...) {

@@ -1,15 +1,10 @@
 #pragma once
-// The main window: the three sides of the catalogue, the menu and the commands on them.
-// The catalogue model lives here for the whole run; the check lists show it, and a tick set in
-// a list is copied into the model at once, so the commands read ticks from the model.
-//
-// The other windows reach it only through what it wears for them: the look the Settings window
-// edits (LookHolder) and the sides the name window adds to (EntrySides). The commands take the
-// Settings window's controls as Choices.
+// The main window: the three sides of the catalogue, the menu and the commands on them. It
+// holds the running program (program/Program.h) for the whole run and shows it: the check
+// lists show its sides, a tick set in a list goes to it at once, and every command is its. The
+// other windows are handed the same program; none of them reaches into this one.
 #include "catalogue/Catalogue.h"
-#include "windows/Choices.h"
-#include "windows/EntrySides.h"
-#include "windows/Look.h"
+#include "program/Program.h"
 
 #include <QMainWindow>
 #include <array>
@@ -17,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <QPoint>
 #include <QSize>
 
@@ -33,13 +29,17 @@ namespace quavette {
 class TCheckListBox;
 class TTools;
 class TAbout;
-class TFileFinder;
 
-class Thead : public QMainWindow, public LookHolder, public EntrySides {
+class Thead : public QMainWindow, private ProgramListener {
     Q_OBJECT
 public:
-    // exeDir: the executable directory; empty takes the running executable's.
+    // exeDir: the executable directory, which decides the settings file (beside it when that
+    // folder can be written, else the user's own); empty takes the running executable's.
     explicit Thead(std::string exeDir = {}, QWidget* parent = nullptr);
+
+    // The running program every window of this run is handed.
+    Program& program() { return *program_; }
+    const std::vector<Entry>& entries(Side side) const { return program_->Entries(side); }
     ~Thead() override;
 
     // The Settings window, opened by Options and filled when this window is first shown, and
@@ -49,28 +49,18 @@ public:
 
     // How long each turn of the event loop works on Delete selected before the loop goes on
     // (tests shorten it to follow the command across turns).
-    static constexpr std::chrono::milliseconds kDeleteSliceBudget{5};
+    static constexpr std::chrono::milliseconds kDeleteSliceBudget = Program::kDeleteSliceBudget;
     void setDeleteSliceBudget(std::chrono::steady_clock::duration budget) { deleteSliceBudget_ = budget; }
-
-    Look look() const override;
-    void setLook(const Look& look) override;
-
-    const std::vector<Entry>& entries(Side side) const override { return catalogue_.entries(side); }
-    std::size_t add(Side side, const std::string& folder, const std::string& title) override;
-    void retitle(Side side, std::size_t i, const std::string& title) override;
-    QString caption(Side side) const override;
 
 signals:
     // The main window closed after the catalogue was saved: the program ends.
     void closed();
 
 public:
-    // Another program (quavette-scan, an editor, a sync tool) may change set.ini while this
-    // window is open: when it has, the catalogue and the settings are loaded again, ticks kept
-    // where their entry still stands. Looked at when the file changes, when the window is
-    // activated, and before every command that writes set.ini, so nothing the other program
-    // wrote is written back over. Returns whether anything was loaded again. Nothing is loaded
-    // while a scan or Delete selected runs: they own the catalogue until they end.
+    // Another program may change set.ini while this window is open: the program loads it again
+    // (Program::CatchUpWithDisk) when the file changes, when the window is activated, and
+    // before every command that writes; the highlighted entry of each list stays highlighted
+    // where its folder still stands. Returns whether anything was loaded again.
     bool catchUpWithDisk();
 
 protected:
@@ -85,9 +75,17 @@ private:
     // Rebuilds a side's check list from the catalogue (titles and ticks).
     void showSide(Side side);
     void showAllSides();
-    void setTicked(Side side, std::size_t i, bool on);
-    Choices choices() const;
     bool scanning() const;
+
+    // What the program tells.
+    void SideChanged(Side side) override;
+    void EntryMoved(std::size_t scannedRow, Side to) override;
+    void TitleChanged(Side side, std::size_t row) override;
+    void TicksChanged(Side side) override;
+    void ScannedGrew() override;
+    void PreferencesChanged() override;
+    void ScanRunning(bool running) override;
+    void ScanEnded(const std::vector<Notice>& notices) override;
 
     int clientWidth() const;
     int frameWidth() const;
@@ -99,7 +97,8 @@ private:
     // The size and place set.ini keeps (an older file, none: the design's, centred), and
     // keeping them at the close.
     void placeAsStored();
-    void storePlace(TIniFile& ini) const;
+    // The place to keep at the close, and whether the window is still as it opened.
+    std::pair<WindowPlace, bool> placeToStore() const;
 
     // Handlers.
     void FormCreate();
@@ -134,10 +133,9 @@ private:
     void paintPicture(QPushButton* button);
     void buildMenu();
     void watchSettings();
-    // The look stored in the file, worn by this window.
-    void wearStoredLook(const class TIniFile& ini);
+    // The program's look, worn by this window.
+    void wearLook();
     void buildScan();
-    void scanFinished(std::exception_ptr error);
     void setScanControlsEnabled(bool on);
     void onItemChanged(Side side, int row);
 
@@ -171,20 +169,12 @@ private:
     bool panelSqueezed_ = false;
     int stalledTicks_ = 0;
     int lastTickWidth_ = -1;
-    // The folder the last folder window showed, where the next one opens.
-    std::string lastFolder_;
     // Where the window first stood on the screen, to tell whether it was moved since.
     std::optional<QPoint> firstPlace_;
 
-    // Command state.
-    bool SelectAllOn = false;
-    bool LeftAllTicked = false;
-    bool RightAllTicked = false;
-    bool ScannedAllTicked = false;
+    // A tick the user set in a list is already shown: the program's echo of it is not redrawn.
+    bool forwardingTick_ = false;
 
-    Catalogue catalogue_;
-    // What the catalogue and the settings were loaded from, to tell when set.ini changed.
-    LoadedFrom loaded_;
     QFileSystemWatcher* settingsWatch_ = nullptr;
     // A change on disk comes as a burst of notices (a write, a rename); one look after them.
     QTimer* settingsLook_ = nullptr;
@@ -194,22 +184,15 @@ private:
     TAbout* About = nullptr;
     bool shown_ = false;
 
-    // Scan: the finder, the hand-over that brings its reports to this thread, the scan's logic
-    // and the wait window while a scan runs. The hand-over is a child of this window, so it
-    // outlives the finder, whose destructor still serves it while it stops a running scan.
+    // The hand-over that brings the scan's reports to this thread, and the program. The
+    // hand-over is a child of this window, so it outlives the program, whose scan still serves
+    // it while it stops.
     class QtHandOver* handOver_ = nullptr;
-    std::unique_ptr<TFileFinder> FileFinder1;
-    // The files' tags and the memory of the playlists written, for the extended form; declared
-    // before the scan, which uses it, so that it goes after it.
-    std::unique_ptr<class TagCache> tags_;
-    std::unique_ptr<class ScanCommand> scan_;
+    std::unique_ptr<Program> program_;
     std::unique_ptr<class TWaitDlg> scanWait_;
-    // Scan: set while the window is destroyed; a scan whose end is served then shows nothing.
-    bool closing_ = false;
 
-    // Delete selected while it runs: the command, its wait window (which keeps the user's
-    // input away until the end) and the timer that brings its next slice.
-    std::unique_ptr<class DeleteSelectedJob> deletion_;
+    // Delete selected while it runs: its wait window (which keeps the user's input away until
+    // the end) and the timer that brings its next slice.
     std::unique_ptr<class TWaitDlg> deletionWait_;
     QTimer* deletionTurn_ = nullptr;
     std::chrono::steady_clock::duration deleteSliceBudget_ = kDeleteSliceBudget;

@@ -1,12 +1,10 @@
 // The catalogue editing commands: ticking whole lists, Delete selected, Delete all, and moving a
-// scanned entry to the Left or Right side with the A and Z keys. The work on the catalogue and
-// set.ini is in catalogue/Editing; these handlers add the windows' part and redraw the lists.
+// scanned entry to the Left or Right side with the A and Z keys. The program does the work;
+// these handlers add the windows' part (keys, the wait window, the question).
 #include "kit/AppGlobals.h"
 #include "kit/CheckListBox.h"
 #include "kit/Dialogs.h"
 #include "app/main.h"
-#include "catalogue/Editing.h"
-#include "tags/TagCache.h"
 #include "kit/wait.h"
 
 #include "kit/ErrorReport.h"
@@ -26,28 +24,19 @@ constexpr int kKeyToLeft = 0x41;   // A
 constexpr int kKeyToRight = 0x5A;  // Z
 }  // namespace
 
-void Thead::CLB1DblClick() {
-    if (ToggleSideTicks(catalogue_, Side::Left, LeftAllTicked)) showSide(Side::Left);
-}
+void Thead::CLB1DblClick() { program_->ToggleSide(Side::Left); }
 
-void Thead::CLB2DblClick() {
-    if (ToggleSideTicks(catalogue_, Side::Right, RightAllTicked)) showSide(Side::Right);
-}
+void Thead::CLB2DblClick() { program_->ToggleSide(Side::Right); }
 
-void Thead::CLB3DblClick() {
-    if (ToggleSideTicks(catalogue_, Side::Scanned, ScannedAllTicked)) showSide(Side::Scanned);
-}
+void Thead::CLB3DblClick() { program_->ToggleSide(Side::Scanned); }
 
 void Thead::selectClick() {
-    SelectAllOn = !SelectAllOn;
-    TickLeftAndRight(catalogue_, SelectAllOn);
-    select->setText(SelectAllOn ? QStringLiteral("Select none") : QStringLiteral("Select all"));
-    showSide(Side::Left);
-    showSide(Side::Right);
+    program_->SelectAll();
+    select->setText(Show(program_->SelectAllCaption()));
 }
 
 void Thead::N6Click() {
-    if (deletion_) return;
+    if (program_->DeletingSelected()) return;
     catchUpWithDisk();
     if (!deletionTurn_) {
         deletionTurn_ = new QTimer(this);
@@ -59,24 +48,20 @@ void Thead::N6Click() {
     // command goes on in slices, and the wait window keeps every other input away until it ends.
     deletionWait_ = std::make_unique<TWaitDlg>(this, TWaitDlg::Input::Blocked);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The tag cache tells the program's own extended playlists from hand-made ones, as in a scan.
-    deletion_ = std::make_unique<DeleteSelectedJob>(catalogue_, SettingsPath(), tags_->Helpers());
+    program_->BeginDeleteSelected();
     // The first slice does enough for a small catalogue to be over at once, as the user expects
     // of a few entries; the later ones keep to the budget alone.
-    deleteSelectedSlice(false, DeleteSelectedJob::kMinimumSlice);
+    deleteSelectedSlice(false, Program::FirstDeleteSlice());
 }
 
 void Thead::deleteSelectedSlice(bool toTheEnd, std::size_t minimumParts) {
-    if (!deletion_) return;
+    if (!program_->DeletingSelected()) return;
     bool over = false;
     try {
-        over = deletion_->RunSlice(toTheEnd ? std::chrono::steady_clock::time_point::max()
-                                            : std::chrono::steady_clock::now() + deleteSliceBudget_,
-                                   minimumParts);
+        over = program_->DeleteSelectedSlice(toTheEnd ? std::chrono::steady_clock::time_point::max()
+                                                      : std::chrono::steady_clock::now() + deleteSliceBudget_,
+                                             minimumParts);
     } catch (...) {
-        // A refusal after the document was edited leaves the catalogue reloaded from it (what
-        // set.ini is going to hold): the lists must show those rows, not the old ones.
-        showAllSides();
         endDeleteSelected();
         throw;
     }
@@ -84,28 +69,25 @@ void Thead::deleteSelectedSlice(bool toTheEnd, std::size_t minimumParts) {
         deletionTurn_->start();
         return;
     }
-    if (deletion_->AnyTicked()) showAllSides();
     endDeleteSelected();
 }
 
 void Thead::endDeleteSelected() {
     if (deletionTurn_) deletionTurn_->stop();
-    deletion_.reset();
+    if (!deletionWait_) return;
     deletionWait_.reset();
     QApplication::restoreOverrideCursor();
 }
 
 void Thead::renClick() {
-    if (AppMessageBox().Show(MainWindowWidget(), QStringLiteral("Are you sure to remove all?"), MsgIcon::Question,
+    if (AppMessageBox().Show(MainWindowWidget(), Show(Program::DeleteAllQuestion()), MsgIcon::Question,
                           MsgButtons::YesNo) == MsgAnswer::Yes)
         del();
 }
 
 void Thead::del() {
     catchUpWithDisk();
-    DeleteAll(catalogue_, SettingsPath());
-    showSide(Side::Left);
-    showSide(Side::Right);
+    program_->DeleteAll();
 }
 
 // Stays live while a scan runs (the lists stay usable then): see catalogue/Editing.h for why a
@@ -118,34 +100,16 @@ void Thead::CLB3KeyDown(QKeyEvent* event) {
     // with the letter, and the next A or Z would move an entry the user never chose.
     event->accept();
     const Side to = event->key() == kKeyToLeft ? Side::Left : Side::Right;
-    int i = CLB3->highlighted();
+    const int i = CLB3->highlighted();
     if (i < 0) return;
     // The entry the user highlighted, by its folder: a catalogue loaded again may hold it at
     // another row, or no longer at all.
-    const std::string chosen = catalogue_.entries(Side::Scanned).at(static_cast<std::size_t>(i)).folder;
-    if (catchUpWithDisk()) {
-        const auto at = catalogue_.findFolder(Side::Scanned, chosen);
-        CLB3->clearHighlight();
-        if (!at) return;
-        i = static_cast<int>(*at);
-    }
+    const std::string chosen = program_->Entries(Side::Scanned).at(static_cast<std::size_t>(i)).folder;
     try {
-        MoveScannedTo(catalogue_, static_cast<std::size_t>(i), to, SettingsPath());
+        program_->MoveScanned(chosen, to);
     } catch (...) {
-        // The sides follow what set.ini is going to hold, moved or not.
-        showAllSides();
         CLB3->clearHighlight();
         throw;
-    }
-    // Only the two lists that changed, one row each: the Scanned list keeps showing a prefix
-    // of its side during a scan, and every other entry keeps its tick on screen.
-    {
-        const QSignalBlocker block(CLB3);
-        CLB3->removeRow(i);
-    }
-    {
-        const QSignalBlocker block(list(to));
-        list(to)->addTitle(Show(catalogue_.entries(to).back().title));
     }
     // No entry counts as highlighted after a move until the user highlights one: a second A
     // queued while the window was busy must not move the entry that took the moved one's row.

@@ -4,15 +4,8 @@
 #include "kit/CheckListBox.h"
 #include "kit/Dialogs.h"
 #include "kit/ErrorReport.h"
-#include "kit/QtHandOver.h"
-#include "finder/Finder.h"
-#include "playlist/Playlist.h"
-#include "scan/ScanCommand.h"
-#include "scan/ScanTexts.h"
 #include "kit/wait.h"
-#include "settings/FileKinds.h"
 #include "settings/Habits.h"
-#include "tags/TagCache.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -26,71 +19,51 @@ namespace quavette {
 
 namespace {
 constexpr int kStep = 2;
-constexpr std::size_t kSkippedListed = 20;
 constexpr int kScannedListUpdateMs = 100;
 }  // namespace
 
-namespace {
-
-QString ScanCountText(const ScanCommand& scan) {
-    return Show(ScanCountsText(scan.FoldersSearched(), scan.PlaylistsWritten()));
-}
-
-}  // namespace
-
 void Thead::buildScan() {
-    handOver_ = new QtHandOver(this);
-    FileFinder1 = std::make_unique<TFileFinder>(*handOver_);
-    tags_ = std::make_unique<TagCache>(DefaultTagCacheFile());
-    scan_ = std::make_unique<ScanCommand>(catalogue_, SettingsPath(), *FileFinder1,
-                                          CachedPlaylistWriter());
     scanListTimer_ = new QTimer(this);
     scanListTimer_->setSingleShot(true);
     scanListTimer_->setInterval(kScannedListUpdateMs);
     connect(scanListTimer_, &QTimer::timeout, this, Guarded([this] { showScannedAdditions(); }));
-    scan_->OnEntryAdded = [this](std::size_t) {
-        if (!scanListTimer_->isActive()) scanListTimer_->start();
-    };
-    scan_->Connect(*handOver_, [this](std::exception_ptr error) { scanFinished(error); });
     N9->setCheckable(true);
 }
 
-bool Thead::scanning() const { return scan_ && scan_->Running(); }
+bool Thead::scanning() const { return program_->Scanning(); }
 
 // The list shows a prefix of the Scanned side at all times (entries are only ever appended
 // during a scan, and every command that removes some redraws the whole list), so catching up
 // means appending the entries it does not show yet.
 void Thead::showScannedAdditions() {
-    const std::vector<Entry>& entries = catalogue_.entries(Side::Scanned);
+    const std::vector<Entry>& entries = program_->Entries(Side::Scanned);
     for (auto i = static_cast<std::size_t>(CLB3->count()); i < entries.size(); ++i) CLB3->addTitle(Show(entries[i].title));
+}
+
+void Thead::ScannedGrew() {
+    if (!scanListTimer_->isActive()) scanListTimer_->start();
 }
 
 void Thead::btnScanClick() {
     catchUpWithDisk();
-    const Choices chosen = choices();
-    scan_->SetPlaylistForm(chosen.form, tags_->Helpers());
-    const ScanCommand::Outcome outcome = scan_->Prepare(PatternsOf(chosen.kinds), chosen.roots);
-    switch (outcome) {
-    case ScanCommand::Outcome::NoLocation:
-        AppMessageBox().Show(this, QStringLiteral("Specify location!"), MsgIcon::Error, MsgButtons::Ok);
-        return;
-    case ScanCommand::Outcome::NoKinds:
-        AppMessageBox().Show(this, QStringLiteral("Specify files extensions!"), MsgIcon::Error, MsgButtons::Ok);
-        return;
-    case ScanCommand::Outcome::Busy:
-        AppMessageBox().Show(this, QStringLiteral("Another scan of this catalogue is running. Try again when it has finished."),
-                          MsgIcon::Error, MsgButtons::Ok);
-        return;
-    case ScanCommand::Outcome::Ready:
-        break;
-    }
-    // Only now is the Scanned side empty: a refused scan leaves the list as the user saw it.
-    showSide(Side::Scanned);
-    scanWait_ = std::make_unique<TWaitDlg>(this, [this] { return ScanCountText(*scan_); }, [this] { scan_->Cancel(); });
-    // Disabled before the start: when no search thread can be started at all, the scan ends
-    // inside Start and enables the controls again, which must then be the last word.
-    setScanControlsEnabled(false);
-    scan_->Start();
+    if (const std::optional<Notice> refusal = program_->StartScan())
+        AppMessageBox().Show(this, Show(refusal->text), MsgIcon::Error, MsgButtons::Ok);
+}
+
+void Thead::ScanRunning(bool running) {
+    if (running && !scanWait_)
+        scanWait_ = std::make_unique<TWaitDlg>(this, [this] { return Show(program_->ScanProgressText()); },
+                                               [this] { program_->CancelScan(); });
+    setScanControlsEnabled(!running);
+}
+
+void Thead::ScanEnded(const std::vector<Notice>& notices) {
+    scanListTimer_->stop();
+    showScannedAdditions();
+    scanWait_.reset();
+    for (const Notice& n : notices)
+        AppMessageBox().Show(this, Show(n.text), n.kind == Notice::Kind::Error ? MsgIcon::Error : MsgIcon::Information,
+                             MsgButtons::Ok);
 }
 
 void Thead::setScanControlsEnabled(bool on) {
@@ -101,29 +74,6 @@ void Thead::setScanControlsEnabled(bool on) {
     N7->setEnabled(on);
     Help1->menuAction()->setEnabled(on);
     for (QAction* a : Help1->actions()) a->setEnabled(on);
-}
-
-void Thead::scanFinished(std::exception_ptr error) {
-    tags_->Flush();
-    scanListTimer_->stop();
-    showScannedAdditions();
-    scanWait_.reset();
-    // The program is ending with the window: no box may come up after it has gone.
-    if (closing_) return;
-    const QString done = Show(ScanEndText(scan_->Cancelled(), scan_->PlaylistsWritten()));
-    AppMessageBox().Show(this, done, MsgIcon::Information, MsgButtons::Ok);
-    // Folders whose playlist could not be written are told apart from the completion message,
-    // which stays as it is.
-    if (const std::string skipped = UnwrittenFoldersText(scan_->Skipped(), kSkippedListed); !skipped.empty())
-        AppMessageBox().Show(this, Show(skipped), MsgIcon::Error, MsgButtons::Ok);
-    setScanControlsEnabled(true);
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (...) {
-            ReportCurrentException();
-        }
-    }
 }
 
 void Thead::N9Click() {

@@ -6,8 +6,7 @@
 #include "kit/ErrorReport.h"
 #include "kit/FontLook.h"
 #include "platform/Platform.h"
-#include "settings/IniFile.h"
-#include "settings/SettingsFile.h"
+#include "program/Program.h"
 #include "windows/Unit2.h"
 #include "windows/tool.h"
 
@@ -37,17 +36,14 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Before anything reads set.ini: a second copy on the same file only calls the first forward.
-    quavette::SetExeDir(quavette::platform::ExecutableDir());
-    // An installed copy's first start: the user's configuration folder may not exist yet, and
-    // the same settings file must give the same meeting place before and after it does.
-    quavette::PrepareSettingsFolder(quavette::SettingsPath());
-    quavette::SingleInstance instance(quavette::SettingsPath());
+    const std::string exeDir = quavette::platform::ExecutableDir();
+    quavette::SingleInstance instance(quavette::ChosenSettingsFile(exeDir));
     if (!instance.Claim()) return 0;
 
-    quavette::Thead head(quavette::ExeDir());
-    quavette::TTools tools(&head, head);
+    quavette::Thead head(exeDir);
+    quavette::TTools tools(&head, head.program());
     head.setTools(&tools);
-    quavette::TAbout about(&head);
+    quavette::TAbout about(&head, head.program().SettingsFile());
     head.setAbout(&about);
     QObject::connect(&head, &quavette::Thead::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &quavette::SingleInstance::raiseRequested, &head,
@@ -55,7 +51,7 @@ int main(int argc, char** argv) {
     head.show();
     const int rc = QApplication::exec();
     try {
-        quavette::FlushAllIniFiles();
+        quavette::FlushSettingsFiles();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quavette: %s\n", e.what());
         return 1;

@@ -116,6 +116,9 @@ void TCustomFileFinder::Start(bool Wait) {
         setup.keepHandles = keepFolderHandles_.load();
         setup.slowListing = std::chrono::microseconds(slowListingUs_.load());
         setup.notedName = notedName_;
+        setup.reportGate = reportGate_;
+        listingAhead_->store(false);
+        setup.listingAhead = listingAhead_;
         drops_ = std::make_shared<HandleDrops>();
         setup.drops = drops_;
         setup.maxThreads = maxThreads_;
@@ -150,6 +153,15 @@ bool TCustomFileFinder::Busy() const {
 void TCustomFileFinder::Stop() {
     std::lock_guard<std::mutex> g(managerLock_);
     if (manager_) manager_->StopAll();
+}
+
+bool TCustomFileFinder::OnNetworkDrive(const std::string& path) const {
+    std::shared_ptr<const platform::DriveSource> source;
+    {
+        std::lock_guard<std::mutex> g(managerLock_);
+        source = drives_;
+    }
+    return !(source ? *source : platform::SystemDrives()).Read()->ServerOf(path).empty();
 }
 
 void TCustomFileFinder::SetDriveSource(std::shared_ptr<const platform::DriveSource> source) {
@@ -279,6 +291,12 @@ void TCustomFileFinder::SetNotedName(std::string value) {
     std::lock_guard<std::mutex> g(managerLock_);
     CheckIdleLocked();
     notedName_ = std::move(value);
+}
+
+void TCustomFileFinder::SetReportGate(TReportGate gate) {
+    std::lock_guard<std::mutex> g(managerLock_);
+    CheckIdleLocked();
+    reportGate_ = std::move(gate);
 }
 
 void TCustomFileFinder::SetKeepFolderHandles(std::uint32_t value) {

@@ -111,6 +111,9 @@ class HandleDrops;
 using TFindFileEvent = std::function<void(TCustomFileFinder& Sender, TFileInfo& FileInfo)>;
 using TScanDirEvent = std::function<void(TCustomFileFinder& Sender, const std::string& Dir)>;
 using TEndScanEvent = std::function<void(TCustomFileFinder& Sender, bool Terminated)>;
+// Called on a search thread before it hands reports over to the main thread: true when the
+// reports' receiver has room for more, else false once it has waited `limit` for room.
+using TReportGate = std::function<bool(std::chrono::milliseconds limit)>;
 
 namespace finder_detail {
 
@@ -182,6 +185,9 @@ public:
     // Main thread: where drive and network roots are read from (default: the system's drives).
     // Read when a scan starts.
     void SetDriveSource(std::shared_ptr<const platform::DriveSource> source);
+    // Main thread: whether `path` (absolute) lies on a network drive of that source: one whose
+    // requests each wait a round trip, and which may stop answering.
+    bool OnNetworkDrive(const std::string& path) const;
 
     // Main thread, from an OnScanDirectory or OnFindFile handler: takes over the open handle of
     // the folder being reported, when the walk kept one for it (see KeepFolderHandles), and
@@ -247,6 +253,9 @@ protected:
     // negative: never. Guarded like Recurse.
     std::chrono::microseconds SlowListing() const { return std::chrono::microseconds(slowListingUs_.load()); }
     void SetSlowListing(std::chrono::microseconds value);
+    // Any thread: whether the walk of the current (or last) scan found its folders slow and
+    // lists ahead; from the moment it does, before it reports the folders it listed ahead.
+    bool ListingAhead() const { return listingAhead_->load(); }
     // How many folder handles the walk may keep open at once for TakeFolderHandle (default 0:
     // none; each folder's handle is closed after its listing). A handle is kept only for a
     // folder below a root with at least one file reported, and counts until its folder's
@@ -259,6 +268,13 @@ protected:
     // (default empty: none); TakeFolderHandle tells whether the listing held it, so a handler
     // about to make that file there can skip asking the folder first. Guarded like Recurse.
     void SetNotedName(std::string value);
+    // What holds the walk back while the handlers' own work lags behind (default none). A
+    // handler that hands slow work on to threads of its own (playlists written on a share)
+    // must not wait for them on the main thread, which keeps answering its user; so a search
+    // thread asks the gate before each hand-over and, while it says no, waits there instead,
+    // asking again every few dozen milliseconds and giving up once the scan is stopped. The
+    // gate runs on search threads, never with a lock of the finder held. Guarded like Recurse.
+    void SetReportGate(TReportGate gate);
     TFindFileEvent OnFindFile() const;
     void SetOnFindFile(TFindFileEvent handler);
     TScanDirEvent OnScanDirectory() const;
@@ -305,6 +321,7 @@ private:
     TScanDirs scanDirs_ = TScanDirs::sdFixedDrives;  // guarded by managerLock_
     std::shared_ptr<const platform::DriveSource> drives_;  // guarded by managerLock_
     std::string notedName_;                                 // guarded by managerLock_
+    TReportGate reportGate_;                                // guarded by managerLock_
     std::shared_ptr<HandleDrops> drops_;  // guarded by managerLock_: the running scan's, else none
 
     TStringList dirs_;       // see Dirs()
@@ -318,6 +335,8 @@ private:
     std::atomic<bool> readFileStatus_{true};
     std::atomic<std::uint32_t> keepFolderHandles_{0};
     std::atomic<std::int64_t> slowListingUs_{2000};
+    // Shared with each scan, whose walk sets it; cleared as a scan starts.
+    const std::shared_ptr<std::atomic<bool>> listingAhead_ = std::make_shared<std::atomic<bool>>(false);
     platform::FolderHandle* offered_ = nullptr;  // main thread only; see TakeFolderHandle
     // Main thread only: what its listing said of NotedName.
     platform::Presence offeredNoted_ = platform::Presence::Unknown;
@@ -358,9 +377,11 @@ public:
     using TCustomFileFinder::SetMaxThreads;
     using TCustomFileFinder::SlowListing;
     using TCustomFileFinder::SetSlowListing;
+    using TCustomFileFinder::ListingAhead;
     using TCustomFileFinder::KeepFolderHandles;
     using TCustomFileFinder::SetKeepFolderHandles;
     using TCustomFileFinder::SetNotedName;
+    using TCustomFileFinder::SetReportGate;
     using TCustomFileFinder::OnFindFile;
     using TCustomFileFinder::SetOnFindFile;
     using TCustomFileFinder::OnScanDirectory;

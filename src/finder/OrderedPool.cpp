@@ -5,7 +5,29 @@
 
 namespace quavette {
 
-OrderedPool::OrderedPool(unsigned threads, std::size_t most) : most_(std::max<std::size_t>(1, most)) {
+std::size_t OrderedPool::Backlog::Waiting() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return waiting_;
+}
+
+void OrderedPool::Backlog::Set(std::size_t waiting) {
+    bool down = false;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        down = waiting < waiting_;
+        waiting_ = waiting;
+    }
+    if (down) changed_.notify_all();
+}
+
+bool OrderedPool::Backlog::WaitBelow(std::size_t bound, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> g(lock_);
+    return changed_.wait_for(g, limit, [&] { return waiting_ < bound; });
+}
+
+OrderedPool::OrderedPool(unsigned threads, std::shared_ptr<Backlog> backlog, std::function<void()> wake)
+    : backlog_(std::move(backlog)) {
+    shared_->wake = std::move(wake);
     for (unsigned i = 0; i < std::max(1u, threads); ++i)
         threads_.emplace_back([shared = shared_] { Run(shared); });
 }
@@ -15,9 +37,16 @@ OrderedPool::~OrderedPool() {
         std::lock_guard<std::mutex> g(shared_->lock);
         shared_->going = true;
         shared_->queue.clear();
+        shared_->wake = nullptr;
     }
     shared_->work.notify_all();
     for (std::thread& t : threads_) t.join();
+    tasks_.clear();
+    Tell();
+}
+
+void OrderedPool::Tell() {
+    if (backlog_) backlog_->Set(tasks_.size());
 }
 
 void OrderedPool::Run(const std::shared_ptr<Shared>& shared) {
@@ -32,17 +61,18 @@ void OrderedPool::Run(const std::shared_ptr<Shared>& shared) {
         g.lock();
         task->done = true;
         shared->done.notify_all();
+        if (shared->wake) shared->wake();
     }
 }
 
 void OrderedPool::Add(std::function<void()> work, std::function<void()> end) {
     Ends(false);
-    while (tasks_.size() >= most_) Ends(true);
     auto task = std::make_shared<Task>();
     task->end = std::move(end);
     if (!work) {
         task->done = true;  // nothing to run: due as soon as those before it
         tasks_.push_back(std::move(task));
+        Tell();
         Ends(false);
         return;
     }
@@ -53,6 +83,7 @@ void OrderedPool::Add(std::function<void()> work, std::function<void()> end) {
         tasks_.push_back(task);
         shared_->queue.push_back(std::move(task));
     }
+    Tell();
     shared_->work.notify_one();
 }
 
@@ -80,11 +111,13 @@ void OrderedPool::Abandon() {
         std::lock_guard<std::mutex> g(shared_->lock);
         shared_->going = true;
         shared_->queue.clear();
+        shared_->wake = nullptr;
     }
     shared_->work.notify_all();
     for (std::thread& t : threads_) t.detach();
     threads_.clear();
     tasks_.clear();
+    Tell();
 }
 
 void OrderedPool::Ends(bool wait) {
@@ -101,6 +134,7 @@ void OrderedPool::Ends(bool wait) {
         // Out of the list before it runs: an end that throws is not run twice.
         std::shared_ptr<Task> task = std::move(tasks_.front());
         tasks_.pop_front();
+        Tell();
         if (task->end) task->end();
     }
 }

@@ -280,6 +280,9 @@ constexpr std::size_t kGatherFiles = 4096;
 constexpr std::size_t kLeastFolders = 32;
 constexpr std::size_t kLeastFiles = 512;
 constexpr auto kLongestWait = std::chrono::milliseconds(20);
+// How long a search thread held back by the report gate waits before it looks again whether
+// the scan was stopped.
+constexpr auto kGateLook = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -395,6 +398,7 @@ void TFileFinderThread::WalkAhead(std::vector<Level>& stack) {
     // What the folders ask of the listing is what the walk would ask of it.
     const bool listAtAll = setup.recurse || !manager_.Masks().empty();
     std::shared_ptr<ListAhead> lister = ListAhead::Make(std::move(ahead));
+    if (setup.listingAhead) setup.listingAhead->store(true);
     // The helpers are waited for at a walk's end; a stopped walk (or one a handler's failure
     // ends) lets them finish their calls alone, so that a share that stopped answering holds
     // up nobody (see ListAhead.h).
@@ -603,6 +607,14 @@ void TFileFinderThread::HandOverGathered(bool all) {
         std::rethrow_exception(std::exchange(handlerError_, nullptr));
     }
     if (gathering_.dirs.empty()) return;
+    if (const TReportGate& gate = manager_.Setup().reportGate) {
+        // Nothing is in flight, so the main thread touches none of what the lock guards
+        // meanwhile; a stop is seen within one look.
+        g.unlock();
+        while (!Terminated() && !gate(kGateLook)) {
+        }
+        g.lock();
+    }
     if (Terminated()) {
         gathering_ = Reports{};
         return;

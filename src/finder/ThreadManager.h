@@ -135,6 +135,8 @@ struct ScanSetup {
     std::chrono::microseconds slowListing{2000};
     std::uint32_t keepHandles = 0;  // the folder handles the walk may keep for the handlers
     std::string notedName;          // looked out for in the listings of the folders kept
+    TReportGate reportGate;         // asked before each hand-over (see SetReportGate); may be empty
+    std::shared_ptr<std::atomic<bool>> listingAhead;  // set once a walk lists ahead; may be null
     std::shared_ptr<HandleDrops> drops;  // closed by a search thread that waits for the main one
     std::shared_ptr<const std::atomic<std::uint32_t>> maxThreads;  // 0: no limit
     std::shared_ptr<ScanSignals> moments;  // set as the scan ends

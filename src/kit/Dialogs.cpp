@@ -4,7 +4,8 @@
 #include "platform/Opener.h"
 
 #include <QMessageBox>
-#include <QPointer>
+#include <QApplication>
+#include <QVariant>
 
 namespace quavette {
 
@@ -30,7 +31,6 @@ public:
 
 IMessageBox* g_box = nullptr;
 platform::IOpener* g_opener = nullptr;
-QPointer<QWidget> g_main;
 
 }  // namespace
 
@@ -43,7 +43,33 @@ void SetAppMessageBox(IMessageBox* box) { g_box = box; }
 platform::IOpener& Opener() { return g_opener ? *g_opener : platform::SystemOpener(); }
 void SetOpener(platform::IOpener* opener) { g_opener = opener; }
 
-QWidget* MainWindowWidget() { return g_main.data(); }
-void SetMainWindowWidget(QWidget* w) { g_main = w; }
+namespace {
+class ForwardingOpener final : public platform::IOpener {
+public:
+    bool Open(const std::string& target, const std::string& workingDir) override { return Opener().Open(target, workingDir); }
+};
+}  // namespace
+
+platform::IOpener& CurrentOpener() {
+    static ForwardingOpener forwarding;
+    return forwarding;
+}
+
+namespace {
+constexpr const char* kMainWindowProperty = "quavetteMainWindow";
+}  // namespace
+
+// The window carries the mark itself, so nothing outlives it: a closed main window is simply
+// no longer found.
+QWidget* MainWindowWidget() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->property(kMainWindowProperty).toBool()) return w;
+    return nullptr;
+}
+
+void SetMainWindowWidget(QWidget* w) {
+    for (QWidget* marked : QApplication::topLevelWidgets()) marked->setProperty(kMainWindowProperty, QVariant());
+    if (w) w->setProperty(kMainWindowProperty, true);
+}
 
 }  // namespace quavette

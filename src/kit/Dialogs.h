@@ -26,6 +26,8 @@ void SetAppMessageBox(IMessageBox* box);  // nullptr restores the real one
 // The opener in use: xdg-open, unless a test put its own in place.
 platform::IOpener& Opener();
 void SetOpener(platform::IOpener* opener);  // nullptr restores the real one
+// Opens through whichever opener Opener() gives at the time of the call.
+platform::IOpener& CurrentOpener();
 
 // The main window, owner of every message box; set when it is created.
 QWidget* MainWindowWidget();

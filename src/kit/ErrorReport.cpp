@@ -5,23 +5,10 @@
 
 namespace quavette {
 
-std::string ErrorReportText(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
-        message.push_back('.');
-    return message;
-}
-
 void ReportCurrentException() noexcept {
-    std::string text;
+    const Notice notice = ErrorNotice(std::current_exception());
     try {
-        throw;
-    } catch (const std::exception& e) {
-        text = e.what();
-    } catch (...) {
-        text = "Unknown error";
-    }
-    try {
-        AppMessageBox().Show(MainWindowWidget(), Show(ErrorReportText(std::move(text))), MsgIcon::Error, MsgButtons::Ok);
+        AppMessageBox().Show(MainWindowWidget(), Show(notice.text), MsgIcon::Error, MsgButtons::Ok);
     } catch (...) {
         // Nothing sensible is left to do when even the error box fails.
     }

@@ -2,6 +2,8 @@
 // The general error report: an exception that a handler does not handle ends that handler, is
 // shown in an error box captioned with the application title, and the program goes on. Every
 // handler is connected through Guarded(), so this is the one place that catches.
+#include "program/Texts.h"
+
 #include <QApplication>
 #include <exception>
 #include <string>
@@ -10,9 +12,6 @@
 
 namespace quavette {
 
-// The message with a full stop appended when its last character sorts above '.' (a letter, a
-// digit, ':' or ']'), but not after '"', ')' or '.' itself.
-std::string ErrorReportText(std::string message);
 
 // Shows the error box for the exception that is being handled (call inside a catch block).
 void ReportCurrentException() noexcept;

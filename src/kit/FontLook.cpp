@@ -65,6 +65,26 @@ void SubstituteMissingFonts() {
     }
 }
 
+void ApplyFontStyle(QWidget* w, const FontStyle& style) {
+    QFont f = w->font();
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
+    f.setStrikeOut(style.strikeOut);
+    w->setFont(f);
+}
+
+StoredFont StoredFontOf(const QFont& font, std::int32_t color, std::int32_t charset) {
+    StoredFont s;
+    s.name = Bytes(font.family());
+    if (font.pointSize() > 0) s.sizePt = font.pointSize();
+    s.color = color;
+    s.charset = charset;
+    return s;
+}
+
+FontStyle FontStyleOf(const QFont& font) { return {font.bold(), font.italic(), font.underline(), font.strikeOut()}; }
+
 void ApplyChosenFont(QWidget* w, const QFont& font, std::int32_t color) {
     const QVariant charset = w->property(kCharsetProperty);
     w->setFont(font);

@@ -94,32 +94,44 @@ void Program::Load() {
 }
 
 void Program::loadPreferences(const TIniFile& ini) {
-    std::vector<std::string> drives = preferences_.drives;
-    if (!drivesListed_) {
-        drivesListed_ = true;
-        drives = setup_.drives();
-    }
-    Preferences read = ReadPreferences(ini, std::move(drives));
+    Preferences read = ReadPreferences(ini, preferences_.drives);
     // What only this run knows stays: the location chosen and the styles of fonts picked.
     read.location = preferences_.location;
     read.pickedLeft = read.look.fontLeft == preferences_.look.fontLeft ? preferences_.pickedLeft : std::nullopt;
     read.pickedRight = read.look.fontRight == preferences_.look.fontRight ? preferences_.pickedRight : std::nullopt;
-    const bool startUpWas = preferences_.startUp;
     const bool startUp = read.startUp;
-    read.startUp = startUpWas;
+    if (settled_) read.startUp = preferences_.startUp;
     preferences_ = std::move(read);
     // The start-up tick in set.ini is a request: the entry is written again (or removed) so that
-    // it matches, which also renews an entry an older copy wrote. A failure is reported after
-    // everything else is in place.
+    // it matches. A failure is reported after everything else is in place.
     std::exception_ptr failure;
-    if (startUp != startUpWas) {
+    if (settled_ && startUp != preferences_.startUp) {
         try {
             SetStartUp(startUp);
         } catch (...) {
+            // The tick stays as the user asked (set.ini still asks for it); the entry is not there.
+            preferences_.startUp = startUp;
             failure = std::current_exception();
         }
     }
     tell([](ProgramListener& l) { l.PreferencesChanged(); });
+    if (failure) std::rethrow_exception(failure);
+}
+
+void Program::Settle() {
+    if (settled_) return;
+    settled_ = true;
+    preferences_.drives = setup_.drives();
+    // As if the start-up tick had been off: a stored tick becomes a request, as a click would.
+    preferences_.startUp = false;
+    TIniFile ini(setup_.settingsFile);
+    std::exception_ptr failure;
+    try {
+        loadPreferences(ini);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ini.Release();
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -223,15 +235,8 @@ void Program::SetDriveTicked(std::size_t drive, bool on) {
     tell([](ProgramListener& l) { l.PreferencesChanged(); });
 }
 
-void Program::AddFolder(std::string folder) {
-    preferences_.dirs.push_back(std::move(folder));
-    tell([](ProgramListener& l) { l.PreferencesChanged(); });
-}
-
-void Program::RemoveFolder(std::size_t i) {
-    if (i >= preferences_.dirs.size()) return;
-    preferences_.dirs.erase(preferences_.dirs.begin() + static_cast<std::ptrdiff_t>(i));
-    tell([](ProgramListener& l) { l.PreferencesChanged(); });
+void Program::SetFolders(std::vector<std::string> folders) {
+    if (Change(preferences_.dirs, std::move(folders))) tell([](ProgramListener& l) { l.PreferencesChanged(); });
 }
 
 void Program::SetMinimize(bool on) {
@@ -345,7 +350,7 @@ std::unique_ptr<NameEntry> Program::WriteCreatedPlaylist(const std::string& fold
     return std::make_unique<NameEntry>(*this, folder.ends_with(platform::kSeparator) ? folder : folder + platform::kSeparator);
 }
 
-std::size_t Program::addEntry(Side side, const std::string& folder, const std::string& title) {
+std::size_t Program::Add(Side side, const std::string& folder, const std::string& title) {
     // The name window writes the sides from this catalogue next.
     CatchUpWithDisk();
     catalogue_.add(side, folder, title);
@@ -406,7 +411,7 @@ void NameEntry::store(const std::string& title) {
     // The title and the folder are added together, once: a second OK after a failed write
     // only stores again, so the side's titles and folders stay parallel.
     if (!added_) {
-        index_ = program_.addEntry(*chosen_, folder_, title);
+        index_ = program_.Add(*chosen_, folder_, title);
         added_ = true;
     }
     program_.storeLeftAndRight();
@@ -479,6 +484,14 @@ bool Program::DeleteSelectedSlice(std::chrono::steady_clock::time_point deadline
         for (Side side : kAllSides) tell([side](ProgramListener& l) { l.SideChanged(side); });
     return true;
 }
+
+std::string ChosenSettingsFile(const std::string& exeDir) {
+    std::string file = SettingsFileFor(exeDir);
+    PrepareSettingsFolder(file);
+    return file;
+}
+
+void FlushSettingsFiles() { FlushAllIniFiles(); }
 
 std::string Program::DeleteAllQuestion() { return "Are you sure to remove all?"; }
 

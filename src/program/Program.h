@@ -7,6 +7,7 @@
 // A command that is refused returns its notice and changes nothing; one that fails throws, as
 // the core does, and the front end reports the exception.
 #include "catalogue/Catalogue.h"
+#include "program/Folders.h"
 #include "program/Preferences.h"
 #include "program/ProgramListener.h"
 #include "settings/Habits.h"
@@ -77,6 +78,13 @@ public:
 
     // Reads the catalogue and the preferences. Throws what reading set.ini throws.
     void Load();
+    // Once the front end's main window is up: lists the drives and makes the start-up entry
+    // what set.ini asks for (also renewing one an older copy wrote). From then on a start-up
+    // tick loaded from disk is applied at once. A failure is thrown after the rest is in place.
+    void Settle();
+    // Where the drives and the start-up entry come from, for a test, before Settle.
+    void SetDriveSource(std::function<std::vector<std::string>()> drives) { setup_.drives = std::move(drives); }
+    void SetStartUpPlace(std::string place) { setup_.startUpPlace = std::move(place); }
 
     const std::string& SettingsFile() const { return setup_.settingsFile; }
     const Catalogue& catalogue() const { return catalogue_; }
@@ -111,8 +119,7 @@ public:
     void SetForm(const PlaylistForm& form);
     void SetLocation(ScanLocation location);
     void SetDriveTicked(std::size_t drive, bool on);
-    void AddFolder(std::string folder);
-    void RemoveFolder(std::size_t i);
+    void SetFolders(std::vector<std::string> folders);
     void SetMinimize(bool on);
     void SetSelectNone(bool on);
     // Registers or removes the start-up entry, then stores the tick; a failure leaves the tick.
@@ -131,9 +138,16 @@ public:
     CreateStart BeginCreate();
     // The folder window shows another folder: the next one opens there.
     void FolderShown(std::string folder);
+    // The folder last shown on each drive, shared by every folder window of the run.
+    FolderMemory& Folders() { return folderMemory_; }
     // OK in the folder window: writes the folder's playlist of `files` and returns the name
     // window's rules for it. Throws when the playlist cannot be written (nothing is added).
     std::unique_ptr<NameEntry> WriteCreatedPlaylist(const std::string& folder, const std::vector<std::string>& files);
+
+    // Appends an entry, unticked, to a side (after loading any outside change first), and
+    // returns where it stands. set.ini gets it with the next command that stores the side: the
+    // name window stores at once, the close stores the Left and Right sides.
+    std::size_t Add(Side side, const std::string& folder, const std::string& title);
 
     // A (to Left) or Z (to Right) on the Scanned entry of that folder: returns whether it moved.
     bool MoveScanned(const std::string& folder, Side to);
@@ -171,7 +185,6 @@ private:
     void loadPreferences(const TIniFile& ini);
     void scanFinished(std::exception_ptr error);
     void endDeletion();
-    std::size_t addEntry(Side side, const std::string& folder, const std::string& title);
     void storeLeftAndRight();
     void retitle(Side side, std::size_t row, const std::string& title);
 
@@ -181,10 +194,11 @@ private:
     // What the catalogue and the preferences were read from, to tell when set.ini changed.
     LoadedFrom loaded_;
     std::vector<ProgramListener*> listeners_;
-    bool drivesListed_ = false;
+    bool settled_ = false;
     bool selectAllOn_ = false;
     std::array<bool, 3> allTicked_{};
     std::string lastFolder_;
+    FolderMemory folderMemory_;
 
     // Declared in the order they must be built; they go in reverse: the scan stops the finder
     // (whose last reports the scan still takes) before the tags cache goes.
@@ -233,5 +247,14 @@ private:
 };
 
 std::string ProposedTitle(const std::string& folder);
+
+// The settings file of a copy whose executable lies in `exeDir`: beside it while that folder
+// can be written, else the user's own (settings/SettingsFile.h). Its folder is made when it is
+// missing (an installed copy's first start), so the file names the same place before and after.
+std::string ChosenSettingsFile(const std::string& exeDir);
+
+// Writes whatever a settings document holds that its file does not yet: the program's last step,
+// after every window is gone. Throws when a file cannot be written.
+void FlushSettingsFiles();
 
 }  // namespace quavette

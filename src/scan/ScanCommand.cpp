@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -30,11 +31,14 @@ SkippedItem::Why WhyNotWritten(const std::exception& e) {
 }
 
 // The playlists of a scan written at once, at most, once they are found slow to write; and the
-// folders whose record step may wait for their playlist meanwhile.
+// folders whose record step may wait for their playlist before the walk is held back (one
+// hand-over of the finder's may go beyond).
 constexpr unsigned kPlaylistWriters = 8;
 constexpr std::size_t kWritesWaiting = 64;
 constexpr int kSlowInARow = 3;
 constexpr std::chrono::milliseconds kCancelWait{500};
+// How long the end of a scan waits for its last playlists before it looks again for a Cancel.
+constexpr std::chrono::milliseconds kCancelLook{20};
 
 // The writer CachedPlaylistWriter gives, known by its type: it may run on any thread.
 struct CachedWriter {
@@ -105,8 +109,38 @@ private:
 
 PlaylistWriter CachedPlaylistWriter() { return CachedWriter{}; }
 
+// What a scan shares with the threads that serve it and may outlive it: the playlist writers
+// (which prompt the main thread to record the folders written) and the search thread that waits
+// for the last playlists at the end of a run.
+struct ScanCommand::Shared {
+    ScanCommand* owner = nullptr;            // main thread only; null once the command is gone
+    std::atomic<bool> collectQueued{false};  // a collection of due record steps is handed over
+    std::atomic<bool> cancelled{false};      // the run was cancelled
+    // Main thread only: the running scan's count of folders whose record step is due or waits
+    // for their playlist (a search thread's report gate holds one of its own).
+    std::shared_ptr<OrderedPool::Backlog> backlog;
+};
+
+namespace {
+
+// Any thread but the main one: until every folder handed to the writers is recorded, or, once
+// the run is cancelled, kCancelWait more at most (a share that stopped answering).
+void WaitForWrites(OrderedPool::Backlog& backlog, const std::atomic<bool>& cancelled) {
+    std::optional<std::chrono::steady_clock::time_point> until;
+    while (!backlog.WaitForNone(kCancelLook)) {
+        if (!cancelled.load()) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (!until) until = now + kCancelWait;
+        else if (now >= *until) return;
+    }
+}
+
+}  // namespace
+
 ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder& finder, PlaylistWriter writer)
-    : catalogue_(catalogue), iniPath_(std::move(iniPath)), finder_(finder), writer_(std::move(writer)) {
+    : catalogue_(catalogue), iniPath_(std::move(iniPath)), finder_(finder), writer_(std::move(writer)),
+      shared_(std::make_shared<Shared>()) {
+    shared_->owner = this;
     // The scan's fixed finder settings: one folder root at a time, the whole tree, every file
     // whatever its attributes.
     finder_.SetScanDirs(TScanDirs::sdOther);
@@ -126,6 +160,7 @@ ScanCommand::ScanCommand(Catalogue& catalogue, std::string iniPath, TFileFinder&
 }
 
 ScanCommand::~ScanCommand() {
+    shared_->owner = nullptr;
     ticker_.reset();
     // Playlists being written are waited for; their folders are not recorded.
     writers_.reset();
@@ -229,10 +264,49 @@ void ScanCommand::Start() {
     rootIndex_ = 0;
     running_ = true;
     slowWrites_ = 0;
-    if (slowWrite_.count() == 0 && writer_.target<CachedWriter>())
-        writers_ = std::make_unique<OrderedPool>(kPlaylistWriters, kWritesWaiting);
+    shared_->cancelled.store(false);
+    shared_->backlog = std::make_shared<OrderedPool::Backlog>(kWritesWaiting);
+    // The walk waits while too many folders wait for their playlists, not the main thread: it
+    // keeps answering its user (and a Cancel) while the writers hang on a share that stopped
+    // answering. Without the hand-over nothing would prompt the main thread to record the
+    // folders written, and no walk reports to it anyway.
+    if (handOver_)
+        finder_.SetReportGate([backlog = shared_->backlog](std::chrono::milliseconds limit) {
+            return backlog->WaitForRoom(limit);
+        });
+    if (slowWrite_.count() == 0 && writer_.target<CachedWriter>()) startWriters();
+    writeAheadOnShare(ld_.front());
     if (handOver_) ticker_ = std::make_unique<CatchUpTicker>(*this, *handOver_, kCatchUp);
     finder_.Start(false);
+}
+
+void ScanCommand::writeAheadOnShare(const std::string& root) {
+    // On a network drive every playlist costs round trips, and one the main thread wrote itself
+    // would hold it (and the user's Cancel) for as long as the share does not answer: they go to
+    // the writers from the first.
+    if (!writers_ && slowWrite_.count() > 0 && writer_.target<CachedWriter>() && finder_.OnNetworkDrive(root))
+        startWriters();
+}
+
+void ScanCommand::startWriters() {
+    // Each playlist written prompts the main thread to record the folders now due, at most one
+    // prompt queued at a time: the main thread adds no folder while the walk is held back, so
+    // nothing else would record them.
+    std::function<void()> wake;
+    if (handOver_) {
+        wake = [shared = shared_, handOver = handOver_] {
+            if (shared->collectQueued.exchange(true)) return;
+            handOver->Post([shared] {
+                shared->collectQueued.store(false);
+                if (shared->owner) shared->owner->collectWrites();
+            });
+        };
+    }
+    writers_ = std::make_unique<OrderedPool>(kPlaylistWriters, shared_->backlog, std::move(wake));
+}
+
+void ScanCommand::collectWrites() {
+    if (writers_) writers_->Collect();
 }
 
 void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished) {
@@ -242,13 +316,35 @@ void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception
     // the main thread frees) a string per file.
     finder_.SetOnFindFile([this](TCustomFileFinder&, TFileInfo& info) { Check(info.Name); });
     finder_.SetOnScanDirectory([this](TCustomFileFinder&, const std::string&) { ++foldersSearched_; });
-    finder_.SetOnEndScan([this, &handOver, onFinished = std::move(onFinished)](TCustomFileFinder&, bool) {
-        handOver.Call([this, &onFinished] {
-            std::exception_ptr error;
+    // The end of a run as EndOfRun, in two steps on the main thread with the wait for the last
+    // playlists between them on the search thread that ends the run, so that the main thread
+    // waits for none of them (a share that stopped answering) and still sees a Cancel.
+    finder_.SetOnEndScan([this, &handOver, shared = shared_, onFinished = std::move(onFinished)](
+                             TCustomFileFinder&, bool) {
+        std::exception_ptr error;
+        bool more = false;
+        std::shared_ptr<OrderedPool::Backlog> writing;
+        handOver.Call([&] {
             try {
-                if (EndOfRun()) return;
+                more = nextRoot();
+                if (more || !writers_) return;
+                // The last folder goes to the writers like the others.
+                if (currentFolder_) {
+                    flush();
+                    currentFolder_.reset();
+                }
+                writing = shared->backlog;
             } catch (...) {
                 error = std::current_exception();
+            }
+        });
+        if (more) return;
+        if (writing && !error) WaitForWrites(*writing, shared->cancelled);
+        handOver.Call([&] {
+            try {
+                finishRun(std::chrono::milliseconds(0));
+            } catch (...) {
+                if (!error) error = std::current_exception();
             }
             if (onFinished) onFinished(error);
         });
@@ -258,6 +354,7 @@ void ScanCommand::Connect(IHandOver& handOver, std::function<void(std::exception
 void ScanCommand::Cancel() {
     if (!running_ || cancelled_) return;
     cancelled_ = true;
+    shared_->cancelled.store(true);
     // Between two roots the finder is idle and Stop does nothing; EndOfRun then starts no other.
     finder_.Stop();
 }
@@ -306,6 +403,11 @@ void ScanCommand::flush() {
     const auto cut = folder.rfind(kSep);
     // The root folder has no name of its own; its title is the separator, never empty.
     std::string title = folder.empty() ? dir : cut == std::string::npos ? folder : folder.substr(cut + 1);
+    // A walk that found its folders slow to list finds their playlists slow to write too; the
+    // main thread then writes none of them itself, not even the first three, each of which
+    // would hold it (and the user's Cancel) as long as the share did not answer.
+    if (!writers_ && slowWrite_.count() > 0 && finder_.ListingAhead() && writer_.target<CachedWriter>())
+        startWriters();
     if (writers_) {
         if (scanList_.empty()) {
             folderHandle_.Close();
@@ -384,8 +486,7 @@ void ScanCommand::flush() {
         // Playlists this slow to write (a network share) are written on several threads from
         // the next folder on.
         if (slowWrite_.count() > 0 && std::chrono::steady_clock::now() - writing >= slowWrite_) {
-            if (++slowWrites_ >= kSlowInARow && writer_.target<CachedWriter>())
-                writers_ = std::make_unique<OrderedPool>(kPlaylistWriters, kWritesWaiting);
+            if (++slowWrites_ >= kSlowInARow && writer_.target<CachedWriter>()) startWriters();
         } else {
             slowWrites_ = 0;
         }
@@ -437,12 +538,21 @@ void ScanCommand::catchUp() {
 }
 
 bool ScanCommand::EndOfRun() {
-    if (!cancelled_ && rootIndex_ + 1 < ld_.size()) {
-        ++rootIndex_;
-        finder_.Dirs()[finder_.Wildcards().size()] = ld_[rootIndex_];
-        finder_.Start(false);
-        return true;
-    }
+    if (nextRoot()) return true;
+    finishRun(kCancelWait);
+    return false;
+}
+
+bool ScanCommand::nextRoot() {
+    if (cancelled_ || rootIndex_ + 1 >= ld_.size()) return false;
+    ++rootIndex_;
+    finder_.Dirs()[finder_.Wildcards().size()] = ld_[rootIndex_];
+    writeAheadOnShare(ld_[rootIndex_]);
+    finder_.Start(false);
+    return true;
+}
+
+void ScanCommand::finishRun(std::chrono::milliseconds cancelWait) {
     running_ = false;
     rootIndex_ = 0;
     // Held until everything below is on disk, whether or not it succeeds.
@@ -454,17 +564,18 @@ bool ScanCommand::EndOfRun() {
     if (currentFolder_) flush();
     // Every playlist still being written, and its folder's record step, before set.ini's last
     // write; the writers' threads then go with the run.
-    // After a cancel, a share that stopped answering holds it up no longer than kCancelWait:
+    // After a cancel, a share that stopped answering holds it up no longer than `cancelWait`:
     // the folders whose playlists are still being written then get no Scanned entry and no
     // report; each write finishes on its own thread when the share answers, or ends with the
     // program.
     if (writers_) {
         if (!cancelled_)
             writers_->Drain();
-        else if (!writers_->DrainFor(kCancelWait))
+        else if (!writers_->DrainFor(cancelWait))
             writers_->Abandon();
         writers_.reset();
     }
+    shared_->backlog.reset();
     currentFolder_.reset();
     folderHandle_.Close();
     // A large folder's room is not held for as long as the program runs.
@@ -485,7 +596,6 @@ bool ScanCommand::EndOfRun() {
         deleteStalePlaylists();
     folderCount_ = 0;
     if (std::exception_ptr error = std::exchange(writeError_, nullptr)) std::rethrow_exception(error);
-    return false;
 }
 
 }  // namespace quavette

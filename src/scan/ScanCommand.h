@@ -66,9 +66,10 @@ public:
     // What Prepare decided.
     enum class Outcome { NoLocation, NoKinds, Busy, Ready };
 
-    // Called after a folder became Scanned entry `index` (the catalogue already holds it). It
-    // runs while the finder reports a file, whose name it may not outlive: it must not serve the
-    // hand-over (no event loop, no wait), nor may the playlist writer.
+    // Called after a folder became Scanned entry `index` (the catalogue already holds it), on the
+    // main thread. It runs while the finder reports a file, whose name it may not outlive, or as
+    // the folders whose playlists the writers' threads finished are recorded: it must not serve
+    // the hand-over (no event loop, no wait), nor may the playlist writer.
     std::function<void(std::size_t index)> OnEntryAdded;
 
     // How far set.ini may trail the Scanned entries during a scan. Writing the whole file per
@@ -114,7 +115,10 @@ public:
     // runs it on the main thread), each end of a run to EndOfRun, handed over to the main thread.
     // After the last root `onFinished` runs there too, with the error EndOfRun threw, if any.
     // While a started scan has set.ini writes pending, it also hands itself a catch-up every
-    // kCatchUp, so its caller keeps no timer of its own.
+    // kCatchUp, so its caller keeps no timer of its own. Wired so, the main thread never waits
+    // for a playlist written on the writers' threads (see SetSlowWrite), not even at the end of
+    // the last run: the search thread that ends it waits for them, and a Cancel meanwhile ends
+    // the scan within half a second and a little more.
     void Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished);
 
     // One found file (its full path), in the order the finder reports them.
@@ -140,8 +144,11 @@ public:
     // slow (default 2 ms). After three slow ones in a row, with the writer of
     // CachedPlaylistWriter, the scan writes its playlists on a few threads while the walk goes
     // on (see finder/OrderedPool.h), and records each folder (its Scanned entry, its set.ini keys, its
-    // refusal) in the walk's order as its playlist is done, so the result is the same. Zero:
-    // from the first playlist; negative: never. Set between scans.
+    // refusal) in the walk's order as its playlist is done, so the result is the same. While
+    // too many folders wait for their playlists the finder's walk is held back (its report
+    // gate), never the main thread. Zero: from the first playlist, as also below a root on a
+    // network drive (the finder's drive source says which) and once the finder's walk lists
+    // ahead (its folders were slow); negative: never. Set between scans.
     void SetSlowWrite(std::chrono::microseconds value) { slowWrite_ = value; }
 
     bool Running() const { return running_; }
@@ -158,7 +165,21 @@ public:
 
 private:
     class CatchUpTicker;
+    struct Shared;
 
+    // EndOfRun's first part: starts the next root and returns true, unless the last was walked
+    // or the scan cancelled.
+    bool nextRoot();
+    // EndOfRun's second part: the end of the scan; waits no longer than `cancelWait` for the
+    // playlists still being written after a Cancel.
+    void finishRun(std::chrono::milliseconds cancelWait);
+    // Main thread: the writers of the playlists from here to the end of the run.
+    void startWriters();
+    // Main thread, as a root's walk starts: the writers from the first playlist on when the
+    // root lies on a network drive.
+    void writeAheadOnShare(const std::string& root);
+    // Main thread: the record steps of the folders whose playlists are done.
+    void collectWrites();
     void flush();
     // The last part of a flush, once the folder's playlist is written: its Scanned entry and
     // its set.ini keys.
@@ -208,6 +229,9 @@ private:
     // While this scan writes its playlists on other threads: those threads, each folder's
     // record step queued in the walk's order. Made on the main thread, used only there.
     std::unique_ptr<OrderedPool> writers_;
+    // What the writers' threads and the search thread that ends a run share with this scan
+    // (and keep while they outlive it).
+    const std::shared_ptr<Shared> shared_;
     std::chrono::microseconds slowWrite_{2000};
     int slowWrites_ = 0;  // slow playlist writes in a row
     // From Start to the end of the run; last, so that it stops before anything it reaches goes.

@@ -2,6 +2,7 @@
 
 #include "kit/AppGlobals.h"
 #include "kit/ErrorReport.h"
+#include "program/Folders.h"
 #include "platform/Listing.h"
 #include "platform/Platform.h"
 #include "platform/FolderFiles.h"
@@ -13,7 +14,6 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cerrno>
-#include <map>
 
 namespace quavette {
 
@@ -44,20 +44,8 @@ private:
     static int indent(const QModelIndex& index) { return index.data(kDepthRole).toInt() * kIndent; }
 };
 
-// The folder last shown on each drive in this run, as Windows keeps one current folder per
-// drive letter, so that choosing a drive again goes back where the user was on it.
-std::map<std::string, std::string>& lastFolders() {
-    static std::map<std::string, std::string> map;
-    return map;
-}
-
 QByteArray Raw(const std::string& bytes) { return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 std::string FromRaw(const QByteArray& raw) { return std::string(raw.constData(), static_cast<std::size_t>(raw.size())); }
-
-bool IsAbove(const std::string& folder, const std::string& path) {
-    if (folder.ends_with(kSep)) return path.starts_with(folder) || path + kSep == folder;  // a root
-    return path == folder || (path.starts_with(folder) && path[folder.size()] == kSep);
-}
 
 std::vector<std::string> SplitMask(const std::string& mask) {
     std::vector<std::string> out;
@@ -75,73 +63,6 @@ std::vector<std::string> SplitMask(const std::string& mask) {
 }
 
 }  // namespace
-
-// ---- path helpers ----
-
-namespace folders {
-
-std::string Join(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == kSep) return dir + name;
-    return dir + kSep + name;
-}
-
-std::string Normalize(const std::string& path) {
-    const std::string full = platform::IsFullPath(path) ? path : Join(platform::CurrentDir(), path);
-    const std::string root = platform::PathRoot(full);
-    if (root.empty()) return full;
-    std::vector<std::string> names;
-    std::size_t pos = root.size();
-    while (pos < full.size()) {
-        std::size_t end = full.find(kSep, pos);
-        if (end == std::string::npos) end = full.size();
-        const std::string part = full.substr(pos, end - pos);
-        if (part == "..") {
-            if (!names.empty()) names.pop_back();
-        } else if (!part.empty() && part != ".") {
-            names.push_back(part);
-        }
-        pos = end + 1;
-    }
-    std::string out = root;
-    for (const std::string& n : names) out = Join(out, n);
-    return out;
-}
-
-std::string DriveOf(const std::vector<std::string>& drives, const std::string& path) {
-    std::string best = platform::PathRoot(path);
-    if (best.empty()) best = platform::MainRoot();
-    for (const std::string& d : drives)
-        if (d.size() > best.size() && IsAbove(d, path)) best = d;
-    return best;
-}
-
-std::vector<std::string> Levels(const std::string& root, const std::string& path) {
-    std::vector<std::string> out{root};
-    if (!IsAbove(root, path) || path == root) return out;
-    std::string current = root;
-    std::size_t pos = root.ends_with(kSep) ? root.size() : root.size() + 1;
-    while (pos < path.size()) {
-        std::size_t end = path.find(kSep, pos);
-        if (end == std::string::npos) end = path.size();
-        current = Join(current, path.substr(pos, end - pos));
-        out.push_back(current);
-        pos = end + 1;
-    }
-    return out;
-}
-
-std::string StartFolder() {
-    for (const std::string& candidate : {platform::CurrentDir(), platform::HomeDir()})
-        if (!candidate.empty() && platform::IsFolder(candidate)) return Normalize(candidate);
-    return platform::MainRoot();
-}
-
-std::string LastFolderOn(const std::string& drive) {
-    const auto it = lastFolders().find(drive);
-    return it == lastFolders().end() ? drive : it->second;
-}
-
-}  // namespace folders
 
 // ---- folder list ----
 
@@ -162,7 +83,7 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
         throw EFolderError("Cannot open the folder \"" + dir + "\": " + platform::ErrorText(error));
     }
     directory_ = dir;
-    lastFolders()[folders::DriveOf(drives_, dir)] = dir;
+    Memory().Shown(folders::DriveOf(drives_, dir), dir);
     fill();
     if (fileList_) fileList_->SetDirectory(dir);
     emit directoryChanged();
@@ -243,7 +164,7 @@ void TDriveComboBox::SetDrive(const std::string& drive) {
         showDriveOf(drive);
         return;
     }
-    const std::string last = folders::LastFolderOn(drive);
+    const std::string last = dirList_->Memory().LastOn(drive);
     try {
         dirList_->SetDirectory(last);
     } catch (const EFolderError&) {

@@ -10,6 +10,7 @@
 // only the screen sees them decoded.
 #include "platform/Drives.h"
 #include "platform/Platform.h"
+#include "program/Folders.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -27,25 +28,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-namespace folders {
-
-// dir and name joined by one separator.
-std::string Join(const std::string& dir, const std::string& name);
-// An absolute folder path as the controls keep it: repeated separators merged, no trailing
-// separator except for a root. A relative path is taken from the process's current folder.
-std::string Normalize(const std::string& path);
-// The drive holding path: the longest of `drives` that is path or a folder above it; the root of
-// path itself when none is.
-std::string DriveOf(const std::vector<std::string>& drives, const std::string& path);
-// The full paths of the levels of path from `root` down to path itself (root first).
-std::vector<std::string> Levels(const std::string& root, const std::string& path);
-// The folder the controls open on: the process's current folder, else the home folder, else the
-// system's main root.
-std::string StartFolder();
-// The folder last shown on a drive in this run, or the drive's root when none was.
-std::string LastFolderOn(const std::string& drive);
-
-}  // namespace folders
 
 // The folder list: the levels of the current folder's path from its drive's root down to the
 // folder itself, then the folder's subfolders in natural order (hidden ones, whose names start
@@ -62,6 +44,10 @@ public:
     // The drives whose roots the levels start from.
     void SetDrives(std::vector<std::string> drives);
     void SetFileList(TFileListBox* list) { fileList_ = list; }
+    // Where the folders last shown on each drive are kept: the program's for a folder window,
+    // else the list's own.
+    void SetMemory(FolderMemory* memory) { memory_ = memory; }
+    FolderMemory& Memory() { return memory_ ? *memory_ : ownMemory_; }
 
     // The folder an item stands for, and how many items are levels (the rest are subfolders).
     std::string ItemPath(int row) const;
@@ -85,6 +71,8 @@ private:
     std::vector<std::string> paths_;  // parallel to the items
     int levels_ = 0;
     TFileListBox* fileList_ = nullptr;
+    FolderMemory* memory_ = nullptr;
+    FolderMemory ownMemory_;
 };
 
 // The drive selector: one item per drive, the mount point as its text. Choosing a drive moves

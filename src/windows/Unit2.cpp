@@ -120,7 +120,7 @@ void UrlLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------------------------------------
 
-TAbout::TAbout(QWidget* owner) : QDialog(owner) {
+TAbout::TAbout(QWidget* owner, const std::string& settingsFile) : QDialog(owner) {
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("About"));
     // A dialog border with the system menu's close box only.
@@ -195,7 +195,7 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     // Which settings file is in use depends on where this copy lies and who runs it: the user
     // finds it here. A long path keeps its start and its file name.
     SettingsLine = new QLabel(this);
-    const QString settingsPath = Show(SettingsPath());
+    const QString settingsPath = Show(settingsFile);
     SettingsLine->setToolTip(settingsPath);
     SettingsLine->setGeometry(8, 174, 281, std::max(18, SettingsLine->fontMetrics().height() + 2));
     SettingsLine->setText(SettingsLine->fontMetrics().elidedText(QStringLiteral("Settings: ") + settingsPath,

@@ -60,7 +60,8 @@ QIcon ProgramIconImage();
 class TAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit TAbout(QWidget* owner);
+    // `settingsFile`: the settings file in use, which the window names.
+    TAbout(QWidget* owner, const std::string& settingsFile);
 
     QFrame* Panel1 = nullptr;
     QLabel* ProgramIcon = nullptr;

@@ -4,11 +4,7 @@
 #include "kit/ErrorReport.h"
 #include "kit/FontLook.h"
 #include "kit/WinColor.h"
-#include "catalogue/CatalogueStore.h"
 #include "platform/Platform.h"
-#include "settings/IniFile.h"
-#include "windows/CreateState.h"
-#include "windows/EntrySides.h"
 #include "kit/DesignLook.h"
 #include "kit/OneLine.h"
 #include "windows/path.h"
@@ -31,7 +27,6 @@ namespace {
 
 constexpr int kClientWidth = 186;
 constexpr int kClientHeight = 96;
-constexpr int kTitleCuts = 11;
 const QRect kStaticText1Rect(32, 16, 123, 17);
 
 QFont BoldFont() {
@@ -66,21 +61,13 @@ QIcon LampIcon(const QColor& light) {
 
 }  // namespace
 
-std::string ProposedTitle(const std::string& folder) {
-    std::string title = folder;
-    if (!title.empty() && title.back() == platform::kSeparator) title.pop_back();
-    for (int i = 0; i < kTitleCuts; ++i) {
-        const auto pos = title.find(platform::kSeparator);
-        if (pos != std::string::npos) title.erase(0, pos + 1);
-    }
-    return title;
-}
-
-Tbot::Tbot(QWidget* owner, EntrySides& sides)
+Tbot::Tbot(QWidget* owner, Program& program, std::unique_ptr<NameEntry> entry)
     // A dialog owned by the window that opened it (the folder window), so it stays above it.
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      sides_(sides) {
+      program_(program),
+      entry_(std::move(entry)) {
+    program_.AddListener(*this);
     setObjectName(QStringLiteral("bot"));
     setWindowTitle(QStringLiteral("Specify name"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -116,13 +103,9 @@ Tbot::Tbot(QWidget* owner, EntrySides& sides)
     show();
 }
 
-void Tbot::FormCreate() {
-    folder_ = NewDir;
-    proposed_ = ProposedTitle(folder_);
-    Edit1->setText(Show(proposed_));
-    LeftChosen = false;
-    RightChosen = false;
-}
+Tbot::~Tbot() { program_.RemoveListener(*this); }
+
+void Tbot::FormCreate() { Edit1->setText(Show(entry_->ProposedTitle())); }
 
 void Tbot::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
@@ -134,9 +117,7 @@ void Tbot::paintEvent(QPaintEvent* event) {
 }
 
 void Tbot::FormPaint() {
-    TIniFile ini(SettingsPath());
-    const Appearance look = ReadAppearance(ini);
-    ini.Release();
+    const Appearance& look = program_.preferences().look;
     // The label takes the left side's font name and size and the right side's character set;
     // its colour stays yellow.
     StoredFont font = look.fontLeft;
@@ -151,16 +132,16 @@ void Tbot::FormPaint() {
         SetBackColor(this, look.backColor);
         appliedBack_ = look.backColor;
     }
-    SpeedButton1->setToolTip(sides_.caption(Side::Left));
-    SpeedButton2->setToolTip(sides_.caption(Side::Right));
+    SpeedButton1->setToolTip(Show(entry_->Caption(Side::Left)));
+    SpeedButton2->setToolTip(Show(entry_->Caption(Side::Right)));
 }
 
-void Tbot::SpeedButton1Click() { chooseSide(true); }
-void Tbot::SpeedButton2Click() { chooseSide(false); }
+void Tbot::SpeedButton1Click() { chooseSide(Side::Left); }
+void Tbot::SpeedButton2Click() { chooseSide(Side::Right); }
 
-void Tbot::chooseSide(bool left) {
+void Tbot::chooseSide(Side side) {
     BitBtn1->setEnabled(true);
-    (left ? LeftChosen : RightChosen) = true;
+    entry_->Choose(side);
     // One entry goes to exactly one side.
     SpeedButton1->setEnabled(false);
     SpeedButton2->setEnabled(false);
@@ -169,52 +150,14 @@ void Tbot::chooseSide(bool left) {
 std::string Tbot::typedTitle() const {
     // An untouched proposal keeps the folder name's own bytes, even when they are not UTF-8.
     const QString text = Edit1->text();
-    return text == Show(proposed_) ? proposed_ : Bytes(text);
-}
-
-std::optional<std::size_t> Tbot::ownIndex() {
-    const auto& entries = sides_.entries(chosenSide());
-    if (entryIndex_ < entries.size() && entries[entryIndex_].folder == folder_) return entryIndex_;
-    for (std::size_t i = entries.size(); i-- > 0;) {
-        if (entries[i].folder == folder_) return entryIndex_ = i;
-    }
-    return std::nullopt;
-}
-
-void Tbot::storeEntry() {
-    // The title and the folder are added together, once: a second OK after a failed write
-    // only stores again, so the side's titles and folders stay parallel.
-    if (!added_) {
-        entryIndex_ = sides_.add(chosenSide(), folder_, typedTitle());
-        added_ = true;
-    }
-    TIniFile ini(SettingsPath());
-    for (Side s : {Side::Left, Side::Right}) WriteSideFolders(ini, s, sides_.entries(s));
-    ini.Release();
-    foldersStored_ = true;
+    return text == Show(entry_->ProposedTitle()) ? entry_->ProposedTitle() : Bytes(text);
 }
 
 void Tbot::BitBtn1Click() {
-    if (!LeftChosen && !RightChosen) return;
-    storeEntry();
-    close();
+    if (entry_->Confirm(typedTitle())) close();
 }
 
-void Tbot::FormClose() {
-    if (!LeftChosen && !RightChosen) return;
-    // A user who chose a side and then closed the window expects the entry to exist: the
-    // close counts as OK.
-    if (!foldersStored_) storeEntry();
-    const auto i = ownIndex();
-    if (!i) return;
-    const Side side = chosenSide();
-    const std::string title = typedTitle();
-    sides_.retitle(side, *i, title);
-    // The entry's own title key, whatever other commands did to the side meanwhile.
-    TIniFile ini(SettingsPath());
-    WriteSideTitle(ini, side, *i, title);
-    ini.Release();
-}
+void Tbot::FormClose() { entry_->Close(typedTitle()); }
 
 void Tbot::keyPressEvent(QKeyEvent* event) {
     // Enter in the title field or on a button is OK once a side is chosen; Esc does what the

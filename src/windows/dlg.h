@@ -2,10 +2,11 @@
 // The name window ("Specify name"): gives the playlist the folder window just wrote a title and
 // a side. It proposes a title from the folder's path, the user edits it and presses the Left
 // or the Right button and then OK; the entry is added to that side and stored in set.ini.
-#include "catalogue/Catalogue.h"
+#include "program/Program.h"
 #include "settings/Appearance.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,19 +17,13 @@ class QToolButton;
 
 namespace quavette {
 
-class EntrySides;
-
-// The title proposed for a folder (full path ending in the separator): the path without its
-// trailing separator, cut 11 times after its first separator. For "/music/Album/" that is
-// "Album"; a folder more than 11 levels deep keeps its last levels, joined by separators.
-std::string ProposedTitle(const std::string& folder);
-
-class Tbot : public QWidget {
+class Tbot : public QWidget, private QuietListener {
     Q_OBJECT
 public:
-    // Takes NewDir as the folder of the entry to make, and shows itself at once. The entry goes
-    // to `sides`, which must outlive the window.
-    Tbot(QWidget* owner, EntrySides& sides);
+    // Shows the entry's rules (the folder a folder window just wrote a playlist for), and shows
+    // itself at once. `program` must outlive the window.
+    Tbot(QWidget* owner, Program& program, std::unique_ptr<NameEntry> entry);
+    ~Tbot() override;
 
     // Controls, under the names the rest of the program knows them by.
     QLabel* StaticText1 = nullptr;
@@ -37,9 +32,9 @@ public:
     QPushButton* BitBtn1 = nullptr;       // OK
     QToolButton* SpeedButton2 = nullptr;  // Right side
 
-    // The side this window's user chose; at most one becomes true.
-    bool LeftChosen = false;
-    bool RightChosen = false;
+    // The side this window's user chose, if any.
+    bool LeftChosen() const { return entry_->Chosen() == Side::Left; }
+    bool RightChosen() const { return entry_->Chosen() == Side::Right; }
 
     // Handlers.
     void FormCreate();
@@ -50,7 +45,7 @@ public:
     void FormClose();
 
     // The folder this window makes an entry for.
-    const std::string& Folder() const { return folder_; }
+    const std::string& Folder() const { return entry_->Folder(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,20 +53,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void chooseSide(bool left);
-    Side chosenSide() const { return LeftChosen ? Side::Left : Side::Right; }
+    void chooseSide(Side side);
     std::string typedTitle() const;
-    // Adds the entry (title and folder together, once) and stores both sides' folders.
-    void storeEntry();
-    // Where this window's entry stands on its side now; none when another command took it out.
-    std::optional<std::size_t> ownIndex();
+    void PreferencesChanged() override { update(); }
 
-    EntrySides& sides_;
-    std::string folder_;
-    std::string proposed_;
-    bool added_ = false;
-    std::size_t entryIndex_ = 0;
-    bool foldersStored_ = false;
+    Program& program_;
+    std::unique_ptr<NameEntry> entry_;
     std::optional<StoredFont> appliedFont_;
     std::int32_t appliedBack_ = 0;
 };

@@ -5,9 +5,7 @@
 #include "kit/FontLook.h"
 #include "kit/WinColor.h"
 #include "platform/Platform.h"
-#include "playlist/Playlist.h"
-#include "settings/IniFile.h"
-#include "windows/CreateState.h"
+#include "settings/FileKinds.h"
 #include "kit/DesignLook.h"
 #include "windows/FolderControls.h"
 #include "windows/dlg.h"
@@ -48,14 +46,13 @@ std::string MaskOf(const std::vector<std::string>& patterns) {
     return mask;
 }
 
-TForm1::TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>& patterns,
-               const std::string& startFolder)
+TForm1::TForm1(QWidget* owner, Program& program, const std::string& startFolder)
     // A dialog owned by the main window: it stays above it and goes down with it, as the
     // desktop does for a window that names its owner.
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      sides_(sides),
-      patterns_(patterns) {
+      program_(program) {
+    program_.AddListener(*this);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Select directory"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -83,6 +80,7 @@ TForm1::TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>
     BitBtn1->setGeometry(248, 216, 229, 25);
     SetEnabledTextColor(BitBtn1, QPalette::ButtonText, Qt::black);
 
+    DirectoryListBox1->SetMemory(&program_.Folders());
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
     connect(FileListBox1, &TFileListBox::changed, this, Guarded([this] { FileListBox1Change(); }));
@@ -113,6 +111,8 @@ TForm1::TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>
     show();
 }
 
+TForm1::~TForm1() { program_.RemoveListener(*this); }
+
 void TForm1::FormCreate() {
     // The file list reads its folder only once shown, so OK starts disabled and the list's
     // change event enables it as soon as files are listed.
@@ -129,13 +129,13 @@ void TForm1::paintEvent(QPaintEvent* event) {
 }
 
 void TForm1::FormPaint() {
-    TIniFile ini(SettingsPath());
-    const Appearance look = ReadAppearance(ini);
-    ini.Release();
+    const Appearance& look = program_.preferences().look;
     // Applying an unchanged look again would only schedule more painting.
     if (!applied_ || !(*applied_ == look)) applyLook(look);
-    // Unchanged patterns give the mask the list already has, which does not re-read it.
-    FileListBox1->SetMask(MaskOf(patterns_));
+    // Unchanged patterns give the mask the list already has, which does not re-read it. No kind
+    // ticked (Create refuses then) keeps the last mask.
+    const std::vector<std::string> patterns = PatternsOf(program_.preferences().kinds);
+    if (!patterns.empty()) FileListBox1->SetMask(MaskOf(patterns));
 }
 
 void TForm1::applyLook(const Appearance& look) {
@@ -166,10 +166,7 @@ void TForm1::BitBtn1Click() {
     // Folder items ("[name]") are not music files: only the files go into the playlist.
     const std::vector<std::string> files = FileListBox1->FileNames();
     if (files.empty()) return;
-    const std::string folder = FileListBox1->Directory();
-    NewDir = folder.ends_with(platform::kSeparator) ? folder : folder + platform::kSeparator;
-    WritePlaylist(folder, files, platform::Durability::Synced, form);
-    bot_ = new Tbot(this, sides_);
+    bot_ = new Tbot(this, program_, program_.WriteCreatedPlaylist(FileListBox1->Directory(), files));
     hide();
 }
 

@@ -2,7 +2,7 @@
 // The folder window ("Select directory"): the user picks a drive and a folder, sees the folder's
 // music files of the ticked kinds, and OK writes the folder's PlayList.m3u and hands the folder
 // to a new name window. Made anew by each Create command, modeless, never reused.
-#include "playlist/PlaylistForm.h"
+#include "program/Program.h"
 #include "settings/Appearance.h"
 
 #include <QWidget>
@@ -15,21 +15,20 @@ class QPushButton;
 
 namespace quavette {
 
-class EntrySides;
 class Tbot;
 class TDriveComboBox;
 class TDirectoryListBox;
 class TFileListBox;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private QuietListener {
     Q_OBJECT
 public:
-    // `patterns`: the list of file patterns the window lists, read again at every paint; it
-    // must outlive the window. The window opens on `startFolder` (when it is empty or cannot be
-    // opened, on the process's current folder) and shows itself at once. The name window that
-    // OK opens adds its entry to `sides`.
-    TForm1(QWidget* owner, EntrySides& sides, const std::vector<std::string>& patterns,
-           const std::string& startFolder = {});
+    // Lists the music files of the kinds the program's preferences tick, and follows them and
+    // its look while open. The window opens on `startFolder` (when it is empty or cannot be
+    // opened, on the process's current folder) and shows itself at once. OK writes the playlist
+    // through `program`, which must outlive the window, and opens the name window.
+    TForm1(QWidget* owner, Program& program, const std::string& startFolder = {});
+    ~TForm1() override;
 
     // Controls, under the names the rest of the program knows them by.
     QLabel* Label1 = nullptr;
@@ -44,9 +43,6 @@ public:
     void FileListBox1Change();
     void BitBtn1Click();
 
-    // How OK writes the playlist (the Settings window's choice when Create was pressed).
-    PlaylistForm form;
-
     // The name window the last successful OK opened, if any.
     Tbot* NameWindow() const { return bot_; }
 
@@ -56,9 +52,9 @@ protected:
 
 private:
     void applyLook(const Appearance& look);
+    void PreferencesChanged() override { update(); }
 
-    EntrySides& sides_;
-    const std::vector<std::string>& patterns_;
+    Program& program_;
     std::optional<Appearance> applied_;
     Tbot* bot_ = nullptr;
 };

@@ -1,16 +1,15 @@
 #include "windows/tool.h"
 
+#include "windows/ColorBox.h"
+#include "windows/FontDialog.h"
+
 #include "kit/AppGlobals.h"
 #include "kit/CheckListBox.h"
 #include "kit/ErrorReport.h"
+#include "kit/FontLook.h"
 #include "kit/WinColor.h"
-#include "platform/Autostart.h"
-#include "platform/Drives.h"
 #include "platform/Platform.h"
 #include "settings/FileKinds.h"
-#include "settings/IniFile.h"
-#include "settings/Options.h"
-#include "windows/Look.h"
 #include "kit/OneLine.h"
 
 #include <QApplication>
@@ -40,8 +39,6 @@ namespace quavette {
 
 namespace {
 
-// The name the start-up entry goes by.
-constexpr const char* kStartUpName = "Quavette";
 // Item data holding a folder's bytes as set.ini holds them.
 constexpr int kBytesRole = Qt::UserRole + 1;
 
@@ -67,30 +64,16 @@ QCheckBox* makeTick(const char* caption, QWidget* parent, int left, int top) {
     return b;
 }
 
-QPixmap swatch(std::int32_t stored) {
-    QPixmap p(24, 14);
-    p.fill(ToQColor(stored));
-    QPainter painter(&p);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, p.width() - 1, p.height() - 1);
-    return p;
-}
-
-QComboBox* makeColorBox(QWidget* parent, QRect geometry) {
-    auto* box = new QComboBox(parent);
-    box->setGeometry(geometry);
-    box->setIconSize(QSize(24, 14));
-    for (const NamedColor& c : NamedColors()) box->addItem(QIcon(swatch(c.stored)), c.name, QVariant::fromValue(static_cast<qint32>(c.stored)));
-    return box;
-}
-
-// The font a side's lists show: the one last picked for it, else its stored name and size in
-// the lists' bold.
-QFont ShownFont(const SideLook& side) {
-    if (side.picked) return *side.picked;
-    QFont f(Show(side.font.name));
-    if (side.font.sizePt > 0) f.setPointSize(side.font.sizePt);
-    f.setBold(true);
+// The font a side's lists show: its stored name and size, in the style last picked for it, else
+// in the lists' bold.
+QFont ShownFont(const StoredFont& font, const std::optional<FontStyle>& picked) {
+    QFont f(Show(font.name));
+    if (font.sizePt > 0) f.setPointSize(font.sizePt);
+    const FontStyle style = picked.value_or(FontStyle{});
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
+    f.setStrikeOut(style.strikeOut);
     return f;
 }
 
@@ -103,62 +86,9 @@ std::string ShownBytes(const QString& shown, const std::string& original) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Font dialog
-
-TFontDialog::TFontDialog() : Font(designFont(8)), Color(static_cast<std::int32_t>(0xFF000008u)) {}
-
-bool TFontDialog::Execute(QWidget* owner, const QFont& current, std::int32_t currentColor) {
-    QFont font = confirmed_ ? Font : current;
-    std::int32_t color = confirmed_ ? Color : currentColor;
-    bool confirmed = false;
-    if (Prompt) {
-        confirmed = Prompt(font, color);
-    } else {
-        QDialog dlg(owner);
-        dlg.setWindowTitle(QStringLiteral("Font"));
-        auto* layout = new QVBoxLayout(&dlg);
-        // The platform's font chooser, embedded, with a colour list added as the classic
-        // font dialog has.
-        auto* chooser = new QFontDialog(&dlg);
-        chooser->setWindowFlags(Qt::Widget);
-        chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-        chooser->setCurrentFont(font);
-        // The chooser is a dialog of its own and takes Esc and Enter itself, which would only
-        // hide it and leave the frame around it: its answer is the whole dialog's.
-        QObject::connect(chooser, &QDialog::rejected, &dlg, &QDialog::reject);
-        QObject::connect(chooser, &QDialog::accepted, &dlg, &QDialog::accept);
-        layout->addWidget(chooser);
-        auto* row = new QHBoxLayout;
-        auto* label = new QLabel(QStringLiteral("Color:"), &dlg);
-        auto* colors = makeColorBox(&dlg, QRect());
-        colors->setMinimumWidth(180);
-        TTools::SelectColor(colors, color);
-        row->addWidget(label);
-        row->addWidget(colors);
-        row->addStretch(1);
-        layout->addLayout(row);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-        layout->addWidget(buttons);
-        confirmed = dlg.exec() == QDialog::Accepted;
-        if (confirmed) {
-            font = chooser->currentFont();
-            if (colors->currentIndex() >= 0) color = TTools::ColorAt(colors, colors->currentIndex());
-        }
-    }
-    if (confirmed) {
-        Font = font;
-        Color = color;
-        confirmed_ = true;
-    }
-    return confirmed;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Settings window
 
-TTools::TTools(QWidget* owner, LookHolder& look) : QDialog(owner), look_(look) {
+TTools::TTools(QWidget* owner, Program& program) : QDialog(owner), program_(program) {
     FontDialog1 = new TFontDialog;
     setWindowTitle(QStringLiteral("Settings"));
     // A fixed border with the close box only.
@@ -166,14 +96,23 @@ TTools::TTools(QWidget* owner, LookHolder& look) : QDialog(owner), look_(look) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(designFont(8));
     setFixedSize(478, 613);
-    DriveSource = [] { return platform::FixedDrives(); };
     buildControls();
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    program_.AddListener(*this);
     FormCreate();
 }
 
-TTools::~TTools() { delete FontDialog1; }
+TTools::~TTools() {
+    program_.RemoveListener(*this);
+    delete FontDialog1;
+}
+
+void TTools::PreferencesChanged() {
+    // While the window is open the user is the one changing them, and the controls already
+    // show it.
+    if (!filling_ && !isVisible()) FillFromSettings();
+}
 
 void TTools::buildControls() {
     // Disk drives
@@ -181,18 +120,20 @@ void TTools::buildControls() {
     drivesGroup->setGeometry(8, 8, 145, 177);
     DriveList = new TCheckListBox(drivesGroup);
     DriveList->setGeometry(8, 16, 129, 153);
-    connect(DriveList, &TCheckListBox::tickChanged, this, Guarded([this] { DriveListClick(); }));
+    connect(DriveList, &TCheckListBox::tickChanged, this, Guarded([this](int row) {
+                if (!filling_ && row >= 0) program_.SetDriveTicked(static_cast<std::size_t>(row), DriveList->ticked(row));
+            }));
 
     // Colours
     Colors = new QGroupBox(QStringLiteral("Color"), this);
     Colors->setGeometry(160, 8, 153, 177);
     // Below the frame's top line, which the group's title sits on.
     Label3 = makeLabel("Background color", Colors, 8, 20);
-    ColorBox1 = makeColorBox(Colors, QRect(5, 36, 145, 22));
+    ColorBox1 = MakeColorBox(Colors, QRect(5, 36, 145, 22));
     Label4 = makeLabel("BackColor", Colors, 8, 72);
-    ColorBox2 = makeColorBox(Colors, QRect(5, 92, 145, 22));
+    ColorBox2 = MakeColorBox(Colors, QRect(5, 92, 145, 22));
     Label5 = makeLabel("BackColor", Colors, 8, 128);
-    ColorBox3 = makeColorBox(Colors, QRect(5, 145, 145, 22));
+    ColorBox3 = MakeColorBox(Colors, QRect(5, 145, 145, 22));
     connect(ColorBox1, &QComboBox::activated, this, Guarded([this](int i) { ColorBox1Change(i); }));
     connect(ColorBox2, &QComboBox::activated, this, Guarded([this](int i) { ColorBox2Change(i); }));
     connect(ColorBox3, &QComboBox::activated, this, Guarded([this](int i) { ColorBox3Change(i); }));
@@ -251,6 +192,11 @@ void TTools::buildControls() {
     connect(Direcs, &QRadioButton::toggled, this, Guarded([this](bool on) { if (on) DirecsClick(); }));
     connect(btnAdd, &QPushButton::clicked, this, Guarded([this] { btnAddClick(); }));
     connect(btnDel, &QPushButton::clicked, this, Guarded([this] { btnDelClick(); }));
+    // However an item comes or goes (also from code other than these buttons), the program's
+    // folders follow the list.
+    connect(DirList->model(), &QAbstractItemModel::rowsInserted, this, Guarded([this] { folderListChanged(); }));
+    connect(DirList->model(), &QAbstractItemModel::rowsRemoved, this, Guarded([this] { folderListChanged(); }));
+    connect(DirList->model(), &QAbstractItemModel::dataChanged, this, Guarded([this] { folderListChanged(); }));
     connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
 
     // The folder tree: folders only, from the file system root, opened down to the user's home.
@@ -282,9 +228,9 @@ void TTools::buildControls() {
     SelectNone->setObjectName(QStringLiteral("SelectNone"));
     StartUp = makeTick("Add to StartUp", options, 8, 88);
     StartUp->setObjectName(QStringLiteral("StartUp"));
-    connect(Minim, &QCheckBox::clicked, this, Guarded([this] { MinimClick(); }));
-    connect(SelectNone, &QCheckBox::clicked, this, Guarded([this] { SelectNoneClick(); }));
-    connect(StartUp, &QCheckBox::clicked, this, Guarded([this] { StartUpClick(); }));
+    connect(Minim, &QCheckBox::toggled, this, Guarded([this] { if (!filling_) MinimClick(); }));
+    connect(SelectNone, &QCheckBox::toggled, this, Guarded([this] { if (!filling_) SelectNoneClick(); }));
+    connect(StartUp, &QCheckBox::toggled, this, Guarded([this] { if (!filling_) StartUpClick(); }));
 
     // File kinds: three columns of six, read down, in kind order. The first column keeps the
     // places MP3, WMA, WAV and MID always had.
@@ -296,6 +242,7 @@ void TTools::buildControls() {
     for (std::size_t i = 0; i < kFileKinds.size(); ++i) {
         const std::string name(kFileKinds[i].name);
         KindBoxes[i] = makeTick(name.c_str(), kinds, kKindLeft[i / kKindRows], kKindTop[i % kKindRows]);
+        connect(KindBoxes[i], &QCheckBox::toggled, this, Guarded([this, i](bool on) { if (!filling_) program_.SetKind(i, on); }));
     }
     // How the playlists are written: two pairs of choices and a tick, one row each.
     auto* form = new QGroupBox(QStringLiteral("Playlists"), this);
@@ -324,6 +271,8 @@ void TTools::buildControls() {
     TextSystem->setChecked(true);
     Extended = makeTick("Extended lines: #EXTINF with length, artist and title from the tags", form, 8, 63);
     Extended->setObjectName(QStringLiteral("Extended"));
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{PathsRelative, TextUtf8, Extended})
+        connect(b, &QAbstractButton::toggled, this, Guarded([this] { if (!filling_) program_.SetForm(Form()); }));
 
     MP3 = KindBoxes[0];
     WMA = KindBoxes[1];
@@ -335,88 +284,62 @@ void TTools::buildControls() {
     SND = KindBoxes[7];
 }
 
-void TTools::FormCreate() {
-    {
-        // Only to know the bytes behind the captions the main window shows.
-        TIniFile ini(SettingsPath());
-        const Appearance look = ReadAppearance(ini);
-        captionLeft_ = look.captionLeft;
-        captionRight_ = look.captionRight;
-    }
-    const Look shown = look_.look();
-    Edit1->setText(shown.left.caption);
-    Edit2->setText(shown.right.caption);
-    Edit1Change(Edit1->text());
-    Edit2Change(Edit2->text());
-    SelectColor(ColorBox1, shown.backColor);
-    SelectColor(ColorBox2, shown.left.color);
-    SelectColor(ColorBox3, shown.right.color);
-}
+void TTools::FormCreate() { FillFromSettings(); }
 
-template <class Edit>
-void TTools::changeLook(Edit edit) {
-    Look look = look_.look();
-    edit(look);
-    look_.setLook(look);
-}
+std::int32_t TTools::ColorAt(const QComboBox* box, int index) { return ColorBoxAt(box, index); }
 
-std::int32_t TTools::ColorAt(const QComboBox* box, int index) { return box->itemData(index).value<qint32>(); }
-
-void TTools::SelectColor(QComboBox* box, std::int32_t stored) {
-    box->setCurrentIndex(box->findData(QVariant::fromValue(static_cast<qint32>(stored))));
-}
+void TTools::SelectColor(QComboBox* box, std::int32_t stored) { SelectColorIn(box, stored); }
 
 void TTools::ColorBox1Change(int index) {
-    if (index >= 0) changeLook([&](Look& look) { look.backColor = ColorAt(ColorBox1, index); });
+    if (index >= 0 && !filling_) program_.SetBackColor(ColorAt(ColorBox1, index));
 }
 
 void TTools::ColorBox2Change(int index) {
-    if (index >= 0) changeLook([&](Look& look) { look.left.color = ColorAt(ColorBox2, index); });
+    if (index >= 0 && !filling_) program_.SetListColor(Side::Left, ColorAt(ColorBox2, index));
 }
 
 void TTools::ColorBox3Change(int index) {
-    if (index >= 0) changeLook([&](Look& look) { look.right.color = ColorAt(ColorBox3, index); });
+    if (index >= 0 && !filling_) program_.SetListColor(Side::Right, ColorAt(ColorBox3, index));
 }
 
 void TTools::Edit1Change(const QString& text) {
-    changeLook([&](Look& look) { look.left.caption = text; });
+    // A caption that is not valid UTF-8 keeps its bytes while the text shown is still its.
+    if (!filling_) program_.SetCaption(Side::Left, ShownBytes(text, program_.preferences().look.captionLeft));
     Label4->setText(QStringLiteral("BackColor \"") + text + QLatin1Char('"'));
     Label4->adjustSize();
 }
 
 void TTools::Edit2Change(const QString& text) {
-    changeLook([&](Look& look) { look.right.caption = text; });
+    if (!filling_) program_.SetCaption(Side::Right, ShownBytes(text, program_.preferences().look.captionRight));
     Label5->setText(QStringLiteral("BackColor \"") + text + QLatin1Char('"'));
     Label5->adjustSize();
 }
 
-void TTools::Button1Click() {
-    const Look shown = look_.look();
-    if (!FontDialog1->Execute(this, ShownFont(shown.left), shown.left.font.color)) return;
-    changeLook([&](Look& look) {
-        look.left.picked = FontDialog1->Font;
-        look.left.font.color = FontDialog1->Color;
-    });
+void TTools::pickFont(Side side) {
+    const Preferences& p = program_.preferences();
+    const bool right = side == Side::Right;
+    const StoredFont& font = right ? p.look.fontRight : p.look.fontLeft;
+    if (!FontDialog1->Execute(this, ShownFont(font, right ? p.pickedRight : p.pickedLeft), font.color)) return;
+    program_.SetFont(side, StoredFontOf(FontDialog1->Font, FontDialog1->Color, font.charset), FontStyleOf(FontDialog1->Font));
 }
 
-void TTools::Button2Click() {
-    const Look shown = look_.look();
-    if (!FontDialog1->Execute(this, ShownFont(shown.right), shown.right.font.color)) return;
-    changeLook([&](Look& look) {
-        look.right.picked = FontDialog1->Font;
-        look.right.font.color = FontDialog1->Color;
-    });
-}
+void TTools::Button1Click() { pickFont(Side::Left); }
+
+void TTools::Button2Click() { pickFont(Side::Right); }
 
 void TTools::DriveListClick() {
-    TIniFile ini(SettingsPath());
-    WriteDriveTicks(ini, DriveTicks());
-    ini.Release();
+    for (int i = 0; i < DriveList->count(); ++i) program_.SetDriveTicked(static_cast<std::size_t>(i), DriveList->ticked(i));
 }
 
-void TTools::DrivesClick() { DriveList->setEnabled(true); }
+void TTools::DrivesClick() {
+    DriveList->setEnabled(true);
+    if (!filling_) program_.SetLocation(ScanLocation::Drives);
+}
 
-void TTools::DirecsClick() { DriveList->setEnabled(false); }
+void TTools::DirecsClick() {
+    DriveList->setEnabled(false);
+    if (!filling_) program_.SetLocation(ScanLocation::Folders);
+}
 
 void TTools::btnAddClick() {
     const bool show = btnAdd->text() == QStringLiteral("Show");
@@ -443,6 +366,10 @@ void TTools::Button3Click() { addDir(Bytes(Edit3->text())); }
 void TTools::addDir(const std::string& bytes) {
     auto* item = new QListWidgetItem(Show(bytes), DirList);
     item->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+void TTools::folderListChanged() {
+    if (!filling_) program_.SetFolders(DirFolders());
 }
 
 void TTools::btnDelClick() {
@@ -478,46 +405,11 @@ bool TTools::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TTools::MinimClick() {
-    TIniFile ini(SettingsPath());
-    WriteOption(ini, kMinimKey, Minim->isChecked());
-    ini.Release();
-}
+void TTools::MinimClick() { program_.SetMinimize(Minim->isChecked()); }
 
-void TTools::SelectNoneClick() {
-    TIniFile ini(SettingsPath());
-    WriteOption(ini, kSelNoneKey, SelectNone->isChecked());
-    ini.Release();
-}
+void TTools::SelectNoneClick() { program_.SetSelectNone(SelectNone->isChecked()); }
 
-void TTools::StartUpClick() {
-    const std::string place = StartUpPlace.empty() ? platform::UserStartUpPlace() : StartUpPlace;
-    if (StartUp->isChecked()) {
-        platform::RegisterAutostart(place, kStartUpName, platform::ExecutablePath());
-    } else {
-        platform::UnregisterAutostart(place, kStartUpName);  // nothing to remove is no failure
-    }
-    TIniFile ini(SettingsPath());
-    WriteOption(ini, kStartUpKey, StartUp->isChecked());
-    ini.Release();
-}
-
-Choices TTools::CurrentChoices() const {
-    Choices c;
-    c.kinds = KindTicks();
-    if (Drives->isChecked()) {
-        const std::vector<std::string> drives = DriveRoots();
-        const std::vector<bool> ticks = DriveTicks();
-        for (std::size_t i = 0; i < drives.size(); ++i)
-            if (ticks[i]) c.roots.push_back(drives[i]);
-    } else {
-        c.roots = DirFolders();
-    }
-    c.form = Form();
-    c.minimize = Minim->isChecked();
-    c.selectNone = SelectNone->isChecked();
-    return c;
-}
+void TTools::StartUpClick() { program_.SetStartUp(StartUp->isChecked()); }
 
 FileKindTicks TTools::KindTicks() const {
     FileKindTicks ticks{};
@@ -564,53 +456,46 @@ std::vector<std::string> TTools::DirFolders() const {
 }
 
 void TTools::FillFromSettings() {
-    // The drives are listed once per run; a second fill (set.ini changed by another program)
-    // only sets their ticks again.
-    if (DriveSource && !drivesListed_) {
+    const Preferences& p = program_.preferences();
+    filling_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{filling_};
+    // The drives are listed once per run; a second fill only sets their ticks again.
+    if (!drivesListed_ && !p.drives.empty()) {
         drivesListed_ = true;
-        const QSignalBlocker block(DriveList);
-        for (const std::string& root : DriveSource()) {
+        for (const std::string& root : p.drives) {
             DriveList->addTitle(Show(root));
             DriveList->setRowData(DriveList->count() - 1, QByteArray(root.data(), static_cast<qsizetype>(root.size())));
         }
     }
+    for (std::size_t n = 0; n < p.driveTicks.size() && n < static_cast<std::size_t>(DriveList->count()); ++n)
+        DriveList->setTicked(static_cast<int>(n), p.driveTicks[n]);
 
-    TIniFile ini(SettingsPath());
-    const FileKindTicks kinds = ReadKinds(ini);
-    for (std::size_t i = 0; i < kinds.size(); ++i) KindBoxes[i]->setChecked(kinds[i]);
-    const PlaylistForm form = ReadPlaylistForm(ini);
-    (form.relative ? PathsRelative : PathsAbsolute)->setChecked(true);
-    (form.utf8 ? TextUtf8 : TextSystem)->setChecked(true);
-    Extended->setChecked(form.extended);
+    if (Edit1->text() != Show(p.look.captionLeft)) Edit1->setText(Show(p.look.captionLeft));
+    if (Edit2->text() != Show(p.look.captionRight)) Edit2->setText(Show(p.look.captionRight));
+    Edit1Change(Edit1->text());
+    Edit2Change(Edit2->text());
+    SelectColor(ColorBox1, p.look.backColor);
+    SelectColor(ColorBox2, p.look.leftColor);
+    SelectColor(ColorBox3, p.look.rightColor);
 
-    // A tick the program puts into an option box counts as a click on it. When a click fails
-    // (the start-up entry cannot be written), the drive ticks and the folders are still filled,
-    // or the next close of this window would store them empty; the failure is reported after.
-    std::exception_ptr failure;
-    auto tickAsClick = [&](QCheckBox* box, bool on, void (TTools::*click)()) {
-        if (box->isChecked() == on) return;
-        box->setChecked(on);
-        try {
-            (this->*click)();
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
-    };
-    tickAsClick(Minim, ReadOption(ini, kMinimKey), &TTools::MinimClick);
-    tickAsClick(SelectNone, ReadOption(ini, kSelNoneKey), &TTools::SelectNoneClick);
-    tickAsClick(StartUp, ReadOption(ini, kStartUpKey), &TTools::StartUpClick);
+    for (std::size_t i = 0; i < p.kinds.size(); ++i) KindBoxes[i]->setChecked(p.kinds[i]);
+    (p.form.relative ? PathsRelative : PathsAbsolute)->setChecked(true);
+    (p.form.utf8 ? TextUtf8 : TextSystem)->setChecked(true);
+    Extended->setChecked(p.form.extended);
+    (p.location == ScanLocation::Folders ? Direcs : Drives)->setChecked(true);
+    DriveList->setEnabled(p.location == ScanLocation::Drives);
 
-    {
-        // Ticks put into the drive list are not clicks.
-        const QSignalBlocker block(DriveList);
-        const std::vector<bool> ticks = ReadDriveTicks(ini, static_cast<std::size_t>(DriveList->count()));
-        for (std::size_t n = 0; n < ticks.size(); ++n) DriveList->setTicked(static_cast<int>(n), ticks[n]);
+    Minim->setChecked(p.minimize);
+    SelectNone->setChecked(p.selectNone);
+    StartUp->setChecked(p.startUp);
+
+    if (DirFolders() != p.dirs) {
+        DirList->clear();
+        for (const std::string& dir : p.dirs) addDir(dir);
     }
-
-    DirList->clear();
-    for (const std::string& dir : ReadDirs(ini)) addDir(dir);
-    ini.Release();
-    if (failure) std::rethrow_exception(failure);
 }
 
 void TTools::hideEvent(QHideEvent* event) {
@@ -624,24 +509,6 @@ void TTools::hideEvent(QHideEvent* event) {
     }
 }
 
-void TTools::FormHide() {
-    // Fonts and colours are the ones worn, so they are stored as they are shown.
-    const Look shown = look_.look();
-    SettingsSnapshot s;
-    s.look.captionLeft = ShownBytes(shown.left.caption, captionLeft_);
-    s.look.captionRight = ShownBytes(shown.right.caption, captionRight_);
-    s.look.fontLeft = shown.left.font;
-    s.look.fontRight = shown.right.font;
-    s.look.backColor = shown.backColor;
-    s.look.rightColor = shown.right.color;
-    s.look.leftColor = shown.left.color;
-    s.kinds = KindTicks();
-    s.form = Form();
-    s.driveTicks = DriveTicks();
-    s.dirs = DirFolders();
-    TIniFile ini(SettingsPath());
-    StoreSettings(ini, s);
-    ini.Release();
-}
+void TTools::FormHide() { program_.StorePreferences(); }
 
 }  // namespace quavette

@@ -1,9 +1,9 @@
 #pragma once
-// The Settings window: colours, captions, fonts, file kinds, scan locations and options. Its
-// controls are the live store of the file kinds, the scan location and the three options: the
-// Scan, Create and Play commands take them as Choices. The look it edits is worn by another
-// window (a LookHolder), which shows each change at once.
-#include "windows/Choices.h"
+// The Settings window: colours, captions, fonts, file kinds, scan locations and options. It shows
+// the program's preferences and hands each change to the program at once, so every window that
+// wears the look shows it, and the commands take what the user chose.
+#include "program/Program.h"
+#include "windows/FontDialog.h"
 
 #include <QDialog>
 #include <QFont>
@@ -27,42 +27,18 @@ class QFileSystemModel;
 
 namespace quavette {
 
-class LookHolder;
 class TCheckListBox;
 
-// The font dialog both font buttons share. It opens with the font and colour last confirmed in
-// it during this run; until one is, with the side's current font and colour (the dialog's own
-// black would make the titles vanish on the default black lists after a plain OK).
-class TFontDialog {
-public:
-    QFont Font;
-    std::int32_t Color;
-
-    TFontDialog();
-    // Shows the dialog, opening on `current` and `currentColor` while nothing has been confirmed
-    // in it yet; on OK keeps the choice in Font and Color and returns true.
-    bool Execute(QWidget* owner, const QFont& current, std::int32_t currentColor);
-
-    // Stands in for the dialog when set (tests): gets the font and colour the dialog would open
-    // with, may change them, and returns whether they were confirmed.
-    std::function<bool(QFont& font, std::int32_t& color)> Prompt;
-
-private:
-    bool confirmed_ = false;
-};
-
-class TTools : public QDialog {
+class TTools : public QDialog, private QuietListener {
     Q_OBJECT
 public:
-    TTools(QWidget* owner, LookHolder& look);
+    // `program` must outlive the window.
+    TTools(QWidget* owner, Program& program);
     ~TTools() override;
 
-    // Fills the controls from set.ini: when the main window is first shown, and again when
-    // another program changed the file.
+    // Fills the controls from the program's preferences: when they are first read, and again
+    // whenever they change while the window is closed (another program changed set.ini).
     void FillFromSettings();
-
-    // What the controls hold now, for the Scan, Create and Play commands.
-    Choices CurrentChoices() const;
 
     // The ticks of the file kind boxes, in kind order.
     FileKindTicks KindTicks() const;
@@ -74,12 +50,6 @@ public:
     std::vector<bool> DriveTicks() const;
     // The folders of DirList as the user entered them (bytes), in list order.
     std::vector<std::string> DirFolders() const;
-
-    // Where the drive list comes from: the mount points of the local disks unless a test puts
-    // its own list in place. Read once, by FillFromSettings.
-    std::function<std::vector<std::string>()> DriveSource;
-    // The folder that holds the start-up entry; empty means the user's autostart folder.
-    std::string StartUpPlace;
 
     // Controls, under the names the rest of the program knows them by.
     TCheckListBox* DriveList = nullptr;
@@ -159,16 +129,18 @@ protected:
 private:
     void buildControls();
     void addDir(const std::string& bytes);
-    template <class Edit>
-    void changeLook(Edit edit);
+    // The folder list as the program's folders.
+    void folderListChanged();
+    void PreferencesChanged() override;
+    // Picks a side's font in the font dialog.
+    void pickFont(Side side);
 
-    LookHolder& look_;
+    Program& program_;
     QFileSystemModel* folders_ = nullptr;
-    // Captions as set.ini held them at start: written back unchanged while the shown caption is
-    // still theirs, so a caption that is not valid UTF-8 survives.
-    std::string captionLeft_, captionRight_;
     bool homeShown_ = false;
     bool drivesListed_ = false;
+    // Set while the controls are filled from the preferences: their signals are no user's edit.
+    bool filling_ = false;
 };
 
 }  // namespace quavette

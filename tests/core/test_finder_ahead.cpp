@@ -23,6 +23,7 @@
 #include "finder/ListAhead.h"
 #include "finder/OrderedPool.h"
 #include "platform/FolderFiles.h"
+#include "platform/linux/Mounts.h"
 #include "playlist/Playlist.h"
 #include "scan/ScanCommand.h"
 
@@ -30,6 +31,7 @@ namespace quavette {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::MountEntry;
 using testing::MakeDir;
 using testing::MakeFile;
 using testing::Recorder;
@@ -62,11 +64,18 @@ void MakeTree(const TempDir& tmp) {
 
 // One whole scan of `root`: every report, and for each folder with files the handle offered
 // (whether it is that folder) with what its listing said of the noted name.
-Events Walk(const std::string& root, std::chrono::microseconds slow, std::uint32_t threads, std::uint32_t handles = 0) {
+// `entered`, when given, is told each folder reported (relative to the root) on the main thread.
+Events Walk(const std::string& root, std::chrono::microseconds slow, std::uint32_t threads, std::uint32_t handles = 0,
+            const std::function<void(const std::string&)>& entered = {}) {
     TaskQueueHandOver ho;
     TFileFinder f(ho);
     Recorder rec(ho, root);
     rec.Attach(f);
+    if (entered)
+        f.SetOnScanDirectory([&](TCustomFileFinder&, const std::string& dir) {
+            rec.Add("D " + rec.Rel(dir));
+            entered(rec.Rel(dir));
+        });
     f.SetDirs({root});
     f.SetWildcards({"*.mp3"});
     f.SetMaxThreads(threads);
@@ -148,6 +157,55 @@ TEST(FinderAhead, AFolderThatVanishesIsReportedEmptyAndTheWalkGoesOn) {
     });
     EXPECT_EQ(Walk(tmp.path(), kAlways, 4), expected);
     EXPECT_FALSE(fs::exists(gone));
+}
+
+// Listings that finish out of the walk's order are still entered and reported in the
+// one-thread walk's order. Made so whatever the threads' timing: "artist 1" is held until the
+// main thread has the report of "artist 0/empty", which is itself held until a helper opens
+// "artist 2/album 0" (so "artist 2" is listed by then). When the walk has done with "artist 0",
+// the next folder in its order is not listed, and the one after it is.
+TEST(FinderAhead, ReportsInOrderWhenALaterFolderIsListedFirst) {
+    TempDir tmp;
+    MakeTree(tmp);
+    for (const std::uint32_t threads : {3u, 16u}) {
+        SCOPED_TRACE("helpers " + std::to_string(threads));
+        const Events one = Walk(tmp.path(), kNever, threads);
+        ASSERT_EQ(one.back(), "END");
+        // Shared with the helpers, which may outlive the walk.
+        struct Holds {
+            std::mutex lock;
+            std::condition_variable cv;
+            bool laterListed = false;  // guarded by lock: "artist 2" listed
+            bool emptyReported = false;  // guarded by lock
+            int held = 0;               // guarded by lock: holds that waited for their release
+        };
+        auto holds = std::make_shared<Holds>();
+        const auto hold = [holds](bool Holds::*released) {
+            std::unique_lock<std::mutex> g(holds->lock);
+            // Released long before this in a walk that works; bounded so a broken one fails.
+            if (holds->cv.wait_for(g, std::chrono::seconds(30), [&] { return (*holds).*released; })) ++holds->held;
+        };
+        BeforeOpen hook([holds, hold, root = tmp.path()](const std::string& dir) {
+            if (dir == root + "/artist 2/album 0") {
+                std::lock_guard<std::mutex> g(holds->lock);
+                holds->laterListed = true;
+                holds->cv.notify_all();
+            } else if (dir == root + "/artist 0/empty") {
+                hold(&Holds::laterListed);
+            } else if (dir == root + "/artist 1") {
+                hold(&Holds::emptyReported);
+            }
+        });
+        const Events ahead = Walk(tmp.path(), kAlways, threads, 0, [holds](const std::string& dir) {
+            if (dir != "artist 0/empty") return;
+            std::lock_guard<std::mutex> g(holds->lock);
+            holds->emptyReported = true;
+            holds->cv.notify_all();
+        });
+        EXPECT_EQ(ahead, one);
+        std::lock_guard<std::mutex> g(holds->lock);
+        EXPECT_EQ(holds->held, 2);
+    }
 }
 
 // A listing that never returns (a share that stopped answering) does not hold up a stop: the
@@ -246,7 +304,7 @@ TEST(OrderedPool, EndsRunInTheOrderGivenWhateverOrderTheWorkEnds) {
     std::condition_variable cv;
     int finished = 0;  // guarded by lock: works finished, the last given first
     std::vector<int> ends;
-    OrderedPool pool(kTasks, 64);
+    OrderedPool pool(kTasks);
     for (int i = 0; i < kTasks; ++i) {
         // Task i finishes only after every task given after it.
         pool.Add(
@@ -269,18 +327,70 @@ TEST(OrderedPool, EndsRunInTheOrderGivenWhateverOrderTheWorkEnds) {
     EXPECT_EQ(pool.Waiting(), 0u);
 }
 
-// No more than `most` tasks wait for their end: the one that would be one too many runs the
-// oldest end first, in the caller's Add.
-TEST(OrderedPool, AtMostMostTasksWait) {
-    OrderedPool pool(2, 3);
-    std::vector<int> ends;
-    std::size_t mostSeen = 0;
-    for (int i = 0; i < 20; ++i) {
-        pool.Add([] {}, [&, i] { ends.push_back(i); });
-        mostSeen = std::max(mostSeen, pool.Waiting());
+// A gate that holds a work until it is opened (a write on a share that stopped answering);
+// shared with the work, which may outlive the test's stack.
+struct Latch {
+    std::mutex lock;
+    std::condition_variable cv;
+    int entered = 0;  // guarded by lock: works that reached the latch
+    bool open = false;  // guarded by lock
+    IHandOver* wake = nullptr;  // guarded by lock: woken each time a work reaches the latch
+    void Pass() {
+        std::unique_lock<std::mutex> g(lock);
+        ++entered;
+        cv.notify_all();
+        if (wake) wake->Wake();
+        cv.wait(g, [&] { return open; });
     }
+    void SetWake(IHandOver* value) {
+        std::lock_guard<std::mutex> g(lock);
+        wake = value;
+    }
+    int Entered() {
+        std::lock_guard<std::mutex> g(lock);
+        return entered;
+    }
+    void WaitEntered(int n) {
+        std::unique_lock<std::mutex> g(lock);
+        cv.wait(g, [&] { return entered >= n; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> g(lock);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+// The owner never waits in Add, however many tasks wait behind a work that hangs; the backlog
+// tells another thread how many wait (no room at `most`), goes down as the owner runs the ends,
+// and the pool wakes the owner each time a work is over.
+TEST(OrderedPool, AddNeverWaitsAndTheBacklogTellsOtherThreadsWhenThereIsRoom) {
+    auto latch = std::make_shared<Latch>();
+    auto backlog = std::make_shared<OrderedPool::Backlog>(3);
+    std::atomic<int> wakes{0};
+    std::vector<int> ends;
+    OrderedPool pool(2, backlog, [&] { ++wakes; });
+    pool.Add([latch] { latch->Pass(); }, [&] { ends.push_back(0); });
+    for (int i = 1; i < 20; ++i) pool.Add([] {}, [&, i] { ends.push_back(i); });
+    // Every Add returned with the oldest work still hanging: nothing ran its end.
+    EXPECT_EQ(pool.Waiting(), 20u);
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(backlog->Waiting(), 20u);
+    std::atomic<bool> room{false};
+    std::thread feeder([&] {
+        // As a search thread does: asks for room until there is some.
+        while (!backlog->WaitForRoom(std::chrono::milliseconds(5))) {
+        }
+        room.store(true);
+    });
+    latch->WaitEntered(1);
+    EXPECT_FALSE(room.load());
+    latch->Open();
     pool.Drain();
-    EXPECT_LE(mostSeen, 3u);
+    feeder.join();
+    EXPECT_TRUE(room.load());
+    EXPECT_TRUE(backlog->WaitForNone(std::chrono::milliseconds(0)));
+    EXPECT_EQ(wakes.load(), 20);
     ASSERT_EQ(ends.size(), 20u);
     EXPECT_TRUE(std::is_sorted(ends.begin(), ends.end()));
 }
@@ -296,7 +406,7 @@ TEST(OrderedPool, AbandonLeavesAWorkThatNeverEndsBehind) {
     auto gate = std::make_shared<Gate>();
     std::vector<int> ends;
     {
-        OrderedPool pool(2, 8);
+        OrderedPool pool(2);
         pool.Add([] {}, [&] { ends.push_back(0); });
         pool.Add(
             [gate] {
@@ -387,6 +497,132 @@ TEST(ScanAhead, TheSameResultAsTheOneThreadScanByteForByte) {
     EXPECT_EQ(ahead.skipped, one.skipped);
     EXPECT_EQ(ahead.playlists, one.playlists);
     EXPECT_EQ(ahead.ini, one.ini);
+}
+
+// --- a share that stops answering ---------------------------------------------------------
+
+// Extended lines whose tags never come: each playlist writer that asks hangs inside the call,
+// as a write on a share that stopped answering does. Kept for the whole program: the writers
+// the scan lets go still hold it.
+class HangingTags : public TagSource {
+public:
+    explicit HangingTags(std::shared_ptr<Latch> latch) : latch_(std::move(latch)) {}
+    TrackInfo Track(const std::string&) override {
+        latch_->Pass();
+        return {};
+    }
+
+private:
+    std::shared_ptr<Latch> latch_;
+};
+
+// Opens the latch when the test has not got through in a very long time, so that a scan that
+// holds the main thread fails the test instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(std::shared_ptr<Latch> latch) : latch_(std::move(latch)) {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> g(lock_);
+            if (!cv_.wait_for(g, std::chrono::seconds(30), [&] { return over_; })) {
+                fired_.store(true);
+                latch_->Open();
+            }
+        });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            over_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    bool Fired() const { return fired_.load(); }
+
+private:
+    std::shared_ptr<Latch> latch_;
+    std::mutex lock_;
+    std::condition_variable cv_;
+    bool over_ = false;  // guarded by lock_
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+// Every playlist write hangs (a share that stopped answering): the main thread still serves
+// whatever is handed to it, also once more folders wait for their playlists than the writers
+// may get ahead by (the walk waits, not the main thread), once the walk is over (the end of
+// the run waits for the last playlists off the main thread), and from the first playlist of a
+// root on a network drive or of a walk that found its folders slow (whose writes are then never
+// the main thread's, though none has been slow yet); and a Cancel then ends the scan while the
+// writes still hang, with no folder recorded and no playlist on disk.
+TEST(ScanOnADeadShare, TheMainThreadAnswersAndCancelEndsTheScanWhileEveryWriteHangs) {
+    constexpr auto kUsual = std::chrono::microseconds(2000);  // the scan's own: proven slow first
+    struct Row {
+        const char* what;
+        int folders;
+        std::chrono::microseconds listing;
+        std::chrono::microseconds writes;
+        bool network;  // the root on a network drive
+        int hanging;   // writers hanging once the point below is reached
+        std::size_t searched;  // folders reported by then (the root counts)
+    };
+    // The walk is held once 64 folders wait for their playlists: the 65th folder's first file
+    // hands the 64th over, with the root that makes 66 folders reported. With 5 folders the
+    // last one's playlist is handed over at the end of the run, the fifth writer then hanging.
+    for (const Row row : {Row{"walk held", 120, kNever, kAlways, false, 8, 66},
+                          Row{"walk held, listing ahead", 120, kAlways, kAlways, false, 8, 66},
+                          Row{"walk over", 5, kNever, kAlways, false, 5, 6},
+                          Row{"network drive", 5, kUsual, kUsual, true, 5, 6},
+                          Row{"slow folders", 5, kAlways, kUsual, false, 5, 6}}) {
+        SCOPED_TRACE(row.what);
+        TempDir tmp;
+        const std::string music = tmp / "music";
+        for (int i = 0; i < row.folders; ++i) MakeFile(music + "/f" + std::to_string(1000 + i) + "/t.mp3");
+        auto latch = std::make_shared<Latch>();
+        Watchdog watchdog(latch);
+        TaskQueueHandOver ho;
+        // The main thread looks again each time a writer starts hanging.
+        latch->SetWake(&ho);
+        struct Unwired {
+            Latch& latch;
+            ~Unwired() { latch.SetWake(nullptr); }
+        } unwired{*latch};
+        TFileFinder finder(ho);
+        Catalogue catalogue;
+        auto* tags = new HangingTags(latch);  // see HangingTags
+        ScanCommand cmd(catalogue, tmp / "set.ini", finder, CachedPlaylistWriter());
+        bool finished = false;
+        cmd.Connect(ho, [&](std::exception_ptr) { finished = true; });
+        if (row.network) {
+            MountEntry share;
+            share.mountPoint = music;
+            share.fsType = "cifs";
+            share.source = "//nas/music";
+            finder.SetDriveSource(std::make_shared<platform::MountDriveSource>(
+                std::make_shared<platform::FixedMountSource>(std::vector<MountEntry>{share})));
+        }
+        finder.SetSlowListing(row.listing);
+        cmd.SetSlowWrite(row.writes);
+        PlaylistForm form;
+        form.extended = true;
+        cmd.SetPlaylistForm(form, PlaylistHelpers{tags, nullptr});
+        ASSERT_EQ(cmd.Prepare({"*.mp3"}, {music}), ScanCommand::Outcome::Ready);
+        cmd.Start();
+        ho.ServeUntil([&] { return latch->Entered() >= row.hanging && cmd.FoldersSearched() >= row.searched; });
+        // Something handed over from another thread (a click) is still answered.
+        bool answered = false;
+        std::thread([&] { ho.Post([&] { answered = true; }); }).join();
+        ho.ServeUntil([&] { return answered; });
+        cmd.Cancel();
+        ho.ServeUntil([&] { return finished; });
+        EXPECT_FALSE(watchdog.Fired()) << "the main thread waited for a playlist write";
+        EXPECT_TRUE(cmd.Cancelled());
+        EXPECT_FALSE(cmd.Running());
+        EXPECT_TRUE(catalogue.entries(Side::Scanned).empty());
+        for (const auto& e : fs::recursive_directory_iterator(music))
+            EXPECT_NE(e.path().filename(), "PlayList.m3u") << e.path();
+        EXPECT_FALSE(finder.Busy());
+    }
 }
 
 }  // namespace

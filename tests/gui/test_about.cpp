@@ -35,7 +35,7 @@ private slots:
 };
 
 void AboutTest::windowShowsNameVersionAndLinks() {
-    TAbout about(nullptr);
+    TAbout about(nullptr, "set.ini");
     QCOMPARE(about.windowTitle(), QString("About"));
     QCOMPARE(about.objectName(), QString("About"));
     QCOMPARE(about.size(), QSize(298, 233));
@@ -120,7 +120,7 @@ void AboutTest::clickingALinkOpensItsAddress() {
     QFETCH(QString, target);
     TempDir dir;
     Thead head(dir.dir());
-    TAbout about(&head);
+    TAbout about(&head, head.program().SettingsFile());
     head.setAbout(&about);
     RecordingOpener opener;
     about.show();
@@ -180,7 +180,7 @@ void AboutTest::releaseOutsideTheLinkOpensNothing() {
 }
 
 void AboutTest::okCloses() {
-    TAbout about(nullptr);
+    TAbout about(nullptr, "set.ini");
     about.show();
     QVERIFY(about.isVisible());
     about.OKButton->click();
@@ -200,10 +200,9 @@ void AboutTest::showsTheSettingsFileInUse() {
     const std::string exeDir = dir.dir() + Bytes(subfolder);
     std::filesystem::create_directories(exeDir);
     // A writable folder of the copy: its set.ini is the one in use.
-    SetExeDir(exeDir);
     const QString expected = Show(exeDir + "set.ini");
-    QCOMPARE(Show(SettingsPath()), expected);
-    TAbout about(nullptr);
+    QCOMPARE(Show(ChosenSettingsFile(exeDir)), expected);
+    TAbout about(nullptr, ChosenSettingsFile(exeDir));
     QCOMPARE(about.SettingsLine->toolTip(), expected);
     const QString text = about.SettingsLine->text();
     QVERIFY(text.startsWith("Settings: "));
@@ -214,7 +213,6 @@ void AboutTest::showsTheSettingsFileInUse() {
         QCOMPARE(text, "Settings: " + expected);
     else
         QVERIFY(text.contains(QChar(0x2026)));
-    SetExeDir({});
 }
 
 QTEST_MAIN(AboutTest)

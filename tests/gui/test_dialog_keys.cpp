@@ -18,12 +18,12 @@ using quavette::testing::TempDir;
 
 namespace {
 
-struct Program {
-    explicit Program(const TempDir& dir) {
+struct Running {
+    explicit Running(const TempDir& dir) {
         head = std::make_unique<Thead>(dir.dir());
-        tools = std::make_unique<TTools>(head.get(), *head);
-        tools->DriveSource = [] { return std::vector<std::string>{}; };
-        tools->StartUpPlace = dir.file("autostart");
+        tools = std::make_unique<TTools>(head.get(), head->program());
+        head->program().SetDriveSource([] { return std::vector<std::string>{}; });
+        head->program().SetStartUpPlace(dir.file("autostart"));
         head->setTools(tools.get());
         head->show();
     }
@@ -56,7 +56,7 @@ void DialogKeysTest::enterInTheFolderFieldAddsTheFolder_data() {
 void DialogKeysTest::enterInTheFolderFieldAddsTheFolder() {
     QFETCH(int, key);
     TempDir dir;
-    Program p(dir);
+    Running p(dir);
     TTools& t = *p.tools;
     int fontDialogs = 0;
     t.FontDialog1->Prompt = [&](QFont&, std::int32_t&) {

@@ -206,7 +206,7 @@ void EditingTest::doubleClickOnAnEmptyListChangesNothing() {
     Thead w(dir.dir());
     activate(w);
     // The Left side's state becomes "all ticked"; then Delete all empties it.
-    w.add(Side::Left, dir.file("a") + "/", "a");
+    w.program().Add(Side::Left, dir.file("a") + "/", "a");
     doubleClick(List(w, Side::Left));
     QCOMPARE(ticks(List(w, Side::Left)), QList<bool>({true}));
     {
@@ -221,7 +221,7 @@ void EditingTest::doubleClickOnAnEmptyListChangesNothing() {
     QCOMPARE(QFile::exists(QString::fromStdString(dir.file("set.ini"))) ? dir.read("set.ini") : "<none>", stored);
     // No state moved: given an entry, the Left side's next double click unticks, the others' tick.
     for (Side side : kAllSides) {
-        w.add(side, dir.file("b") + "/", "b");
+        w.program().Add(side, dir.file("b") + "/", "b");
         doubleClick(List(w, side));
         QCOMPARE(ticks(List(w, side)), QList<bool>({side != Side::Left}));
     }

@@ -8,7 +8,6 @@
 #include "gui/MainWindowControls.h"
 #include "gui/FolderTestSupport.h"
 #include "platform/Platform.h"
-#include "windows/CreateState.h"
 #include "windows/FolderControls.h"
 #include "windows/dlg.h"
 #include "windows/path.h"
@@ -36,8 +35,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The main window with a Settings window whose eight kind boxes the test ticks.
-struct Program {
-    explicit Program(const TempDir& exe) : head(exe.dir()), tools(&head, head) {
+struct Running {
+    explicit Running(const TempDir& exe) : head(exe.dir()), tools(&head, head.program()) {
         QCheckBox** boxes[] = {&tools.MP3, &tools.WMA, &tools.WAV, &tools.MID,
                                &tools.MIDI, &tools.KAR, &tools.VOC, &tools.SND};
         for (QCheckBox** b : boxes)
@@ -45,8 +44,7 @@ struct Program {
         head.setTools(&tools);
     }
     void tick(std::initializer_list<QCheckBox*> boxes) {
-        for (QCheckBox* b : {tools.MP3, tools.WMA, tools.WAV, tools.MID, tools.MIDI, tools.KAR, tools.VOC, tools.SND})
-            b->setChecked(false);
+        for (QCheckBox* b : tools.KindBoxes) b->setChecked(false);
         for (QCheckBox* b : boxes) b->setChecked(true);
     }
     // Runs the Create command and gives the folder window it opened, if any.
@@ -75,8 +73,6 @@ struct Program {
 class FolderWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { NewDir.clear(); }
-
     void noKindTickedShowsTheMessageAndNoWindow();
     void windowStandsAsDesigned();
     void controlsStandWhereTheyBelong_data();
@@ -107,7 +103,8 @@ private slots:
 void FolderWindowTest::noKindTickedShowsTheMessageAndNoWindow() {
     TempDir exe;
     FakeMessageBox box;
-    Program p(exe);
+    Running p(exe);
+    p.tick({});
     QVERIFY(p.create() == nullptr);
     QCOMPARE(box.shown.size(), std::size_t{1});
     QCOMPARE(box.shown[0].text, QString::fromUtf8("Выберите типы файлов для поиска!"));
@@ -119,7 +116,7 @@ void FolderWindowTest::noKindTickedShowsTheMessageAndNoWindow() {
 void FolderWindowTest::windowStandsAsDesigned() {
     KeepCurrentFolder keep;
     TempDir exe;
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.create();
     QVERIFY(f);
@@ -152,7 +149,7 @@ void FolderWindowTest::controlsStandWhereTheyBelong() {
     QFETCH(QRect, geometry);
     KeepCurrentFolder keep;
     TempDir exe;
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.create();
     const QWidget* controls[] = {f->DriveComboBox1, f->DirectoryListBox1, f->FileListBox1, f->BitBtn1};
@@ -173,7 +170,7 @@ void FolderWindowTest::theLabelShowsItsWholeText() {
     KeepCurrentFolder keep;
     TempDir exe;
     exe.write("set.ini", "[Options]\r\nFontHeightLeft=" + std::to_string(points) + "\r\n");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.create();
     f->FormPaint();
@@ -207,7 +204,7 @@ void FolderWindowTest::maskFollowsTheTickedKinds() {
     TempDir exe, music;
     for (const char* n : {"a.mp3", "b.wma", "c.wav", "d.mid", "e.midi", "f.kar", "g.voc", "h.snd", "z.txt"})
         music.write(n, "x");
-    Program p(exe);
+    Running p(exe);
     QCheckBox* boxes[] = {p.tools.MP3, p.tools.WMA, p.tools.WAV, p.tools.MID,
                           p.tools.MIDI, p.tools.KAR, p.tools.VOC, p.tools.SND};
     p.tick({});
@@ -221,7 +218,7 @@ void FolderWindowTest::maskFollowsTheTickedKinds() {
 void FolderWindowTest::eachCreateOpensAFreshWindow() {
     KeepCurrentFolder keep;
     TempDir exe;
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* first = p.create();
     TForm1* second = p.create();
@@ -235,7 +232,7 @@ void FolderWindowTest::okStartsDisabledAndFollowsTheListedFiles() {
     music.write("Album/01.mp3", "x");
     fs::create_directories(music.file("Empty"));
     music.write("Texts/read.txt", "x");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     // Opening on a folder without music: OK is off from the start.
     platform::SetCurrentDir(music.file("Empty"));
@@ -262,7 +259,7 @@ void FolderWindowTest::theWindowIsOwnedByTheMainWindow() {
     KeepCurrentFolder keep;
     TempDir exe, music;
     music.write("Album/a.mp3", "x");
-    Program p(exe);
+    Running p(exe);
     p.head.show();
     QVERIFY(QTest::qWaitForWindowExposed(&p.head));
     p.tick({p.tools.MP3});
@@ -308,7 +305,7 @@ void FolderWindowTest::enterIsOkAndEscapeCloses() {
     KeepCurrentFolder keep;
     TempDir exe, music;
     music.write("Album/a.mp3", "x");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.createAt(music.file("Album"));
     QVERIFY(f->BitBtn1->isEnabled());
@@ -324,7 +321,7 @@ void FolderWindowTest::enterOnTheFolderListOpensTheFolder() {
     TempDir exe, music;
     music.write("Album/a.mp3", "x");
     music.write("Album/Live/b.mp3", "x");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.createAt(music.file("Album"));
     QList<QListWidgetItem*> live = f->DirectoryListBox1->findItems("Live", Qt::MatchExactly);
@@ -345,14 +342,14 @@ void FolderWindowTest::okWritesThePlaylistInListOrderAndOpensTheNameWindow() {
     music.write("Album/a.wav", "x");
     music.write("Album/C.mp3", "x");
     music.write("Album/cover.jpg", "x");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3, p.tools.WAV});
     TForm1* f = p.createAt(music.file("Album"));
     QCOMPARE(Texts(*f->FileListBox1), (QStringList{"a.wav", "b.mp3", "C.mp3"}));
     QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
 
     const std::string dir = music.file("Album") + "/";
-    QCOMPARE(NewDir, dir);
+    QCOMPARE(f->NameWindow()->Folder(), dir);
     QCOMPARE(music.read("Album/PlayList.m3u"), dir + "a.wav\r\n" + dir + "b.mp3\r\n" + dir + "C.mp3\r\n");
     QVERIFY(!f->isVisible());
     Tbot* bot = f->NameWindow();
@@ -367,7 +364,7 @@ void FolderWindowTest::okTwiceOnOneFolderReplacesThePlaylist() {
     TempDir exe, music;
     music.write("a.mp3", "x");
     music.write("b.mp3", "x");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     p.createAt(music.path().string())->BitBtn1Click();
     QCOMPARE(music.read("PlayList.m3u"), music.dir() + "a.mp3\r\n" + music.dir() + "b.mp3\r\n");
@@ -380,11 +377,11 @@ void FolderWindowTest::aFolderNamedAfterItsFirstFileKeepsItsOwnPath() {
     KeepCurrentFolder keep;
     TempDir exe, music;
     music.write("a.mp3 songs/a.mp3", "x");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.createAt(music.file("a.mp3 songs"));
     f->BitBtn1Click();
-    QCOMPARE(NewDir, music.file("a.mp3 songs") + "/");
+    QCOMPARE(f->NameWindow()->Folder(), music.file("a.mp3 songs") + "/");
     QCOMPARE(music.read("a.mp3 songs/PlayList.m3u"), music.file("a.mp3 songs") + "/a.mp3\r\n");
     QCOMPARE(f->NameWindow()->Edit1->text(), QString("a.mp3 songs"));
 }
@@ -395,7 +392,7 @@ void FolderWindowTest::folderItemsStayOutOfThePlaylist() {
     music.write("odd/live.mp3/inside.mp3", "x");
     music.write("odd/x.mp3", "x");
     fs::create_directories(music.file("onlyfolders/box.mp3"));
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.createAt(music.file("onlyfolders"));
     QCOMPARE(Texts(*f->FileListBox1), QStringList{"[box.mp3]"});
@@ -412,7 +409,7 @@ void FolderWindowTest::aFailedWriteIsReportedAndTheWindowStays() {
     TempDir exe, music;
     music.write("a.mp3", "x");
     music.write("PlayList.m3u/keep.txt", "x");  // a folder stands where the playlist goes
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.createAt(music.path().string());
     QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
@@ -439,7 +436,7 @@ void FolderWindowTest::paintAppliesTheStoredLook() {
               "[Options]\r\nFontLeft=DejaVu Serif\r\nFontHeightLeft=12\r\nFontColorLeft=255\r\nFontCharsetLeft=204\r\n"
               "FontRight=DejaVu Sans Mono\r\nFontHeightRight=10\r\nFontColorRight=16777215\r\nFontCharsetRight=0\r\n"
               "BackColor=8421504\r\nLeftColor=16711680\r\nRightColor=32768\r\n");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.create();
     f->FormPaint();
@@ -472,7 +469,7 @@ void FolderWindowTest::aRealPaintReadsTheLookAndTheMask() {
     TempDir exe, music;
     music.write("a.mp3", "x");
     music.write("b.wav", "x");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.WAV});
     TForm1* f = p.create();
     f->DirectoryListBox1->SetDirectory(music.path().string());
@@ -481,7 +478,9 @@ void FolderWindowTest::aRealPaintReadsTheLookAndTheMask() {
     QCOMPARE(f->FileListBox1->Mask(), std::string("*.wav"));
     QCOMPARE(Texts(*f->FileListBox1), QStringList{"b.wav"});
     QCOMPARE(f->palette().color(QPalette::Window), QColor(Qt::black));
+    // Another program's change, as the main window notices it.
     exe.write("set.ini", "[Options]\r\nBackColor=255\r\nRightColor=65535\r\n");
+    QVERIFY(p.head.catchUpWithDisk());
     f->repaint();
     QCOMPARE(f->palette().color(QPalette::Window), QColor(Qt::red));
     QCOMPARE(f->FileListBox1->palette().color(QPalette::Base), QColor(Qt::yellow));
@@ -491,7 +490,7 @@ void FolderWindowTest::samePatternsAgainDoNotReRead() {
     KeepCurrentFolder keep;
     TempDir exe, music;
     music.write("a.mp3", "x");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.createAt(music.path().string());
     QCOMPARE(Texts(*f->FileListBox1), QStringList{"a.mp3"});
@@ -524,7 +523,7 @@ void FolderWindowTest::aNewWindowOpensWhereTheLastWasLeft() {
     KeepCurrentFolder keep;
     TempDir exe, music;
     fs::create_directories(music.file("Rock/Live"));
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* first = p.createAt(music.file("Rock"));
     first->DirectoryListBox1->OpenItem(first->DirectoryListBox1->LevelCount());  // "Live"
@@ -539,7 +538,7 @@ void FolderWindowTest::theRootFolderGivesTheRootAsNewDir() {
     // The root itself is not written to by a test; what it would hand over and write is.
     KeepCurrentFolder keep;
     TempDir exe;
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.createAt("/");
     QCOMPARE(f->DirectoryListBox1->LevelCount(), 1);
@@ -552,7 +551,7 @@ void FolderWindowTest::theWholeWayFromCreateToAStoredEntry() {
     KeepCurrentFolder keep;
     TempDir exe, music;
     music.write("Jazz/take five.mp3", "x");
-    Program p(exe);
+    Running p(exe);
     p.tick({p.tools.MP3});
     TForm1* f = p.createAt(music.file("Jazz"));
     QTest::mouseClick(f->BitBtn1, Qt::LeftButton);

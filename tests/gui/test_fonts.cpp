@@ -55,9 +55,9 @@ void FontsTest::storedNamesStayTheDesignsOwn() {
     TempDir dir;
     {
         Thead head(dir.dir());
-        TTools tools(&head, head);
-        tools.DriveSource = [] { return std::vector<std::string>{}; };
-        tools.StartUpPlace = dir.file("autostart");
+        TTools tools(&head, head.program());
+        head.program().SetDriveSource([] { return std::vector<std::string>{}; });
+        head.program().SetStartUpPlace(dir.file("autostart"));
         head.setTools(&tools);
         head.show();
         QCOMPARE(QFontInfo(Button(head, "btnScan")->font()).family(), QString("Comic Neue"));

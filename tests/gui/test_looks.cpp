@@ -57,8 +57,8 @@ void LooksTest::initTestCase() { QApplication::setStyle(QStyleFactory::create(QS
 void LooksTest::colourGroupShowsItsLabelsWholeAndItsBoxesInLine() {
     TempDir dir;
     Thead head(dir.dir());
-    TTools tools(&head, head);
-    tools.DriveSource = [] { return std::vector<std::string>{}; };
+    TTools tools(&head, head.program());
+    head.program().SetDriveSource([] { return std::vector<std::string>{}; });
     tools.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tools));
     QGroupBox* group = tools.Colors;

@@ -180,7 +180,7 @@ void MainWindowTest::entriesNameTheirFoldersInTooltips() {
     QCOMPARE(List(w, Side::Right)->toolTipLines(0), QStringList{"/m/pop/"});
     QCOMPARE(List(w, Side::Scanned)->toolTipLines(0), QStringList{"/m/s/"});
     // An entry added later names its own folder too.
-    w.add(Side::Left, "/m/Otello/CD1/", "CD1");
+    w.program().Add(Side::Left, "/m/Otello/CD1/", "CD1");
     QCOMPARE(List(w, Side::Left)->toolTipLines(2), QStringList{"/m/Otello/CD1/"});
 }
 
@@ -208,7 +208,7 @@ void MainWindowTest::exitPathsSaveTheFolderLists() {
     dir.write("set.ini", "[list2]\r\nl0=/a/\r\nl1=/b/\r\nl2=/c/\r\n[edit1]\r\nl1=A\r\n[Common]\r\nl0=/s/\r\n");
     Thead w(dir.dir());
     QSignalSpy closed(&w, &Thead::closed);
-    w.add(Side::Right, "/r/", "R");
+    w.program().Add(Side::Right, "/r/", "R");
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -230,7 +230,7 @@ void MainWindowTest::failedSaveKeepsTheWindowOpen() {
     // user's configuration folder, where the settings then go: the same file stands in its way.
     UnusableConfigFolder config(dir.file("notafolder"));
     Thead w(dir.file("notafolder") + "/");
-    w.add(Side::Left, "/a/", "A");
+    w.program().Add(Side::Left, "/a/", "A");
     w.show();
     QSignalSpy closed(&w, &Thead::closed);
     w.close();

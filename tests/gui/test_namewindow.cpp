@@ -6,7 +6,6 @@
 #include "gui/Fakes.h"
 #include "gui/MainWindowControls.h"
 #include "settings/IniFile.h"
-#include "windows/CreateState.h"
 #include "windows/dlg.h"
 
 #include <QGroupBox>
@@ -39,8 +38,7 @@ std::vector<std::string> Section(const TempDir& exe, const char* section) {
 
 // Opens a name window for a folder, as the folder window's OK does.
 Tbot* NameWindowFor(Thead& head, const std::string& folder) {
-    NewDir = folder;
-    return new Tbot(&head, head);
+    return new Tbot(&head, head.program(), std::make_unique<NameEntry>(head.program(), folder));
 }
 
 QStringList Titles(const TCheckListBox* list) {
@@ -54,8 +52,6 @@ QStringList Titles(const TCheckListBox* list) {
 class NameWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { NewDir.clear(); }
-
     void proposedTitle_data();
     void proposedTitle();
     void windowStandsAsDesigned();
@@ -123,7 +119,7 @@ void NameWindowTest::windowStandsAsDesigned() {
     QVERIFY(!bot->SpeedButton1->icon().isNull() && !bot->SpeedButton2->icon().isNull());
     QVERIFY(!bot->BitBtn1->isEnabled());
     QVERIFY(bot->SpeedButton1->isEnabled() && bot->SpeedButton2->isEnabled());
-    QVERIFY(!bot->LeftChosen && !bot->RightChosen);
+    QVERIFY(!bot->LeftChosen() && !bot->RightChosen());
 }
 
 void NameWindowTest::choosingASideEnablesOkAndDisablesBothSides_data() {
@@ -141,8 +137,8 @@ void NameWindowTest::choosingASideEnablesOkAndDisablesBothSides() {
     QVERIFY(bot->BitBtn1->isEnabled());
     QVERIFY(!bot->SpeedButton1->isEnabled());
     QVERIFY(!bot->SpeedButton2->isEnabled());
-    QCOMPARE(bot->LeftChosen, left);
-    QCOMPARE(bot->RightChosen, !left);
+    QCOMPARE(bot->LeftChosen(), left);
+    QCOMPARE(bot->RightChosen(), !left);
     // Nothing is added before OK.
     QCOMPARE(head.entries(Side::Left).size() + head.entries(Side::Right).size(), std::size_t{0});
 }
@@ -331,7 +327,7 @@ void NameWindowTest::theTitleGoesUnderTheEntrysOwnKey() {
     QCOMPARE(box.shown.size(), std::size_t{1});
     fs::remove(exe.file("set.ini"));
     fs::rename(exe.file("saved.ini"), exe.file("set.ini"));
-    head.add(Side::Left, "/music/Other/", "Other");
+    head.program().Add(Side::Left, "/music/Other/", "Other");
     {
         TIniFile ini(exe.file("set.ini"));
         ini.WriteString("edit1", "l4", "Other");
@@ -380,10 +376,12 @@ void NameWindowTest::tooltipsFollowTheSideCaptions() {
     bot->FormPaint();
     QCOMPARE(bot->SpeedButton1->toolTip(), QString("Favourites"));
     QCOMPARE(bot->SpeedButton2->toolTip(), QString("Right side"));
-    Frame(head, Side::Right)->setTitle("Party");
+    // The caption edited in the Settings window.
+    head.program().SetCaption(Side::Right, "Party");
     QVERIFY(QTest::qWaitForWindowExposed(bot));
     bot->repaint();
     QCOMPARE(bot->SpeedButton2->toolTip(), QString("Party"));
+    QCOMPARE(Frame(head, Side::Right)->title(), QString("Party"));
 }
 
 void NameWindowTest::paintAppliesTheStoredLook() {
@@ -396,6 +394,8 @@ void NameWindowTest::paintAppliesTheStoredLook() {
     exe.write("set.ini",
               "[Options]\r\nBackColor=8388608\r\nFontLeft=DejaVu Serif\r\nFontHeightLeft=11\r\nFontCharsetLeft=0\r\n"
               "FontCharsetRight=204\r\nFontColorLeft=255\r\nFontRight=DejaVu Sans Mono\r\nFontHeightRight=14\r\n");
+    // Another program's change, as the main window notices it.
+    QVERIFY(head.catchUpWithDisk());
     bot->FormPaint();
     QCOMPARE(bot->palette().color(QPalette::Window), QColor(0, 0, 128));
     QCOMPARE(bot->StaticText1->font().family(), QString("DejaVu Serif"));

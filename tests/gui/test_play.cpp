@@ -25,12 +25,12 @@ const char* const kCatalogue =
     "[list3]\r\nl0=/r0/\r\nl1=/r1/\r\nl2=/r2/\r\n[edit2]\r\nl1=R0\r\nl2=R1\r\nl3=R2\r\n"
     "[Common]\r\nl0=/s0/\r\nl1=/s1/\r\nl2=/s2/\r\n[CommonTitles]\r\nl1=S0\r\nl2=S1\r\nl3=S2\r\n";
 
-struct Program {
-    explicit Program(const TempDir& dir) {
+struct Running {
+    explicit Running(const TempDir& dir) {
         head = std::make_unique<Thead>(dir.dir());
-        tools = std::make_unique<TTools>(head.get(), *head);
-        tools->DriveSource = [] { return std::vector<std::string>{}; };
-        tools->StartUpPlace = dir.file("autostart");
+        tools = std::make_unique<TTools>(head.get(), head->program());
+        head->program().SetDriveSource([] { return std::vector<std::string>{}; });
+        head->program().SetStartUpPlace(dir.file("autostart"));
         head->setTools(tools.get());
     }
     // Ticks as the user puts them: in the lists, which pass them to the catalogue.
@@ -66,7 +66,7 @@ void PlayTest::opensTheUtf8PlaylistWhereTheFolderHoldsIt() {
     dir.write("A/PlayList.m3u8", "x");
     dir.write("B/PlayList.m3u", "x");
     dir.write("set.ini", "[list2]\r\nl0=" + dir.dir() + "A/\r\nl1=" + dir.dir() + "B/\r\n[edit1]\r\nl1=A\r\nl2=B\r\n");
-    Program p(dir);
+    Running p(dir);
     RecordingOpener opener;
     p.tick(Side::Left, 0);
     p.tick(Side::Left, 1);
@@ -77,7 +77,7 @@ void PlayTest::opensTheUtf8PlaylistWhereTheFolderHoldsIt() {
 void PlayTest::opensTickedEntriesLeftRightScannedTopToBottom() {
     TempDir dir;
     dir.write("set.ini", kCatalogue);
-    Program p(dir);
+    Running p(dir);
     RecordingOpener opener;
     // Ticked in an order of their own; played in the catalogue's.
     p.tick(Side::Scanned, 2);
@@ -108,7 +108,7 @@ void PlayTest::optionsDecideTicksAndWindow() {
     QFETCH(bool, anyTicked);
     TempDir dir;
     dir.write("set.ini", kCatalogue);
-    Program p(dir);
+    Running p(dir);
     p.head->show();
     RecordingOpener opener;
     p.tools->SelectNone->setChecked(selectNone);
@@ -133,11 +133,11 @@ void PlayTest::optionsDecideTicksAndWindow() {
 void PlayTest::everythingIsPlayedBeforeTicksAreCleared() {
     TempDir dir;
     dir.write("set.ini", kCatalogue);
-    Program p(dir);
+    Running p(dir);
     p.tools->SelectNone->setChecked(true);
     // The opener looks at the ticks at the moment of each call.
     struct Watching final : platform::IOpener {
-        Program* p;
+        Running* p;
         std::vector<std::size_t> tickedAtCall;
         bool Open(const std::string&, const std::string&) override {
             std::size_t n = 0;
@@ -160,7 +160,7 @@ void PlayTest::everythingIsPlayedBeforeTicksAreCleared() {
 void PlayTest::driveRootGivesItsOwnPlaylist() {
     TempDir dir;
     dir.write("set.ini", "[list3]\r\nl0=/\r\n[edit2]\r\nl1=Everything\r\n");
-    Program p(dir);
+    Running p(dir);
     RecordingOpener opener;
     p.tick(Side::Right, 0);
     Button(p.head, "btnPlay")->click();
@@ -169,9 +169,12 @@ void PlayTest::driveRootGivesItsOwnPlaylist() {
 
 void PlayTest::readsTheOptionBoxesNotTheFile() {
     TempDir dir;
-    // Stored options that were never put into the boxes (the window was not shown yet).
+    // Stored options the user has just taken off in the Settings window.
     dir.write("set.ini", std::string(kCatalogue) + "[Options]\r\nSelNone=1\r\nMinim=1\r\n");
-    Program p(dir);
+    Running p(dir);
+    QVERIFY(p.tools->SelectNone->isChecked() && p.tools->Minim->isChecked());
+    p.tools->SelectNone->click();
+    p.tools->Minim->click();
     RecordingOpener opener;
     p.tick(Side::Left, 0);
     Button(p.head, "btnPlay")->click();
@@ -184,7 +187,7 @@ void PlayTest::readsTheOptionBoxesNotTheFile() {
 void PlayTest::playlistsThatCannotBeOpenedAreNamedOnceAfterTheOthers() {
     TempDir dir;
     dir.write("set.ini", kCatalogue);
-    Program p(dir);
+    Running p(dir);
     RecordingOpener opener;
     opener.gone = {"/l1/PlayList.m3u", "/s0/PlayList.m3u"};
     FakeMessageBox box;

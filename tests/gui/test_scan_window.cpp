@@ -45,7 +45,7 @@ private slots:
 
 namespace {
 struct Window {
-    explicit Window(const TempDir& dir) : head(dir.dir()), tools(&head, head) { head.setTools(&tools); }
+    explicit Window(const TempDir& dir) : head(dir.dir()), tools(&head, head.program()) { head.setTools(&tools); }
     Thead head;
     TTools tools;
 };
@@ -119,6 +119,7 @@ void ScanWindowTest::refusalsKeepTheControlsEnabled() {
     FakeMessageBox box;
     (drives ? w.tools.Drives : w.tools.Direcs)->setChecked(true);
     if (!folder.isEmpty()) w.tools.DirList->addItem(QString::fromStdString(dir.file(folder.toStdString())));
+    for (QCheckBox* b : w.tools.KindBoxes) b->setChecked(false);
     w.tools.MP3->setChecked(withKind);
     Button(w.head, "btnScan")->click();
     QCOMPARE(box.shown.size(), size_t(1));

@@ -39,13 +39,13 @@ const std::vector<std::string> kDrives{"/", "/home", "/srv"};
 
 // The main window and the Settings window as the program makes them, with the drive list and the
 // start-up folder of the test, shown so the Settings window is filled.
-struct Program {
-    explicit Program(const TempDir& dir, std::string exeDir = {}, std::vector<std::string> drives = kDrives,
+struct Running {
+    explicit Running(const TempDir& dir, std::string exeDir = {}, std::vector<std::string> drives = kDrives,
                      std::string autostart = {}) {
         head = std::make_unique<Thead>(exeDir.empty() ? dir.dir() : exeDir);
-        tools = std::make_unique<TTools>(head.get(), *head);
-        tools->DriveSource = [drives] { return drives; };
-        tools->StartUpPlace = autostart.empty() ? dir.file("autostart") : autostart;
+        tools = std::make_unique<TTools>(head.get(), head->program());
+        head->program().SetDriveSource([drives] { return drives; });
+        head->program().SetStartUpPlace(autostart.empty() ? dir.file("autostart") : autostart);
         head->setTools(tools.get());
         head->show();
     }
@@ -176,7 +176,7 @@ void SettingsTest::controlsStandWhereTheyBelong() {
     QFETCH(QString, text);
     QFETCH(bool, visible);
     TempDir dir;
-    Program p(dir);
+    Running p(dir);
     TTools& t = *p.tools;
     QCOMPARE(t.windowTitle(), QString("Settings"));
     QCOMPARE(t.size(), QSize(478, 613));
@@ -212,7 +212,7 @@ void SettingsTest::controlsStandWhereTheyBelong() {
 void SettingsTest::startsWithTheMainWindowsLook() {
     TempDir dir;
     dir.write("set.ini", "[Options]\r\nCaptionRight=Party\r\nLeftColor=255\r\nRightColor=-16777201\r\n");
-    Program p(dir);
+    Running p(dir);
     QCOMPARE(p.tools->Edit1->text(), QString("Left side"));
     QCOMPARE(p.tools->Edit2->text(), QString("Party"));
     QCOMPARE(p.tools->Label4->text(), QString("BackColor \"Left side\""));
@@ -234,7 +234,7 @@ void SettingsTest::startsWithTheMainWindowsLook() {
 void SettingsTest::storedColourOutsideTheListShowsNoSelection() {
     TempDir dir;
     dir.write("set.ini", "[Options]\r\nBackColor=1193046\r\n");
-    Program p(dir);
+    Running p(dir);
     QCOMPARE(p.tools->ColorBox1->currentIndex(), -1);
     // Closing without a pick keeps the colour as it was stored.
     p.closeSettings();
@@ -244,7 +244,7 @@ void SettingsTest::storedColourOutsideTheListShowsNoSelection() {
 void SettingsTest::typingACaptionRenamesTheFrameAndIsKept() {
     TempDir dir;
     {
-        Program p(dir);
+        Running p(dir);
         p.tools->show();
         p.tools->Edit1->selectAll();
         QTest::keyClick(p.tools->Edit1, Qt::Key_Backspace);
@@ -261,7 +261,7 @@ void SettingsTest::typingACaptionRenamesTheFrameAndIsKept() {
         p.tools->close();
     }
     QCOMPARE(stored(dir, "Options", "CaptionLeft"), std::string("Jazz"));
-    Program again(dir);
+    Running again(dir);
     QCOMPARE(Frame(again.head, Side::Left)->title(), QString("Jazz"));
     QCOMPARE(Frame(again.head, Side::Right)->title(), QString("Rock"));
     QCOMPARE(again.tools->Edit1->text(), QString("Jazz"));
@@ -279,7 +279,7 @@ void SettingsTest::pickingAColourTakesEffectAndIsKept() {
     QFETCH(int, box);
     QFETCH(QString, key);
     TempDir dir;
-    auto painted = [box](const Program& p) {
+    auto painted = [box](const Running& p) {
         std::vector<QWidget*> ws;
         if (box == 1) ws = {p.head->centralWidget()};
         if (box == 2) ws = {List(p.head, Side::Left), List(p.head, Side::Scanned)};
@@ -290,7 +290,7 @@ void SettingsTest::pickingAColourTakesEffectAndIsKept() {
         return w->palette().color(qobject_cast<QAbstractScrollArea*>(w) ? QPalette::Base : QPalette::Window);
     };
     {
-        Program p(dir);
+        Running p(dir);
         QComboBox* boxes[] = {nullptr, p.tools->ColorBox1, p.tools->ColorBox2, p.tools->ColorBox3};
         pick(boxes[box], "Red");
         for (QWidget* w : painted(p)) QCOMPARE(shown(w), QColor(Qt::red));
@@ -300,7 +300,7 @@ void SettingsTest::pickingAColourTakesEffectAndIsKept() {
         p.closeSettings();
     }
     QCOMPARE(stored(dir, "Options", key.toStdString()), std::string("255"));
-    Program again(dir);
+    Running again(dir);
     for (QWidget* w : painted(again)) QCOMPARE(shown(w), QColor(Qt::red));
     QComboBox* boxes[] = {nullptr, again.tools->ColorBox1, again.tools->ColorBox2, again.tools->ColorBox3};
     QCOMPARE(boxes[box]->currentText(), QString("Red"));
@@ -310,7 +310,7 @@ void SettingsTest::fontDialogOpensWithTheLastConfirmedFont() {
     TempDir dir;
     dir.write("set.ini", "[Options]\r\nFontLeft=DejaVu Sans\r\nFontHeightLeft=12\r\nFontColorLeft=65280\r\n"
                          "FontRight=DejaVu Serif\r\nFontHeightRight=10\r\nFontColorRight=255\r\n");
-    Program p(dir);
+    Running p(dir);
     std::vector<std::pair<QFont, std::int32_t>> opened;
     QFont next;
     bool confirm = true;
@@ -365,7 +365,7 @@ void SettingsTest::fontDialogOpensWithTheLastConfirmedFont() {
 void SettingsTest::fontDialogFirstOpensOnTheRightSidesOwnFont() {
     TempDir dir;
     dir.write("set.ini", "[Options]\r\nFontRight=DejaVu Serif\r\nFontHeightRight=10\r\nFontColorRight=255\r\n");
-    Program p(dir);
+    Running p(dir);
     QFont shown;
     std::int32_t shownColor = 0;
     p.tools->FontDialog1->Prompt = [&](QFont& f, std::int32_t& color) {
@@ -386,7 +386,7 @@ void SettingsTest::fontDialogFirstOpensOnTheRightSidesOwnFont() {
 void SettingsTest::chosenFontIsKeptWithoutItsStyle() {
     TempDir dir;
     {
-        Program p(dir);
+        Running p(dir);
         p.tools->FontDialog1->Prompt = [](QFont& f, std::int32_t& color) {
             f = QFont("DejaVu Serif", 14);
             f.setItalic(true);
@@ -400,7 +400,7 @@ void SettingsTest::chosenFontIsKeptWithoutItsStyle() {
     QCOMPARE(stored(dir, "Options", "FontLeft"), std::string("DejaVu Serif"));
     QCOMPARE(stored(dir, "Options", "FontColorLeft"), std::string("65280"));
     QCOMPARE(stored(dir, "Options", "FontHeightRight"), std::string("8"));
-    Program again(dir);
+    Running again(dir);
     QCOMPARE(List(again.head, Side::Left)->font().pointSize(), 14);
     QCOMPARE(List(again.head, Side::Scanned)->font().pointSize(), 14);
     QVERIFY(!List(again.head, Side::Left)->font().italic());
@@ -413,7 +413,7 @@ void SettingsTest::fillingShowsTheStoredChoices() {
     dir.write("set.ini",
               "[Options]\r\nMP3=1\r\nWMA=0\r\nMIDI=1\r\nSND=1\r\nDrive1=1\r\nDrive5=1\r\n"
               "[Dirs]\r\nDir0=/music/a\r\nDir1=/with=equals\r\nDir2=/caf\xe9\r\n");
-    Program p(dir);
+    Running p(dir);
     // The kinds this set.ini has no key for (those added later) stay unticked.
     QCOMPARE(p.tools->KindTicks(), (FileKindTicks{true, false, false, false, true, false, false, true}));
     QCOMPARE(titles(p.tools->DriveList), (QStringList{"/", "/home", "/srv"}));
@@ -430,7 +430,7 @@ void SettingsTest::fillingWritesNothingForUntouchedBoxes() {
     TempDir dir;
     const std::string text = "[Options]\r\nMP3=1\r\nMinim=0\r\nDrive2=1\r\n";
     dir.write("set.ini", text);
-    Program p(dir);
+    Running p(dir);
     QVERIFY(p.tools->DriveTicks()[2]);
     // Drive ticks put in from the file are no clicks, and unticked options are not written.
     QCOMPARE(dir.read("set.ini"), text);
@@ -439,7 +439,7 @@ void SettingsTest::fillingWritesNothingForUntouchedBoxes() {
 
 void SettingsTest::firstStartTicksTheKindsOfRecordedMusic() {
     TempDir dir;
-    Program p(dir);
+    Running p(dir);
     const FileKindTicks ticks = p.tools->KindTicks();
     for (std::size_t i = 0; i < kFileKinds.size(); ++i) {
         const bool score = i >= 3 && i <= 7;  // MID, MIDI, KAR, VOC, SND
@@ -451,7 +451,7 @@ void SettingsTest::firstStartTicksTheKindsOfRecordedMusic() {
 
 void SettingsTest::everyKindBoxIsReadable() {
     TempDir dir;
-    Program p(dir);
+    Running p(dir);
     TTools& t = *p.tools;
     t.show();
     QVERIFY(QTest::qWaitForWindowExposed(&t));
@@ -478,13 +478,13 @@ void SettingsTest::everyKindBoxIsReadable() {
 void SettingsTest::playlistFormIsShownStoredAndChosen() {
     TempDir dir;
     {
-        Program p(dir);
+        Running p(dir);
         TTools& t = *p.tools;
         // The form of the first versions until chosen otherwise.
         QVERIFY(t.PathsAbsolute->isChecked() && !t.PathsRelative->isChecked());
         QVERIFY(t.TextSystem->isChecked() && !t.TextUtf8->isChecked());
         QVERIFY(!t.Extended->isChecked());
-        QCOMPARE(t.CurrentChoices().form, PlaylistForm{});
+        QCOMPARE(t.Form(), PlaylistForm{});
         t.show();
         QVERIFY(QTest::qWaitForWindowExposed(&t));
         // Every choice readable whole inside its group, none over another.
@@ -501,14 +501,14 @@ void SettingsTest::playlistFormIsShownStoredAndChosen() {
         t.TextUtf8->click();
         QVERIFY(t.PathsRelative->isChecked() && t.TextUtf8->isChecked() && !t.PathsAbsolute->isChecked());
         t.Extended->click();
-        QCOMPARE(t.CurrentChoices().form, (PlaylistForm{true, true, true}));
+        QCOMPARE(t.Form(), (PlaylistForm{true, true, true}));
         p.closeSettings();
     }
     QCOMPARE(stored(dir, "Options", "PlaylistRelative"), std::string("1"));
     QCOMPARE(stored(dir, "Options", "PlaylistUtf8"), std::string("1"));
     QCOMPARE(stored(dir, "Options", "PlaylistExtended"), std::string("1"));
-    Program again(dir);
-    QCOMPARE(again.tools->CurrentChoices().form, (PlaylistForm{true, true, true}));
+    Running again(dir);
+    QCOMPARE(again.tools->Form(), (PlaylistForm{true, true, true}));
     QVERIFY(again.tools->TextUtf8->isChecked() && !again.tools->TextSystem->isChecked());
 }
 
@@ -517,7 +517,7 @@ void SettingsTest::storedOptionsCountAsClicks() {
     // The entry from an older place of the program is renewed with the current path.
     platform::RegisterAutostart(dir.file("autostart"), "Quavette", "/old/place/quavette");
     dir.write("set.ini", "[Options]\r\nMinim=1\r\nSelNone=1\r\nStartUp=1\r\n");
-    Program p(dir);
+    Running p(dir);
     QVERIFY(p.tools->Minim->isChecked() && p.tools->SelectNone->isChecked() && p.tools->StartUp->isChecked());
     const std::string entry = dir.read("autostart/Quavette.desktop");
     QVERIFY2(entry.find("Exec=" + platform::ExecQuoted(platform::ExecutablePath()) + "\n") != std::string::npos,
@@ -536,7 +536,7 @@ void SettingsTest::failedRegistrationStillFillsDrivesAndFolders() {
     dir.write("set.ini", "[Options]\r\nStartUp=1\r\nDrive0=1\r\n[Dirs]\r\nDir0=/music\r\nDir1=/more\r\n");
     FakeMessageBox box;
     {
-        Program p(dir, {}, kDrives, dir.file("blocker/autostart"));
+        Running p(dir, {}, kDrives, dir.file("blocker/autostart"));
         QCOMPARE(box.shown.size(), std::size_t(1));
         QCOMPARE(box.shown[0].text, QString("Failed to set data for 'Quavette'"));
         QCOMPARE(box.shown[0].icon, MsgIcon::Error);
@@ -554,7 +554,7 @@ void SettingsTest::failedRegistrationStillFillsDrivesAndFolders() {
 void SettingsTest::startUpWritesAndRemovesTheEntry() {
     TempDir dir;
     FakeMessageBox box;
-    Program p(dir);
+    Running p(dir);
     p.tools->show();
     QTest::mouseClick(p.tools->StartUp, Qt::LeftButton, {}, QPoint(8, p.tools->StartUp->height() / 2));
     QVERIFY(p.tools->StartUp->isChecked());
@@ -579,7 +579,7 @@ void SettingsTest::refusedRegistrationKeepsTheTickAndTheStoredValue() {
     dir.write("blocker", "x");
     dir.write("set.ini", "[Options]\r\nStartUp=0\r\n");
     FakeMessageBox box;
-    Program p(dir, {}, kDrives, dir.file("blocker"));
+    Running p(dir, {}, kDrives, dir.file("blocker"));
     p.tools->StartUp->click();
     QCOMPARE(box.shown.size(), std::size_t(1));
     QCOMPARE(box.shown[0].text, QString("Failed to set data for 'Quavette'"));
@@ -598,7 +598,7 @@ void SettingsTest::optionClicksWriteTheirKeys() {
     QFETCH(QString, box);
     QFETCH(QString, key);
     TempDir dir;
-    Program p(dir);
+    Running p(dir);
     QCheckBox* b = box == "Minim" ? p.tools->Minim : p.tools->SelectNone;
     QCOMPARE(stored(dir, "Options", key.toStdString()), std::string("<missing>"));
     b->click();
@@ -612,7 +612,7 @@ void SettingsTest::optionClicksWriteTheirKeys() {
 void SettingsTest::driveListClickWritesEveryDriveKey() {
     TempDir dir;
     dir.write("set.ini", "[Options]\r\nDrive0=1\r\n");
-    Program p(dir);
+    Running p(dir);
     p.tools->show();
     TCheckListBox* list = p.tools->DriveList;
     const QRect row = list->visualRect(list->model()->index(2, 0));
@@ -627,7 +627,7 @@ void SettingsTest::driveListClickWritesEveryDriveKey() {
 void SettingsTest::directoriesDisableTheDriveListKeepingTicks() {
     TempDir dir;
     dir.write("set.ini", "[Options]\r\nDrive1=1\r\n");
-    Program p(dir);
+    Running p(dir);
     p.tools->Direcs->click();
     QVERIFY(!p.tools->DriveList->isEnabled());
     p.tools->Drives->click();
@@ -637,7 +637,7 @@ void SettingsTest::directoriesDisableTheDriveListKeepingTicks() {
 
 void SettingsTest::folderPickerShowsAndHides() {
     TempDir dir;
-    Program p(dir);
+    Running p(dir);
     TTools& t = *p.tools;
     for (int round = 0; round < 2; ++round) {
         t.btnAdd->click();
@@ -653,7 +653,7 @@ void SettingsTest::folderPickerShowsAndHides() {
 
 void SettingsTest::plusAddsTheTextUnchanged() {
     TempDir dir;
-    Program p(dir);
+    Running p(dir);
     TTools& t = *p.tools;
     t.btnAdd->click();
     t.Button3->click();  // empty
@@ -667,7 +667,7 @@ void SettingsTest::plusAddsTheTextUnchanged() {
 void SettingsTest::deleteRemovesTheSelectedFolder() {
     TempDir dir;
     dir.write("set.ini", "[Dirs]\r\nDir0=/a\r\nDir1=/b\r\nDir2=/c\r\n");
-    Program p(dir);
+    Running p(dir);
     TTools& t = *p.tools;
     t.btnDel->click();  // nothing selected
     QCOMPARE(t.DirList->count(), 3);
@@ -688,7 +688,7 @@ void SettingsTest::folderTreeShowsFoldersAndFillsEdit3() {
     dir.write("music/album/01.mp3", "x");
     dir.write("music/notes.txt", "x");
     std::filesystem::create_directories(dir.path() / "music" / "live");
-    Program p(dir);
+    Running p(dir);
     TTools& t = *p.tools;
     auto* model = qobject_cast<QFileSystemModel*>(t.STV->model());
     QVERIFY(model);
@@ -716,7 +716,7 @@ void SettingsTest::folderTreeShowsFoldersAndFillsEdit3() {
 void SettingsTest::closingStoresExactlyTheListedFolders() {
     TempDir dir;
     dir.write("set.ini", "[Dirs]\r\nDir0=/a\r\nDir1=/b\r\nDir2=/c\r\nDir3=/d\r\nDir4=/e\r\n");
-    Program p(dir);
+    Running p(dir);
     for (int i = 0; i < 3; ++i) {
         p.tools->DirList->item(0)->setSelected(true);
         p.tools->btnDel->click();
@@ -732,7 +732,7 @@ void SettingsTest::storedTextThatIsNotUtf8SurvivesAClose() {
     TempDir dir;
     dir.write("set.ini", "[Options]\r\nCaptionLeft=Caf\xe9\r\n[Dirs]\r\nDir0=/m\xfcsic\r\n");
     {
-        Program p(dir);
+        Running p(dir);
         p.closeSettings();
     }
     QCOMPARE(stored(dir, "Options", "CaptionLeft"), std::string("Caf\xe9"));
@@ -742,7 +742,7 @@ void SettingsTest::storedTextThatIsNotUtf8SurvivesAClose() {
 void SettingsTest::restartShowsWhatWasSet() {
     TempDir dir;
     {
-        Program p(dir);
+        Running p(dir);
         TTools& t = *p.tools;
         t.MP3->setChecked(true);
         t.KAR->setChecked(true);
@@ -757,7 +757,7 @@ void SettingsTest::restartShowsWhatWasSet() {
         p.closeSettings();
         QVERIFY(!t.isVisible());
     }
-    Program again(dir);
+    Running again(dir);
     TTools& t = *again.tools;
     FileKindTicks kinds = FirstStartKinds();
     kinds[5] = true;  // KAR
@@ -778,7 +778,7 @@ void SettingsTest::refusedWriteOnCloseIsReported() {
     dir.write("plain", "x");
     UnusableConfigFolder config(dir.file("plain"));
     FakeMessageBox box;
-    Program p(dir, missing);
+    Running p(dir, missing);
     p.tools->show();
     p.tools->MP3->setChecked(true);
     p.tools->close();
@@ -793,7 +793,7 @@ void SettingsTest::lineBreaksComeInAsSpaces() {
     TempDir dir;
     FakeMessageBox box;
     {
-        Program p(dir);
+        Running p(dir);
         TTools& t = *p.tools;
         t.show();
         t.Edit1->selectAll();

@@ -164,9 +164,9 @@ void WindowHabitsTest::folderWindowOpensAtTheMusicThenWhereTheUserLastWas() {
     Env homeEnv("HOME", home);
     Env config("XDG_CONFIG_HOME", dir.file("config"));
     Thead head(dir.dir());
-    TTools tools(&head, head);
-    tools.DriveSource = [] { return std::vector<std::string>{}; };
-    tools.StartUpPlace = dir.file("autostart");
+    TTools tools(&head, head.program());
+    head.program().SetDriveSource([] { return std::vector<std::string>{}; });
+    head.program().SetStartUpPlace(dir.file("autostart"));
     head.setTools(&tools);
     head.show();
     tools.MP3->setChecked(true);

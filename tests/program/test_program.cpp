@@ -129,7 +129,7 @@ protected:
 TEST_F(ProgramTest, AWholeJourneyLeavesOnDiskWhatTheUserDid) {
     auto p = start();
     p->SetLocation(ScanLocation::Folders);
-    p->AddFolder(music);
+    p->SetFolders({music});
     p->StorePreferences();
 
     // Create: the folder window lists the ticked kinds and opens at the music.
@@ -213,7 +213,7 @@ TEST_F(ProgramTest, ARefusedOrFailedCommandChangesNothingOnDisk) {
     p->SetLocation(ScanLocation::Folders);
     EXPECT_EQ(p->StartScan(), (Notice{Notice::Kind::Error, "Specify location!"}));
     // No kinds: Scan and Create refuse.
-    p->AddFolder(music);
+    p->SetFolders({music});
     for (std::size_t k = 0; k < kKindCount; ++k) p->SetKind(k, false);
     EXPECT_EQ(p->StartScan(), (Notice{Notice::Kind::Error, "Specify files extensions!"}));
     EXPECT_EQ(p->BeginCreate().refusal, (Notice{Notice::Kind::Error, "Выберите типы файлов для поиска!"}));
@@ -289,9 +289,11 @@ TEST(InstanceNames, OneFileMeetsUnderOneNameWhateverWayItIsReached) {
     fs::create_directories(dir.file("a"));
     fs::create_directories(dir.file("b"));
     std::ofstream(dir.file("a/set.ini")) << "";
-    fs::create_directory_symlink(dir.file("a"), dir.file("link"));
     const std::string name = InstanceName(dir.file("a/set.ini"), "1000");
+#ifndef _WIN32
+    fs::create_directory_symlink(dir.file("a"), dir.file("link"));
     EXPECT_EQ(InstanceName(dir.file("link/set.ini"), "1000"), name);
+#endif
     EXPECT_EQ(InstanceName(dir.file("b/../a/set.ini"), "1000"), name);
     EXPECT_NE(InstanceName(dir.file("b/set.ini"), "1000"), name) << "another copy's file";
     EXPECT_NE(InstanceName(dir.file("a/set.ini"), "1001"), name) << "another user";

@@ -62,7 +62,7 @@ TEST(ProgramExtended, DeleteSelectedRemovesTheOwnExtendedPlaylistAndKeepsAHandMa
     p.Load();
     p.SetForm(PlaylistForm{false, false, true});
     p.SetLocation(ScanLocation::Folders);
-    p.AddFolder(music);
+    p.SetFolders({music});
     p.StorePreferences();
     ASSERT_EQ(p.StartScan(), std::nullopt);
     handOver.ServeUntil([&] { return ended.over; });
