@@ -14,10 +14,10 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
           dpkg-dev fonts-liberation2 fonts-comic-neue libtag1-dev libsqlite3-dev pkg-config vlc-bin vlc-plugin-base)
 # The Windows build of the core, quavette-scan and the Win32 windows, tested under 64-bit Wine:
 # mingw-w64's compilers, Wine, and GoogleTest's sources to build it for Windows; for the windows'
-# journeys a window manager, the fonts Windows programs ask for, and the clipboard for typing.
-# And Clang, which builds the core and its tests a second time so the code stays C++ that both
-# compilers take.
-[ "$mode" = test ] && packages+=(g++-mingw-w64-x86-64 wine wine64 googletest openbox fonts-wine xclip clang)
+# journeys a window manager, the fonts Windows programs ask for, and the clipboard for typing;
+# NSIS for the Windows installer and unzip to check the portable zip. And Clang, which builds
+# the core and its tests a second time so the code stays C++ that both compilers take.
+[ "$mode" = test ] && packages+=(g++-mingw-w64-x86-64 wine wine64 googletest openbox fonts-wine xclip nsis unzip clang)
 . "$here/scripts/ensure-packages.sh"
 ensure_packages "${packages[@]}"
 

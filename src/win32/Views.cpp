@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <iterator>
 
+#include "program/Texts.h"
 #include "win32/Text.h"
 
 namespace quavette::win32 {
@@ -14,6 +15,16 @@ namespace {
 
 constexpr const wchar_t* kWindowClass = L"QuavetteWindow";
 constexpr const wchar_t* kFrameClass = L"QuavetteFrame";
+// Above the range the windows' owners use for their own messages (WM_APP and on).
+constexpr UINT kActivatedMessage = WM_APP + 0x3F00;
+
+// The title is the program layer's, written here as the W functions take it.
+constexpr bool SameTitle(const wchar_t* wide, const char* narrow) {
+    for (; *wide || *narrow; ++wide, ++narrow)
+        if (static_cast<unsigned>(*wide) != static_cast<unsigned char>(*narrow)) return false;
+    return true;
+}
+static_assert(SameTitle(kAppTitle, quavette::kAppTitle));
 
 HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
 
@@ -69,6 +80,8 @@ Font MakeFont(const FontSpec& spec) {
     lf.lfHeight = height;
     lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
     lf.lfUnderline = spec.underline ? TRUE : FALSE;
+    lf.lfItalic = spec.italic ? TRUE : FALSE;
+    lf.lfStrikeOut = spec.strikeOut ? TRUE : FALSE;
     lf.lfCharSet = spec.charset;
     lf.lfQuality = DEFAULT_QUALITY;
     lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
@@ -123,6 +136,8 @@ bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_VKEYTOITEM:
         child = reinterpret_cast<HWND>(lp);
         break;
     case WM_DRAWITEM:
@@ -142,12 +157,16 @@ bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 // Window
 
 namespace {
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
+constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kMainExStyle = WS_EX_CONTROLPARENT;
+constexpr DWORD kDialogExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
 }  // namespace
 
 Window::Window(const WindowArgs& args) : back_(::GetSysColor(COLOR_BTNFACE)), backBrush_(MakeBrush(back_)) {
     RegisterClassOnce(kWindowClass, &Window::Proc, nullptr);
+    const DWORD kWindowStyle = args.dialog ? (kDialogStyle | (args.minimizeBox ? WS_MINIMIZEBOX : 0)) : kMainStyle;
+    const DWORD kWindowExStyle = args.dialog ? kDialogExStyle : kMainExStyle;
     RECT r{0, 0, args.clientWidth, args.clientHeight};
     ::AdjustWindowRectEx(&r, kWindowStyle, args.menu != nullptr, kWindowExStyle);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -156,7 +175,7 @@ Window::Window(const WindowArgs& args) : back_(::GetSysColor(COLOR_BTNFACE)), ba
         x = (::GetSystemMetrics(SM_CXSCREEN) - w) / 2;
         y = (::GetSystemMetrics(SM_CYSCREEN) - h) / 2;
     }
-    HWND h_ = ::CreateWindowExW(kWindowExStyle, kWindowClass, args.title.c_str(), kWindowStyle, x, y, w, h, nullptr,
+    HWND h_ = ::CreateWindowExW(kWindowExStyle, kWindowClass, args.title.c_str(), kWindowStyle, x, y, w, h, args.owner,
                                 args.menu, Instance(), this);
     if (!h_) throw std::runtime_error("Could not create a window");
     if (args.icon) {
@@ -250,8 +269,14 @@ LRESULT Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
         if (LOWORD(wp) == WA_INACTIVE) {
             HWND focused = ::GetFocus();
             if (focused && ::IsChild(hwnd, focused)) lastFocus_ = focused;
+        } else if (onActivated && !HIWORD(wp)) {
+            // Told once the activation is through, so a box it opens is not opened inside it.
+            ::PostMessageW(hwnd, kActivatedMessage, 0, 0);
         }
         return ::DefWindowProcW(hwnd, msg, wp, lp);
+    case kActivatedMessage:
+        if (onActivated) Guarded(hwnd, onActivated);
+        return 0;
     case WM_SETFOCUS: {
         // The window itself takes no keys: the focus goes back to the control that had it when
         // the window was left, or to its first control, as in a dialog.
@@ -273,8 +298,149 @@ LRESULT Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
         if (onDestroyed) Guarded(nullptr, onDestroyed);
         return 0;
     default:
+        if (msg >= WM_APP && onMessage) {
+            bool handled = false;
+            Guarded(hwnd, [&] { handled = onMessage(msg, wp, lp); });
+            if (handled) return 0;
+        }
         return ::DefWindowProcW(hwnd, msg, wp, lp);
     }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Control
+
+Control::Control(const ControlArgs& args) {
+    combo_ = std::wstring_view(args.className) == L"COMBOBOX";
+    HWND h = ::CreateWindowExW(args.exStyle, args.className, args.text.c_str(), WS_CHILD | WS_VISIBLE | args.style,
+                               args.bounds.left, args.bounds.top, args.bounds.right - args.bounds.left,
+                               args.bounds.bottom - args.bounds.top, args.parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)), Instance(), nullptr);
+    if (!h) throw std::runtime_error("Could not create a control");
+    attach(h);
+    // The font of the window it stands in.
+    if (HFONT f = reinterpret_cast<HFONT>(::SendMessageW(args.parent, WM_GETFONT, 0, 0)))
+        ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+}
+
+void Control::setColors(COLORREF text, COLORREF back) {
+    colored_ = true;
+    text_ = text;
+    back_ = back;
+    backBrush_ = MakeBrush(back);
+    invalidate();
+}
+
+bool Control::onParentMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+    if (colored_ && (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX ||
+                     msg == WM_CTLCOLORBTN)) {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        ::SetTextColor(dc, text_);
+        ::SetBkColor(dc, back_);
+        result = reinterpret_cast<LRESULT>(backBrush_.get());
+        return true;
+    }
+    if (msg == WM_VKEYTOITEM) {
+        if (onKey) onKey(LOWORD(wp));
+        result = -1;  // and the list box does what it does with the key
+        return true;
+    }
+    if (msg != WM_COMMAND || !onCommand) return false;
+    onCommand(HIWORD(wp));
+    result = 0;
+    return true;
+}
+
+bool Control::checked() const { return ::SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void Control::setChecked(bool on) { ::SendMessageW(hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+void Control::setRows(const std::vector<std::wstring>& rows) {
+    ::SendMessageW(hwnd, combo_ ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+    for (const std::wstring& row : rows)
+        ::SendMessageW(hwnd, combo_ ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+}
+
+std::size_t Control::selected() const {
+    const LRESULT i = ::SendMessageW(hwnd, combo_ ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+    return i < 0 ? SIZE_MAX : static_cast<std::size_t>(i);
+}
+
+void Control::select(std::size_t row) {
+    ::SendMessageW(hwnd, combo_ ? CB_SETCURSEL : LB_SETCURSEL, row == SIZE_MAX ? static_cast<WPARAM>(-1) : row, 0);
+}
+
+const std::vector<ColorChoice>& ColorChoices() {
+    static const std::vector<ColorChoice> choices = [] {
+        auto sys = [](int index) { return static_cast<std::int32_t>(0xFF000000u | static_cast<std::uint32_t>(index)); };
+        std::vector<ColorChoice> v = {
+            {L"Black", 0x000000},  {L"Maroon", 0x000080}, {L"Green", 0x008000},  {L"Olive", 0x008080},
+            {L"Navy", 0x800000},   {L"Purple", 0x800080}, {L"Teal", 0x808000},   {L"Gray", 0x808080},
+            {L"Silver", 0xC0C0C0}, {L"Red", 0x0000FF},    {L"Lime", 0x00FF00},   {L"Yellow", 0x00FFFF},
+            {L"Blue", 0xFF0000},   {L"Fuchsia", 0xFF00FF}, {L"Aqua", 0xFFFF00},  {L"White", 0xFFFFFF},
+            {L"Money green", 0xC0DCC0}, {L"Sky blue", 0xF0CAA6}, {L"Cream", 0xF0FBFF}, {L"Medium gray", 0xA4A0A0},
+        };
+        static const std::pair<int, const wchar_t*> system[] = {
+            {0, L"Scroll bar"}, {1, L"Background"}, {2, L"Active caption"}, {3, L"Inactive caption"},
+            {4, L"Menu"}, {5, L"Window"}, {6, L"Window frame"}, {7, L"Menu text"}, {8, L"Window text"},
+            {9, L"Caption text"}, {10, L"Active border"}, {11, L"Inactive border"},
+            {12, L"Application workspace"}, {13, L"Highlight"}, {14, L"Highlight text"}, {15, L"Button face"},
+            {16, L"Button shadow"}, {17, L"Gray text"}, {18, L"Button text"}, {19, L"Inactive caption text"},
+            {20, L"Button highlight"}, {21, L"3D dark shadow"}, {22, L"3D light"}, {23, L"Info text"},
+            {24, L"Info background"}, {26, L"Hot light"}, {27, L"Gradient active caption"},
+            {28, L"Gradient inactive caption"}, {29, L"Menu highlight"}, {30, L"Menu bar"},
+        };
+        for (const auto& [index, name] : system) v.push_back({name, sys(index)});
+        return v;
+    }();
+    return choices;
+}
+
+ColorBox::ColorBox(HWND parent, RECT bounds, int id)
+    : Control(ControlArgs{parent, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
+                          RECT{bounds.left, bounds.top, bounds.right, bounds.top + 300}, id}) {
+    const auto& choices = ColorChoices();
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        ::SendMessageW(hwnd, CB_ADDSTRING, 0, static_cast<LPARAM>(i));
+    }
+    ::SendMessageW(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), bounds.bottom - bounds.top - 6);
+    ::SendMessageW(hwnd, CB_SETITEMHEIGHT, 0, 16);
+}
+
+bool ColorBox::onParentMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg != WM_DRAWITEM) return Control::onParentMessage(msg, wp, lp, result);
+    const auto& d = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    result = TRUE;
+    const auto& choices = ColorChoices();
+    RECT r = d.rcItem;
+    const bool selected = (d.itemState & ODS_SELECTED) != 0;
+    ::FillRect(d.hDC, &r, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (d.itemID == static_cast<UINT>(-1) || d.itemID >= choices.size()) return true;
+    const ColorChoice& c = choices[d.itemID];
+    RECT swatch{r.left + 2, r.top + 1, r.left + 26, r.bottom - 1};
+    const Brush fill = MakeBrush(ToColorRef(c.stored));
+    ::FillRect(d.hDC, &swatch, fill.get());
+    ::FrameRect(d.hDC, &swatch, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::SetBkMode(d.hDC, TRANSPARENT);
+    ::SetTextColor(d.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text = r;
+    text.left += 30;
+    ::DrawTextW(d.hDC, c.name.c_str(), static_cast<int>(c.name.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (d.itemState & ODS_FOCUS) ::DrawFocusRect(d.hDC, &r);
+    return true;
+}
+
+void ColorBox::selectColor(std::int32_t stored) {
+    const auto& choices = ColorChoices();
+    std::size_t row = SIZE_MAX;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].stored == stored) row = i;
+    select(row);
+}
+
+std::int32_t ColorBox::selectedColor() const {
+    const std::size_t row = selected();
+    return row < ColorChoices().size() ? ColorChoices()[row].stored : 0;
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -570,6 +736,43 @@ CheckList::CheckList(const CheckListArgs& args) : itemHeight_(args.itemHeight), 
     attach(h);
     ::SendMessageW(h, LB_SETITEMHEIGHT, 0, itemHeight_);
     ::SetWindowSubclass(h, &CheckList::SubProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    // One tool over the whole list; its text is asked for when it shows, for the row under the
+    // pointer.
+    INITCOMMONCONTROLSEX tipsClass{sizeof tipsClass, ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&tipsClass);
+    tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr, Instance(), nullptr);
+    if (tips_) {
+        TOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.uFlags = TTF_SUBCLASS;
+        info.hwnd = h;
+        info.uId = 1;
+        ::GetClientRect(h, &info.rect);
+        info.lpszText = LPSTR_TEXTCALLBACKW;
+        ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 600);
+    }
+}
+
+std::wstring CheckList::tipText(std::size_t row) const {
+    if (!model_ || row >= model_->rowCount()) return {};
+    std::wstring tip;
+    const std::wstring title = model_->rowText(row);
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    // The room the title is drawn in (draw(): after the tick box, with a small margin).
+    const int room = client.right - client.left - 16 - 2;
+    HDC dc = ::GetDC(hwnd);
+    HGDIOBJ old = ::SelectObject(dc, font_ ? font_.get() : ::GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(hwnd, dc);
+    if (size.cx > room) tip = title;
+    const std::wstring detail = model_->rowDetail(row);
+    if (!detail.empty()) tip += (tip.empty() ? L"" : L"\n") + detail;
+    return tip;
 }
 
 void CheckList::setModel(const CheckListModel* model) {
@@ -698,8 +901,30 @@ LRESULT CALLBACK CheckList::SubProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT
     case WM_CHAR:
         if (wp == L' ') return 0;
         break;
+    case WM_MOUSEMOVE: {
+        // Another row under the pointer: the tooltip shown goes, and the next asks again.
+        const LRESULT hit = ::SendMessageW(h, LB_ITEMFROMPOINT, 0, lp);
+        const std::size_t row = HIWORD(hit) == 0 ? static_cast<std::size_t>(LOWORD(hit)) : SIZE_MAX;
+        if (row != self->tipRow_) {
+            self->tipRow_ = row;
+            if (self->tips_) ::SendMessageW(self->tips_, TTM_POP, 0, 0);
+        }
+        break;
+    }
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lp);
+        if (self->tips_ && header->hwndFrom == self->tips_ && header->code == TTN_GETDISPINFOW) {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+            self->tipShown_ = self->tipText(self->tipRow_);
+            info->lpszText = self->tipShown_.data();
+            return 0;
+        }
+        break;
+    }
     case WM_NCDESTROY:
         ::RemoveWindowSubclass(h, &CheckList::SubProc, 1);
+        if (self->tips_) ::DestroyWindow(self->tips_);
+        self->tips_ = nullptr;
         break;
     default:
         break;
@@ -804,6 +1029,31 @@ HMENU Menu::giveToWindow() {
 
 void Menu::setEnabled(UINT id, bool on) { ::EnableMenuItem(bar_, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
 
+std::wstring Menu::caption(UINT id) const {
+    wchar_t buf[256]{};
+    const int n = ::GetMenuStringW(bar_, id, buf, 256, MF_BYCOMMAND);
+    std::wstring text(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::size_t tab = text.find(L'\t');
+    return tab == std::wstring::npos ? text : text.substr(0, tab);
+}
+
+void Menu::setCaption(UINT id, const std::wstring& caption) {
+    wchar_t buf[256]{};
+    const int n = ::GetMenuStringW(bar_, id, buf, 256, MF_BYCOMMAND);
+    const std::wstring old(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::size_t tab = old.find(L'\t');
+    std::wstring text = caption + (tab == std::wstring::npos ? L"" : old.substr(tab));
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = text.data();
+    ::SetMenuItemInfoW(bar_, id, FALSE, &info);
+}
+
+void Menu::setTitleEnabled(UINT position, bool on) {
+    ::EnableMenuItem(bar_, position, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+}
+
 void Menu::setChecked(UINT id, bool on) { ::CheckMenuItem(bar_, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
 
 bool Menu::checked(UINT id) const { return (::GetMenuState(bar_, id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
@@ -819,9 +1069,31 @@ int ShowMessage(HWND owner, const std::wstring& text, BoxKind kind) {
 }
 
 void ShowError(HWND owner, const std::wstring& text) {
-    std::wstring shown = text;
-    if (!shown.empty() && shown.back() > L'.') shown.push_back(L'.');
+    // The full stop goes by the program layer's rule, the same for every front end.
+    const std::wstring shown = WideProgramText(ErrorReportText(Utf8(text)));
     ::MessageBoxW(owner, shown.c_str(), kAppTitle, MB_OK | MB_ICONERROR);
+}
+
+void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done) {
+    if (owner) ::EnableWindow(owner, FALSE);
+    MSG m{};
+    while (!done()) {
+        const BOOL got = ::GetMessageW(&m, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0) ::PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        // The keys of whichever of its windows is active (a window it opened in turn has its own).
+        HWND active = ::GetActiveWindow();
+        if (active && (active == window || ::GetWindow(active, GW_OWNER) == window) && ::IsDialogMessageW(active, &m))
+            continue;
+        ::TranslateMessage(&m);
+        ::DispatchMessageW(&m);
+    }
+    if (owner) {
+        ::EnableWindow(owner, TRUE);
+        ::SetForegroundWindow(owner);
+    }
 }
 
 int RunMessageLoop(HWND main, HACCEL accelerators) {

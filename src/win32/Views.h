@@ -36,6 +36,8 @@ struct FontSpec {
     BYTE charset = DEFAULT_CHARSET;
     bool bold = false;
     bool underline = false;
+    bool italic = false;
+    bool strikeOut = false;
 };
 using Font = std::shared_ptr<std::remove_pointer_t<HFONT>>;
 Font MakeFont(const FontSpec& spec);
@@ -84,6 +86,11 @@ struct WindowArgs {
     HMENU menu = nullptr;   // taken over by the window
     HICON icon = nullptr;
     bool centred = true;    // in the work area of the primary monitor
+    // An owned window (Settings, the folder and name windows, About): it stays above its owner
+    // and goes with it; a dialog has no minimise box and no place in the task bar.
+    HWND owner = nullptr;
+    bool dialog = false;
+    bool minimizeBox = false;  // a dialog that may still be minimised (the folder window)
 };
 struct Window : Wnd {
     explicit Window(const WindowArgs& args);
@@ -107,6 +114,10 @@ struct Window : Wnd {
     std::function<void()> onDestroyed;
     // A menu item or accelerator of this window.
     std::function<void(UINT id)> onMenuCommand;
+    // The window became the active one (from another program's, or from one of its own boxes).
+    std::function<void()> onActivated;
+    // Any other message (the program's own, WM_APP and above): return true when handled.
+    std::function<bool(UINT msg, WPARAM wp, LPARAM lp)> onMessage;
 
 private:
     static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -136,6 +147,61 @@ private:
     void paint(HDC dc);
     COLORREF text_ = RGB(255, 255, 0);
     COLORREF back_ = RGB(0, 0, 0);
+};
+
+// A plain system control (a label, an edit field, a push button, a tick, a radio button, a list
+// box, a combo box) of the given class and style; its notifications come to onCommand.
+struct ControlArgs {
+    HWND parent = nullptr;
+    const wchar_t* className = L"STATIC";
+    std::wstring text;
+    DWORD style = 0;        // WS_CHILD and WS_VISIBLE are added
+    RECT bounds{};
+    int id = -1;
+    DWORD exStyle = 0;
+};
+struct Control : Wnd {
+    explicit Control(const ControlArgs& args);
+    bool onParentMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+    // Ticks and radio buttons.
+    bool checked() const;
+    void setChecked(bool on);
+    // List boxes and combo boxes: their rows' texts, and the row chosen (SIZE_MAX for none).
+    void setRows(const std::vector<std::wstring>& rows);
+    std::size_t selected() const;
+    void select(std::size_t row);
+
+    // A notification code: BN_CLICKED, EN_CHANGE, LBN_SELCHANGE, CBN_SELCHANGE...
+    std::function<void(WORD code)> onCommand;
+    // Colours of its own instead of the system's: text, background (a label's, a list's, an
+    // edit field's).
+    void setColors(COLORREF text, COLORREF back);
+    // A key pressed in a list box made with LBS_WANTKEYBOARDINPUT (a virtual-key code).
+    std::function<void(UINT key)> onKey;
+
+protected:
+    bool combo_ = false;
+    bool colored_ = false;
+    COLORREF text_ = 0;
+    COLORREF back_ = 0;
+    Brush backBrush_;
+};
+
+// A drop-down list of colours, each row a swatch and its name; the rows carry stored colours.
+struct ColorChoice {
+    std::wstring name;
+    std::int32_t stored;
+};
+// The 16 standard colours, money green, sky blue, cream, medium grey, then the named interface
+// colours, as the Settings window offers them.
+const std::vector<ColorChoice>& ColorChoices();
+struct ColorBox : Control {
+    ColorBox(HWND parent, RECT bounds, int id);
+    bool onParentMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    // The row of that stored colour, or none when it is not offered.
+    void selectColor(std::int32_t stored);
+    std::int32_t selectedColor() const;
 };
 
 // A small picture drawn beside a button's caption, in two states: as it is, and greyed when the
@@ -173,6 +239,9 @@ struct CheckListModel {
     virtual std::size_t rowCount() const = 0;
     virtual std::wstring rowText(std::size_t row) const = 0;
     virtual bool rowTicked(std::size_t row) const = 0;
+    // What the row's tooltip says besides a title the list cuts off (a side's folder); nothing
+    // by default.
+    virtual std::wstring rowDetail(std::size_t) const { return {}; }
 };
 
 // A list of texts with a tick box each: an owner-drawn list box without data of its own
@@ -205,11 +274,18 @@ struct CheckList : Wnd {
     std::function<void()> onDoubleClick;
     std::function<void(UINT key)> onKeyDown;
 
+    // The tooltip of a row, shown while the pointer rests on it: its title when the list cuts
+    // it off, then the model's detail, one to a line; empty shows none.
+    std::wstring tipText(std::size_t row) const;
+
 private:
     static LRESULT CALLBACK SubProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self);
     void draw(const DRAWITEMSTRUCT& d);
     RECT tickBox(RECT item) const;
     const CheckListModel* model_ = nullptr;
+    HWND tips_ = nullptr;
+    std::size_t tipRow_ = SIZE_MAX;
+    std::wstring tipShown_;  // the text the tooltip holds while it shows
     int itemHeight_;
     COLORREF text_ = RGB(255, 255, 0);
     COLORREF back_ = RGB(0, 0, 0);
@@ -236,7 +312,12 @@ struct Menu {
     HMENU giveToWindow();
     HACCEL accelerators() const { return accel_; }
     void setEnabled(UINT id, bool on);
+    // A title of the bar (a submenu's or a command's), by its place from the left.
+    void setTitleEnabled(UINT position, bool on);
     void setChecked(UINT id, bool on);
+    // A command's caption; its shortcut stays as shown.
+    void setCaption(UINT id, const std::wstring& caption);
+    std::wstring caption(UINT id) const;
     bool checked(UINT id) const;
 
 private:
@@ -257,6 +338,12 @@ int ShowMessage(HWND owner, const std::wstring& text, BoxKind kind);
 // The general error report: the error's text, with a full stop appended when its last character
 // has a higher code than the full stop.
 void ShowError(HWND owner, const std::wstring& text);
+
+// The loop of an owned modal window: its owner takes no input, keys go through the window's
+// dialog navigation (Tab, Enter as IDOK, Esc as IDCANCEL), until `done` says the window has
+// gone. The owner comes back to the front after it. A quit asked for meanwhile is passed on to
+// the main loop.
+void RunModalLoop(HWND window, HWND owner, const std::function<bool()>& done);
 
 // Runs the message loop until the window `main` is destroyed; keys first go through its
 // accelerators and then through the dialog navigation (Tab between controls).

@@ -1,11 +1,20 @@
 // The Win32 view kit under Wine, on a real X display (tests/e2e-win/views.sh runs it): shortcuts,
-// stored colours, and a check list that stays virtual at 10,000 rows.
+// stored colours, and a check list that stays virtual at 10,000 rows; the hand-over on the
+// message loop, the program's texts at the screen's edge, the colour list and the plain controls.
+#include "win32/CreateWindows.h"
+#include "win32/HandOver.h"
+#include "win32/Text.h"
 #include "win32/Views.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -93,6 +102,26 @@ TEST(MenuBar, AcceleratorsFollowTheCaptionsShortcuts) {
     EXPECT_TRUE(::GetMenuState(menu.bar(), 13, MF_BYCOMMAND) & MF_GRAYED);
 }
 
+TEST(MenuBar, ACaptionChangesAndItsShortcutStays) {
+    Menu menu({{0, L"&Play List", L"", {{21, L"Select all", L"Ctrl+A", {}}, {22, L"Exit", L"", {}}}},
+               {23, L"&Options", L"", {}}});
+    EXPECT_EQ(menu.caption(21), L"Select all");
+    menu.setCaption(21, L"Select none");
+    EXPECT_EQ(menu.caption(21), L"Select none");
+    wchar_t full[64]{};
+    ::GetMenuStringW(menu.bar(), 21, full, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(full, L"Select none\tCtrl+A");
+    // A command without a shortcut takes the caption alone.
+    menu.setCaption(22, L"Quit");
+    ::GetMenuStringW(menu.bar(), 22, full, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(full, L"Quit");
+    // A title of the bar greys by its place.
+    menu.setTitleEnabled(0, false);
+    EXPECT_TRUE(::GetMenuState(menu.bar(), 0, MF_BYPOSITION) & MF_GRAYED);
+    menu.setTitleEnabled(0, true);
+    EXPECT_FALSE(::GetMenuState(menu.bar(), 0, MF_BYPOSITION) & MF_GRAYED);
+}
+
 // A model that counts what the list asks it for.
 struct CountingRows final : CheckListModel {
     std::size_t rows = 0;
@@ -172,6 +201,27 @@ TEST_F(CheckListTest, ShrinkingTheModelKeepsTheListWithinIt) {
     for (std::size_t row : model.asked) EXPECT_LT(row, 10u);
 }
 
+// Rows with folders, one title too long for the list.
+struct FolderRows final : CheckListModel {
+    std::vector<std::pair<std::wstring, std::wstring>> rows;
+    std::size_t rowCount() const override { return rows.size(); }
+    std::wstring rowText(std::size_t row) const override { return rows.at(row).first; }
+    bool rowTicked(std::size_t) const override { return false; }
+    std::wstring rowDetail(std::size_t row) const override { return rows.at(row).second; }
+};
+
+TEST_F(CheckListTest, ATooltipGivesACutTitleAndTheRowsFolder) {
+    FolderRows model;
+    const std::wstring longTitle = L"The Complete Recordings of the Quintet, Live at the Plugged Nickel, 1965";
+    model.rows = {{L"Jazz", L"C:\\Music\\Jazz\\"}, {longTitle, L"C:\\Music\\Quintet\\"}, {L"Rock", L""}};
+    list->setModel(&model);
+    EXPECT_EQ(list->tipText(0), L"C:\\Music\\Jazz\\");
+    EXPECT_EQ(list->tipText(1), longTitle + L"\nC:\\Music\\Quintet\\");
+    EXPECT_EQ(list->tipText(2), L"");
+    EXPECT_EQ(list->tipText(3), L"");
+    EXPECT_EQ(list->tipText(SIZE_MAX), L"");
+}
+
 TEST(WindowFocus, ComesBackToTheControlThatHadIt) {
     Window window(WindowArgs{L"Focus test", 300, 200, nullptr, nullptr, true});
     CheckList first(CheckListArgs{window.hwnd, RECT{10, 10, 140, 190}, 13, 1});
@@ -186,6 +236,174 @@ TEST(WindowFocus, ComesBackToTheControlThatHadIt) {
     ::SendMessageW(window.hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
     ::SetFocus(window.hwnd);
     EXPECT_EQ(::GetFocus(), second.hwnd);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The hand-over on the message loop
+
+// Pumps the thread's messages until `done` or the deadline (a failure, not a wait that passes).
+bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG m{};
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&m);
+            ::DispatchMessageW(&m);
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+TEST(HandOver, ASearchThreadsCallRunsFromTheMessageLoopOnTheMainThread) {
+    Win32HandOver handOver;
+    const DWORD mainThread = ::GetCurrentThreadId();
+    DWORD ranOn = 0;
+    std::atomic<bool> returned{false};
+    std::thread search([&] {
+        handOver.Call([&] { ranOn = ::GetCurrentThreadId(); });
+        returned = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return returned.load(); }));
+    search.join();
+    EXPECT_EQ(ranOn, mainThread);
+    EXPECT_TRUE(handOver.OnMainThread());
+}
+
+TEST(HandOver, WorkInStepsLeavesTheWindowsTimersTheirTurns) {
+    Win32HandOver handOver;
+    // A window's own timer (its list catching up with a scan, its counts) keeps ticking while
+    // handed-over work goes on, although every step keeps the main thread busy past a turn's
+    // budget: posted messages would come first until the work was over, and timers never.
+    Window window(WindowArgs{L"Hand-over test", 100, 100, nullptr, nullptr, true});
+    int steps = 0;
+    int stepsAtFirstTick = -1;
+    window.startTimer(1, USER_TIMER_MINIMUM, [&] {
+        if (stepsAtFirstTick < 0) stepsAtFirstTick = steps;
+    });
+    std::thread([&] {
+        handOver.PostSteps([&] {
+            std::this_thread::sleep_for(Win32HandOver::kTurnBudget * 2);
+            return ++steps == 30;
+        });
+    }).join();
+    ASSERT_TRUE(PumpUntil([&] { return steps == 30; }));
+    EXPECT_GE(stepsAtFirstTick, 0);
+    EXPECT_LT(stepsAtFirstTick, 30);
+}
+
+TEST(HandOver, ServeUntilRunsHandedOverCallsAndNoOtherMessage) {
+    Win32HandOver handOver;
+    Window window(WindowArgs{L"Hand-over test", 100, 100, nullptr, nullptr, true});
+    bool served = false;
+    window.onMessage = [&](UINT msg, WPARAM, LPARAM) {
+        if (msg != WM_APP + 8) return false;
+        served = true;
+        return true;
+    };
+    ::PostMessageW(window.hwnd, WM_APP + 8, 0, 0);
+    bool called = false;
+    std::thread search([&] { handOver.Call([&] { called = true; }); });
+    handOver.ServeUntil([&] { return called; });
+    search.join();
+    EXPECT_TRUE(called);
+    EXPECT_FALSE(served);
+    ASSERT_TRUE(PumpUntil([&] { return served; }));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Texts at the edge
+
+TEST(ProgramTexts, Utf8ReadsAsUtf8AndAnythingElseAsTheCodePage) {
+    // The program's own words: UTF-8, whatever the code page.
+    EXPECT_EQ(WideProgramText("\xD0\x92\xD1\x8B\xD0\xB1"), L"\x0412\x044B\x0431");
+    EXPECT_EQ(WideProgramText("Specify location!"), L"Specify location!");
+    // A folder's name in the code page, not valid UTF-8: read as the code page reads it.
+    const std::string ansi = "Caf\xE9 \xE0 la carte";
+    EXPECT_EQ(WideProgramText(ansi), Wide(ansi));
+    EXPECT_EQ(Narrow(Wide(ansi)), ansi);
+    EXPECT_EQ(WideProgramText(""), L"");
+    EXPECT_EQ(Utf8(L"\x0412"), "\xD0\x92");
+}
+
+// ----------------------------------------------------------------------------------------------
+// Controls
+
+TEST(ColorList, OffersTheStandardColoursThenTheInterfaceOnes) {
+    const auto& choices = ColorChoices();
+    ASSERT_EQ(choices.size(), 50u);
+    EXPECT_EQ(choices.front().name, L"Black");
+    EXPECT_EQ(choices.front().stored, 0x000000);
+    EXPECT_EQ(choices[9].name, L"Red");
+    EXPECT_EQ(choices[9].stored, 0x0000FF);
+    const auto face = std::find_if(choices.begin(), choices.end(), [](const ColorChoice& c) { return c.name == L"Button face"; });
+    ASSERT_NE(face, choices.end());
+    EXPECT_EQ(static_cast<std::uint32_t>(face->stored), 0xFF00000Fu);
+}
+
+TEST(ColorList, ChoosesByStoredValueAndTellsTheChoice) {
+    Window window(WindowArgs{L"Colour test", 200, 100, nullptr, nullptr, true});
+    ColorBox box(window.hwnd, RECT{10, 10, 160, 32}, 5);
+    box.selectColor(0x0000FF);
+    EXPECT_EQ(box.selected(), 9u);
+    EXPECT_EQ(box.selectedColor(), 0x0000FF);
+    // A colour the list does not offer selects nothing.
+    box.selectColor(0x123456);
+    EXPECT_EQ(box.selected(), SIZE_MAX);
+    int changes = 0;
+    box.onCommand = [&](WORD code) {
+        if (code == CBN_SELCHANGE) ++changes;
+    };
+    // The user's choice comes as a notification through the window.
+    ::SendMessageW(window.hwnd, WM_COMMAND, MAKEWPARAM(5, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box.hwnd));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(Controls, TicksListsAndTheirNotifications) {
+    Window window(WindowArgs{L"Control test", 300, 200, nullptr, nullptr, true});
+    Control tick(ControlArgs{window.hwnd, L"BUTTON", L"MP3", BS_AUTOCHECKBOX | WS_TABSTOP, RECT{10, 10, 100, 27}, 7});
+    Control list(ControlArgs{window.hwnd, L"LISTBOX", L"", LBS_NOTIFY | WS_BORDER, RECT{10, 40, 200, 150}, 8});
+    bool clicked = false;
+    tick.onCommand = [&](WORD code) { clicked = code == BN_CLICKED && tick.checked(); };
+    ::SendMessageW(tick.hwnd, BM_CLICK, 0, 0);
+    EXPECT_TRUE(clicked);
+    tick.setChecked(false);
+    EXPECT_FALSE(tick.checked());
+    list.setRows({L"C:\\Music\\", L"D:\\"});
+    EXPECT_EQ(::SendMessageW(list.hwnd, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(list.selected(), SIZE_MAX);
+    list.select(1);
+    EXPECT_EQ(list.selected(), 1u);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The folder window's lists
+
+TEST(FolderLists, MusicFilesInNaturalOrderAndMatchingSubfoldersInBrackets) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quavette-folder-lists-" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "live.mp3");
+    fs::create_directories(dir / "Bonus");
+    fs::create_directories(dir / ".hidden");
+    for (const char* name : {"b 10.mp3", "b 9.mp3", "A.MP3", "cover.jpg", "c.flac"}) std::ofstream(dir / name) << "x";
+    // A hidden file is a file all the same.
+    std::ofstream(dir / "h.mp3") << "x";
+    ::SetFileAttributesW((dir / "h.mp3").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    const std::string folder = Narrow(dir.wstring());
+    const std::vector<std::string> patterns = {"*.mp3", "*.flac"};
+
+    const std::vector<std::string> files = FolderWindow::MusicFiles(folder, patterns);
+    EXPECT_EQ(files, (std::vector<std::string>{"A.MP3", "b 9.mp3", "b 10.mp3", "c.flac", "h.mp3"}));
+    const std::vector<std::string> shown = FolderWindow::Matching(folder, patterns);
+    EXPECT_EQ(shown.size(), files.size() + 1);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "[live.mp3]"), shown.end());
+    // Subfolders for the folder list: hidden-by-name ones left out, natural order.
+    EXPECT_EQ(FolderWindow::Subfolders(folder), (std::vector<std::string>{"Bonus", "live.mp3"}));
+    ::SetFileAttributesW((dir / "h.mp3").c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(dir);
 }
 
 }  // namespace
