@@ -36,7 +36,10 @@ SkippedItem::Why WhyNotWritten(const std::exception& e) {
 constexpr unsigned kPlaylistWriters = 8;
 constexpr std::size_t kWritesWaiting = 64;
 constexpr int kSlowInARow = 3;
-constexpr std::chrono::milliseconds kCancelWait{500};
+// After a Cancel, how long the playlists being written may still take to be listed: a share that
+// answers finishes them in a few round trips; one that stopped answering holds them as long as
+// it likes, and the Cancel is to end the scan within a second all the same, on a busy machine too.
+constexpr std::chrono::milliseconds kCancelWait{250};
 // How long the end of a scan waits for its last playlists before it looks again for a Cancel.
 constexpr std::chrono::milliseconds kCancelLook{20};
 

@@ -118,7 +118,7 @@ public:
     // kCatchUp, so its caller keeps no timer of its own. Wired so, the main thread never waits
     // for a playlist written on the writers' threads (see SetSlowWrite), not even at the end of
     // the last run: the search thread that ends it waits for them, and a Cancel meanwhile ends
-    // the scan within half a second and a little more.
+    // the scan within a quarter of a second and a little more.
     void Connect(IHandOver& handOver, std::function<void(std::exception_ptr)> onFinished);
 
     // One found file (its full path), in the order the finder reports them.
