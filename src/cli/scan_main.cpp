@@ -387,8 +387,8 @@ int main(int argc, char** argv) {
         const auto patterns = PatternsOf(opt.kinds ? *opt.kinds : storedKinds(opt.ini));
         // Unlike the button, a mistyped command line changes nothing: the refusals come before
         // the old scanned playlists are deleted.
-        if (opt.folders.empty()) return usageError("Specify location!");
-        if (patterns.empty()) return usageError("Specify files extensions!");
+        if (opt.folders.empty()) return usageError(ScanRefusalText(ScanCommand::Outcome::NoLocation));
+        if (patterns.empty()) return usageError(ScanRefusalText(ScanCommand::Outcome::NoKinds));
         PlaylistForm form = ReadPlaylistForm(TIniFile(opt.ini));
         if (opt.relative) form.relative = *opt.relative;
         if (opt.utf8) form.utf8 = *opt.utf8;
@@ -398,11 +398,11 @@ int main(int argc, char** argv) {
         case ScanCommand::Outcome::Ready:
             break;
         case ScanCommand::Outcome::NoKinds:
-            return usageError("Specify files extensions!");
+            return usageError(ScanRefusalText(ScanCommand::Outcome::NoKinds));
         case ScanCommand::Outcome::Busy:  // not after Reserve: the lock stays ours
             return kExitBusy;
         case ScanCommand::Outcome::NoLocation:
-            return usageError("Specify location!");
+            return usageError(ScanRefusalText(ScanCommand::Outcome::NoLocation));
         }
         scan.Start();
         // Ctrl+C and SIGTERM stop the scan the way the window's Cancel does.

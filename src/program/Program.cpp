@@ -284,16 +284,9 @@ void Program::StorePreferences() {
 std::optional<Notice> Program::StartScan() {
     CatchUpWithDisk();
     scan_->SetPlaylistForm(preferences_.form, tags_->Helpers());
-    switch (scan_->Prepare(PatternsOf(preferences_.kinds), preferences_.Roots())) {
-    case ScanCommand::Outcome::NoLocation:
-        return Refusal("Specify location!");
-    case ScanCommand::Outcome::NoKinds:
-        return Refusal("Specify files extensions!");
-    case ScanCommand::Outcome::Busy:
-        return Refusal("Another scan of this catalogue is running. Try again when it has finished.");
-    case ScanCommand::Outcome::Ready:
-        break;
-    }
+    if (const auto outcome = scan_->Prepare(PatternsOf(preferences_.kinds), preferences_.Roots());
+        outcome != ScanCommand::Outcome::Ready)
+        return Refusal(ScanRefusalText(outcome));
     // Only now is the Scanned side empty: a refused scan leaves the side as the user saw it.
     tell([](ProgramListener& l) { l.SideChanged(Side::Scanned); });
     // Told before the start: when no search thread can be started at all, the scan ends inside

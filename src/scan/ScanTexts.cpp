@@ -2,6 +2,20 @@
 
 namespace quavette {
 
+std::string ScanRefusalText(ScanCommand::Outcome outcome) {
+    switch (outcome) {
+    case ScanCommand::Outcome::NoLocation:
+        return "Specify location!";
+    case ScanCommand::Outcome::NoKinds:
+        return "Specify files extensions!";
+    case ScanCommand::Outcome::Busy:
+        return "Another scan of this catalogue is running. Try again when it has finished.";
+    case ScanCommand::Outcome::Ready:
+        break;
+    }
+    return {};
+}
+
 std::string ScanEndText(bool cancelled, std::size_t playlistsWritten) {
     if (!cancelled) return "Searching complete!";
     return "Searching stopped: " + std::to_string(playlistsWritten) +

@@ -17,6 +17,10 @@ namespace quavette {
 // "Searching complete!", or after Cancel "Searching stopped: N playlists written." ("1 playlist").
 std::string ScanEndText(bool cancelled, std::size_t playlistsWritten);
 
+// Why a scan was refused, for an outcome other than Ready: "Specify location!", "Specify files
+// extensions!", or that another scan of the catalogue runs. Both programs answer with these.
+std::string ScanRefusalText(ScanCommand::Outcome outcome);
+
 // The wait window's counts while a scan runs.
 std::string ScanCountsText(std::size_t foldersSearched, std::size_t playlistsWritten);
 

@@ -65,3 +65,14 @@ TEST(ScanTexts, HeadlessReportAndSummary) {
               "0 folders searched, 0 music files, 0 playlists written, 0 skipped (0 names with line breaks, "
               "0 folders not writable)");
 }
+
+// The window and quavette-scan refuse with the same words.
+TEST(ScanRefusalText, EachRefusalHasItsWordsAndReadyHasNone) {
+    const std::pair<ScanCommand::Outcome, std::string> cases[] = {
+        {ScanCommand::Outcome::NoLocation, "Specify location!"},
+        {ScanCommand::Outcome::NoKinds, "Specify files extensions!"},
+        {ScanCommand::Outcome::Busy, "Another scan of this catalogue is running. Try again when it has finished."},
+        {ScanCommand::Outcome::Ready, ""},
+    };
+    for (const auto& [outcome, text] : cases) EXPECT_EQ(ScanRefusalText(outcome), text);
+}
