@@ -289,6 +289,9 @@ void Thead::FormCreate() { program_->Load(); }
 
 void Thead::wearLook() {
     const Preferences& p = program_->preferences();
+    const WornLook now{p.look, p.pickedLeft, p.pickedRight};
+    if (worn_ == now) return;
+    worn_ = now;
     GroupBox1->setTitle(Show(p.look.captionLeft));
     GroupBox2->setTitle(Show(p.look.captionRight));
     // The scanned list and its frame are dressed as the Left side; its caption stays its own.

@@ -174,6 +174,14 @@ private:
 
     // A tick the user set in a list is already shown: the program's echo of it is not redrawn.
     bool forwardingTick_ = false;
+    // The look last worn: wearing it again would lay out every list's rows for nothing (the
+    // preferences change without the look, at the first show and at every Settings edit).
+    struct WornLook {
+        Appearance look;
+        std::optional<FontStyle> pickedLeft, pickedRight;
+        bool operator==(const WornLook&) const = default;
+    };
+    std::optional<WornLook> worn_;
 
     QFileSystemWatcher* settingsWatch_ = nullptr;
     // A change on disk comes as a burst of notices (a write, a rename); one look after them.
