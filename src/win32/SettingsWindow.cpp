@@ -156,15 +156,27 @@ void SettingsWindow::build() {
     show_ = &add(location, L"BUTTON", L"Show", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, Bounds(16, 88, 75, 25));
     delete_ = &add(location, L"BUTTON", L"Delete", BS_PUSHBUTTON | WS_TABSTOP, Bounds(16, 120, 75, 25));
     dirList_ = &add(location, L"LISTBOX", L"",
-                    WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT,
+                    WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_CLIPSIBLINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT,
                     Bounds(112, 14, 345, 129));
     // Del in the list deletes the highlighted folder, as the Delete button does.
     dirList_->onKey = [this](UINT key) {
         if (key == VK_DELETE) removeFolder();
     };
+    // The folder picker: a tree of the drives' folders over the lower rows of the list; the folder
+    // selected stands in the field above it, to be added as typed there.
+    std::vector<std::wstring> roots;
+    for (const std::string& d : program_.preferences().drives) roots.push_back(Wide(d));
+    auto tree = std::make_unique<FolderTree>(FolderTreeArgs{location, Bounds(112, 72, 344, 72), std::move(roots), 19});
+    tree->setFont(font_);
+    tree->onSelected = [this](const std::wstring& path) { edit3_->setText(path); };
+    folderTree_ = tree.get();
+    controls_.push_back(std::move(tree));
     edit3_ = &add(location, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, Bounds(114, 50, 317, 21));
     plus_ = &add(location, L"BUTTON", L"+", BS_PUSHBUTTON | WS_TABSTOP, Bounds(433, 50, 21, 21), kPlusId);
     plus_->setFont(MakeFont(FontSpec{L"MS Sans Serif", 12, 0, DEFAULT_CHARSET, false, false}));
+    // The picker lies over the list: above it for the mouse, and the list paints round it.
+    for (Wnd* over : std::initializer_list<Wnd*>{plus_, edit3_, folderTree_})
+        ::SetWindowPos(over->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     showFolderEntry(false);
     drives_->onCommand = [this](WORD code) {
         if (code != BN_CLICKED) return;
@@ -300,9 +312,10 @@ void SettingsWindow::pickFont(Side side) {
 }
 
 void SettingsWindow::showFolderEntry(bool show) {
-    // The folder field stands over the top of the list while it shows, as the tree did.
+    // The field and the tree stand over the lower rows of the list while they show.
     ::ShowWindow(edit3_->hwnd, show ? SW_SHOW : SW_HIDE);
     ::ShowWindow(plus_->hwnd, show ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(folderTree_->hwnd, show ? SW_SHOW : SW_HIDE);
     delete_->setEnabled(!show);
     show_->setText(show ? L"Hide" : L"Show");
     if (show) ::SetFocus(edit3_->hwnd);

@@ -69,6 +69,7 @@ private:
     Control* show_ = nullptr;
     Control* delete_ = nullptr;
     Control* dirList_ = nullptr;
+    FolderTree* folderTree_ = nullptr;
     Control* edit3_ = nullptr;
     Control* plus_ = nullptr;
     Control* minim_ = nullptr;

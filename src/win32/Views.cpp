@@ -1,7 +1,9 @@
 #include "win32/Views.h"
 
 #include <commctrl.h>
+#include <shlwapi.h>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <iterator>
@@ -142,6 +144,9 @@ bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         break;
     case WM_DRAWITEM:
         child = reinterpret_cast<const DRAWITEMSTRUCT*>(lp)->hwndItem;
+        break;
+    case WM_NOTIFY:
+        child = reinterpret_cast<const NMHDR*>(lp)->hwndFrom;
         break;
     default:
         return false;
@@ -1105,6 +1110,113 @@ int RunMessageLoop(HWND main, HACCEL accelerators) {
         ::DispatchMessageW(&m);
     }
     return static_cast<int>(m.wParam);
+}
+
+}  // namespace quavette::win32
+
+namespace quavette::win32 {
+
+// ----------------------------------------------------------------------------------------------
+// FolderTree
+
+FolderTree::FolderTree(const FolderTreeArgs& args) {
+    HWND h = ::CreateWindowExW(0, WC_TREEVIEWW, L"",
+                               WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                               args.bounds.left, args.bounds.top, args.bounds.right - args.bounds.left,
+                               args.bounds.bottom - args.bounds.top, args.parent, nullptr, Instance(), nullptr);
+    if (!h) throw std::runtime_error("Could not create a folder tree");
+    attach(h);
+    ::SendMessageW(h, TVM_SETINDENT, static_cast<WPARAM>(args.indent), 0);
+    if (HFONT f = reinterpret_cast<HFONT>(::SendMessageW(args.parent, WM_GETFONT, 0, 0)))
+        ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+    for (const std::wstring& root : args.roots) addItem(TVI_ROOT, root, root);
+}
+
+HTREEITEM FolderTree::addItem(HTREEITEM parent, const std::wstring& name, std::wstring path) {
+    nodes_.push_back(Node{std::move(path), false});
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = parent;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+    ins.item.pszText = const_cast<wchar_t*>(name.c_str());
+    ins.item.lParam = static_cast<LPARAM>(nodes_.size() - 1);
+    // Every folder offers to open until it is opened and found to hold none: reading each one
+    // ahead to know would read the whole disk.
+    ins.item.cChildren = 1;
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(hwnd, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+}
+
+void FolderTree::fill(HTREEITEM item) {
+    TVITEMW it{};
+    it.mask = TVIF_PARAM;
+    it.hItem = item;
+    if (!::SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it))) return;
+    const auto index = static_cast<std::size_t>(it.lParam);
+    if (index >= nodes_.size() || nodes_[index].filled) return;
+    nodes_[index].filled = true;
+    std::wstring base = nodes_[index].path;
+    if (!base.empty() && base.back() != L'\\') base += L'\\';
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = ::FindFirstFileExW((base + L"*").c_str(), FindExInfoBasic, &found, FindExSearchLimitToDirectories,
+                                     nullptr, 0);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+            if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+            if (name == L"." || name == L"..") continue;
+            names.push_back(name);
+        } while (::FindNextFileW(find, &found));
+        ::FindClose(find);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const std::wstring& a, const std::wstring& b) { return ::StrCmpLogicalW(a.c_str(), b.c_str()) < 0; });
+    for (const std::wstring& name : names) addItem(item, name, base + name);
+    if (names.empty()) {
+        TVITEMW none{};
+        none.mask = TVIF_CHILDREN;
+        none.hItem = item;
+        none.cChildren = 0;
+        ::SendMessageW(hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&none));
+    }
+}
+
+std::wstring FolderTree::selectedPath() const {
+    TVITEMW it{};
+    it.mask = TVIF_PARAM;
+    it.hItem = reinterpret_cast<HTREEITEM>(::SendMessageW(hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (!it.hItem || !::SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it))) return {};
+    const auto index = static_cast<std::size_t>(it.lParam);
+    return index < nodes_.size() ? nodes_[index].path : std::wstring();
+}
+
+bool FolderTree::onParentMessage(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
+    if (msg != WM_NOTIFY) return false;
+    const auto* header = reinterpret_cast<const NMHDR*>(lp);
+    switch (header->code) {
+    case TVN_ITEMEXPANDINGW: {
+        const auto* tv = reinterpret_cast<const NMTREEVIEWW*>(lp);
+        if (tv->action & TVE_EXPAND) fill(tv->itemNew.hItem);
+        result = FALSE;  // and let it open
+        return true;
+    }
+    case TVN_SELCHANGEDW:
+        if (onSelected) onSelected(selectedPath());
+        result = 0;
+        return true;
+    case NM_RCLICK: {
+        TVHITTESTINFO hit{};
+        ::GetCursorPos(&hit.pt);
+        ::ScreenToClient(hwnd, &hit.pt);
+        if (auto item = reinterpret_cast<HTREEITEM>(::SendMessageW(hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))))
+            ::SendMessageW(hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        result = TRUE;  // no menu of its own
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 }  // namespace quavette::win32

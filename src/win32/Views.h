@@ -9,6 +9,7 @@
 //
 // Every function runs on the thread that made the window (the user-interface thread).
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -186,6 +187,32 @@ protected:
     COLORREF text_ = 0;
     COLORREF back_ = 0;
     Brush backBrush_;
+};
+
+// A tree of folders only, its top level the roots it is given (the drives), each folder's
+// folders read when it is first opened, hidden ones left out, in natural order. A right click
+// selects as a left click does. onSelected gets the selected folder's full path.
+struct FolderTreeArgs {
+    HWND parent = nullptr;
+    RECT bounds{};
+    std::vector<std::wstring> roots;  // the drives' roots
+    int indent = 19;
+};
+struct FolderTree : Wnd {
+    explicit FolderTree(const FolderTreeArgs& args);
+    bool onParentMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+    std::wstring selectedPath() const;
+    std::function<void(const std::wstring& path)> onSelected;
+
+private:
+    HTREEITEM addItem(HTREEITEM parent, const std::wstring& name, std::wstring path);
+    void fill(HTREEITEM item);
+    struct Node {
+        std::wstring path;
+        bool filled = false;
+    };
+    std::vector<Node> nodes_;  // an item's lParam is its index here
 };
 
 // A drop-down list of colours, each row a swatch and its name; the rows carry stored colours.

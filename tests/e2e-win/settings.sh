@@ -2,7 +2,8 @@
 # The Windows Settings window under Wine: it opens from Options at its designed size, a caption
 # typed, a colour chosen, a drive ticked and a folder added reach the main window at once and
 # set.ini when the window closes; a Scan then searches the folders of the location chosen (the
-# listed folder alone, not the ticked drive). "Add to StartUp" writes the per-user Run key's
+# listed folder alone, not the ticked drive). A folder picked in the folder tree (the drives at its
+# top, hidden folders left out) is added with "+". "Add to StartUp" writes the per-user Run key's
 # value and takes it away again; About shows the settings file in use.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
@@ -10,7 +11,7 @@ e2e_begin
 
 RED=255,0,0
 MUSIC=$T/music
-mkdir -p "$MUSIC/Jazz" "$MUSIC/Rock"
+mkdir -p "$MUSIC/Jazz" "$MUSIC/Rock" "$MUSIC/.cache"
 for f in Jazz/a.mp3 Rock/c.mp3; do printf 'x' >"$MUSIC/$f"; done
 ln -s "$MUSIC" "$WINEPREFIX/dosdevices/m:"
 # Wine reads the drives when its server starts.
@@ -87,9 +88,20 @@ ini_has "StartUp=1" || fail "set.ini has no StartUp tick: $(cat -A "$INI")"
 sw 24 448
 sleep 0.5
 [ -z "$(run_value)" ] || fail "the Run key still holds the entry: $(run_value)"
+say "Add to StartUp wrote the Run key's value and took it away"
+
+# ---- The folder tree: its first row is the drive C:, the next M:; opened, M: shows Jazz first
+# (the hidden .cache is not in the tree). The folder selected goes to the field, "+" adds it.
+sw 60 292
+sw 160 272
+keys Down Right Down
+sleep 0.5
+shot "$S" "$T/settings-tree.png"
+sw 451 252
 keys Escape
 win_gone "$S"
-say "Add to StartUp wrote the Run key's value and took it away"
+grep -q $'^Dir1=M:\\\\Jazz\r$' "$INI" || fail "set.ini has not the folder picked in the tree: $(cat -A "$INI")"
+say "the folder picked in the tree was added"
 
 # ---- About: its size, and Enter closes it.
 focus "$MAIN"
