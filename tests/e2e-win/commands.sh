@@ -106,6 +106,9 @@ second=$(ini_get Common l1)
 click_at 520 24
 keys a
 wait_ini list2 l0 "$first"
+# The next click on the same row must not be the second half of a double click (which toggles
+# the side's ticks and selects nothing): a user's next click comes later than that.
+sleep 0.7
 click_at 520 24
 keys z
 wait_ini list3 l0 "$second"
