@@ -56,13 +56,10 @@ Program::~Program() {
     finder_.reset();
     // A Delete selected still going on is finished rather than dropped: its job may have
     // rewritten part of the catalogue in the settings document, which goes to the disk anyway.
-    if (deletion_) {
-        try {
-            while (!deletion_->RunSlice(std::chrono::steady_clock::time_point::max())) {
-            }
-        } catch (...) {
-            // Nobody is left to tell.
-        }
+    try {
+        finishDeletion();
+    } catch (...) {
+        // Nobody is left to tell.
     }
 }
 
@@ -76,6 +73,8 @@ void Program::RemoveListener(ProgramListener& listener) {
 
 template <class Call>
 void Program::tell(Call call) {
+    // The program is ending: its views may be gone already.
+    if (closing_) return;
     // A listener may add or remove listeners while it is told (a window that closes).
     const std::vector<ProgramListener*> now = listeners_;
     for (ProgramListener* l : now)
@@ -449,6 +448,11 @@ bool Program::MoveScanned(const std::string& folder, Side to) {
     return true;
 }
 
+void Program::finishDeletion() {
+    while (deletion_ && !DeleteSelectedSlice(std::chrono::steady_clock::time_point::max(), FirstDeleteSlice())) {
+    }
+}
+
 std::size_t Program::FirstDeleteSlice() { return DeleteSelectedJob::kMinimumSlice; }
 
 bool Program::BeginDeleteSelected() {
@@ -521,10 +525,7 @@ PlayOutcome Program::Play() {
 void Program::Close(const std::optional<WindowPlace>& place, bool leftAsOpened) {
     // A Delete selected still going on is finished first (its input is blocked, but the program
     // may be asked to end all the same), so the catalogue saved is the one it leaves.
-    if (deletion_) {
-        while (!DeleteSelectedSlice(std::chrono::steady_clock::time_point::max(), FirstDeleteSlice())) {
-        }
-    }
+    finishDeletion();
     CatchUpWithDisk();
     TIniFile ini(setup_.settingsFile);
     catalogue_.saveAtClose(ini);

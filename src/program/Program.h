@@ -184,7 +184,8 @@ private:
     void tell(Call call);
     void loadPreferences(const TIniFile& ini);
     void scanFinished(std::exception_ptr error);
-    void endDeletion();
+    // Runs a Delete selected still going on to its end.
+    void finishDeletion();
     void storeLeftAndRight();
     void retitle(Side side, std::size_t row, const std::string& title);
 

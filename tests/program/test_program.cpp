@@ -152,8 +152,7 @@ TEST_F(ProgramTest, AWholeJourneyLeavesOnDiskWhatTheUserDid) {
 
     // Scan: every music folder gets its playlist and a Scanned entry, in walk order.
     scan(*p);
-    ASSERT_FALSE(heard.ended.empty());
-    EXPECT_EQ(heard.ended[0], (Notice{Notice::Kind::Information, heard.ended[0].text}));
+    EXPECT_EQ(heard.ended, (std::vector<Notice>{{Notice::Kind::Information, "Searching complete!"}}));
     EXPECT_EQ(heard.running, (std::vector<bool>{true, false}));
     EXPECT_EQ(folders(p->catalogue(), Side::Scanned), (std::vector<std::string>{music + "A/", music + "B/", music + "C/"}));
     EXPECT_EQ(folders(onDisk(dir), Side::Scanned), folders(p->catalogue(), Side::Scanned));
